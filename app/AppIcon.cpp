@@ -1,0 +1,27 @@
+#include "app/AppIcon.h"
+
+#include "app/AppIconData.h"
+
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+wxIconBundle AppIcons()
+{
+#ifdef __WXMSW__
+    return wxIconBundle(wxICON(aaaa));
+#else
+    wxIconBundle icons;
+    for (const AppIconImage* image = kAppIconImages; image->data; ++image)
+    {
+        wxMemoryInputStream stream(image->data, image->size);
+        wxImage picture(stream, wxBITMAP_TYPE_PNG);
+        if (picture.IsOk())
+        {
+            wxIcon icon;
+            icon.CopyFromBitmap(wxBitmap(picture));
+            icons.AddIcon(icon);
+        }
+    }
+    return icons;
+#endif
+}

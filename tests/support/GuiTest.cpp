@@ -1,0 +1,314 @@
+#include "support/GuiTest.h"
+
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include <unistd.h>
+
+int TestModalHook::Enter(wxDialog* dlg)
+{
+    const int answer = wxTestingModalHook::Enter(dlg);
+    return answer == wxID_NONE ? wxID_CANCEL : answer;
+}
+
+void TestModalHook::ReportFailure(const wxString& msg)
+{
+    ADD_FAILURE() << "modal hook: " << msg.utf8_string();
+}
+
+ExpectBox ExpectBox::Text(const wxString& text) const
+{
+    ExpectBox e(*this);
+    e.m_checkText = true;
+    e.m_text = text;
+    return e;
+}
+
+ExpectBox ExpectBox::Caption(const wxString& caption) const
+{
+    ExpectBox e(*this);
+    e.m_checkCaption = true;
+    e.m_caption = caption;
+    return e;
+}
+
+ExpectBox ExpectBox::Style(long style) const
+{
+    ExpectBox e(*this);
+    e.m_checkStyle = true;
+    e.m_style = style;
+    return e;
+}
+
+ExpectBox ExpectBox::Record(BoxInfo* out) const
+{
+    ExpectBox e(*this);
+    e.m_record = out;
+    return e;
+}
+
+ExpectBox ExpectBox::Then(std::function<void(const BoxInfo&)> check) const
+{
+    ExpectBox e(*this);
+    e.m_then = std::move(check);
+    return e;
+}
+
+int ExpectBox::OnInvoked(wxMessageDialog* dlg) const
+{
+    BoxInfo info;
+    info.message = dlg->GetMessage();
+    info.caption = dlg->GetCaption();
+    info.style = dlg->GetMessageDialogStyle();
+    info.parent = dlg->GetParent();
+    if (m_checkText)
+    {
+        EXPECT_EQ(info.message.utf8_string(), m_text.utf8_string());
+    }
+    if (m_checkCaption)
+    {
+        EXPECT_EQ(info.caption.utf8_string(), m_caption.utf8_string());
+    }
+    if (m_checkStyle)
+    {
+        EXPECT_EQ(info.style & kBoxStyleMask, m_style & kBoxStyleMask) << "box: " << info.message.utf8_string();
+    }
+    if (m_record)
+        *m_record = info;
+    if (m_then)
+        m_then(info);
+    return m_answer;
+}
+
+ExpectText ExpectText::Caption(const wxString& caption) const
+{
+    ExpectText e(*this);
+    e.m_checkCaption = true;
+    e.m_caption = caption;
+    return e;
+}
+
+ExpectText ExpectText::Message(const wxString& message) const
+{
+    ExpectText e(*this);
+    e.m_checkMessage = true;
+    e.m_message = message;
+    return e;
+}
+
+ExpectText ExpectText::Then(std::function<void(wxTextEntryDialog*)> check) const
+{
+    ExpectText e(*this);
+    e.m_then = std::move(check);
+    return e;
+}
+
+namespace {
+
+// The message of a text or number prompt is shown in its static texts.
+wxString PromptMessage(wxWindow* dlg)
+{
+    wxString message;
+    for (wxWindow* child : dlg->GetChildren())
+        if (auto* text = dynamic_cast<wxStaticText*>(child))
+        {
+            if (!message.empty())
+                message += "\n";
+            message += text->GetLabel();
+        }
+    return message;
+}
+
+} // namespace
+
+int ExpectText::OnInvoked(wxTextEntryDialog* dlg) const
+{
+    if (m_checkCaption)
+    {
+        EXPECT_EQ(dlg->GetTitle().utf8_string(), m_caption.utf8_string());
+    }
+    if (m_checkMessage)
+    {
+        EXPECT_EQ(PromptMessage(dlg).utf8_string(), m_message.utf8_string());
+    }
+    if (m_then)
+        m_then(dlg);
+    dlg->SetValue(m_value);
+    return m_answer;
+}
+
+namespace {
+
+// wxNumberEntryDialog copies the spin control's value only in its OK handler;
+// the hook answers without that handler, so the value is set directly.
+struct NumberDialogAccess : wxNumberEntryDialog
+{
+    static void SetValue(wxNumberEntryDialog* dlg, long value) { dlg->*(&NumberDialogAccess::m_value) = value; }
+};
+
+} // namespace
+
+ExpectNumber ExpectNumber::Then(std::function<void(wxNumberEntryDialog*)> check) const
+{
+    ExpectNumber e(*this);
+    e.m_then = std::move(check);
+    return e;
+}
+
+int ExpectNumber::OnInvoked(wxNumberEntryDialog* dlg) const
+{
+    if (m_then)
+        m_then(dlg);
+    NumberDialogAccess::SetValue(dlg, m_value);
+    return m_answer;
+}
+
+int ExpectDialog::OnInvoked(wxDialog* dlg) const
+{
+    if (m_check)
+        m_check(dlg);
+    return m_answer;
+}
+
+void SendCommand(wxWindow* window, int id)
+{
+    wxEventType type = wxEVT_MENU;
+    if (id == ID_PROCESS_BUTTON)
+        type = wxEVT_BUTTON;
+    else if (id >= ID_TOOL_ENTER_TEXT && id <= ID_TOOL_SEPARATOR_2)
+        type = wxEVT_TOOL;
+    SendCommand(window, id, type);
+}
+
+void SendCommand(wxWindow* window, int id, wxEventType type)
+{
+    wxCommandEvent event(type, id);
+    event.SetEventObject(window);
+    window->ProcessWindowEvent(event);
+}
+
+void PumpEvents(int ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return done();
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        if (loop)
+            loop->YieldFor(wxEVT_CATEGORY_ALL);
+        else
+            wxYield();
+        wxTheApp->ProcessPendingEvents();
+        wxMilliSleep(2);
+    }
+    return true;
+}
+
+std::string RunWhilePumping(const std::string& command, int* exitCode, int timeoutMs)
+{
+    std::atomic<bool> finished{false};
+    std::string output;
+    int status = -1;
+    std::thread runner([&] {
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe)
+        {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+                output.append(buffer, n);
+            status = pclose(pipe);
+        }
+        finished = true;
+    });
+    const bool ok = PumpUntil([&] { return finished.load(); }, timeoutMs);
+    if (!ok)
+        ADD_FAILURE() << "command did not finish in time: " << command;
+    runner.join();
+    if (exitCode)
+        *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+TempDir::TempDir()
+{
+    std::random_device random;
+    m_path = std::filesystem::temp_directory_path() /
+             ("tallyhash-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(m_path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::filesystem::path TempDir::Write(const std::string& name, const std::string& content) const
+{
+    const auto path = m_path / name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+wxString TempDir::Wx(const std::string& name) const
+{
+    return wxString::FromUTF8((m_path / name).string());
+}
+
+void FrameTest::SetUp()
+{
+    frame = new DigestMain(_("Tallyhash Hashing Utility"));
+    frame->Show(true);
+    wxTheApp->SetTopWindow(frame);
+    PumpEvents(20);
+}
+
+void FrameTest::TearDown()
+{
+    if (frame)
+    {
+        frame->Destroy();
+        frame = nullptr;
+    }
+    PumpEvents(20);
+}
+
+void FrameTest::ChooseAlgorithm(const wxString& name)
+{
+    const int index = frame->m_algorithmChooser->FindString(name);
+    ASSERT_NE(index, wxNOT_FOUND) << name.utf8_string();
+    frame->m_algorithmChooser->SetSelection(index);
+    wxCommandEvent event(wxEVT_COMBOBOX, frame->m_algorithmChooser->GetId());
+    event.SetEventObject(frame->m_algorithmChooser);
+    event.SetInt(index);
+    event.SetString(name);
+    frame->m_algorithmChooser->GetEventHandler()->ProcessEvent(event);
+}
+
+bool FileModesApply()
+{
+    // Root with CAP_DAC_OVERRIDE ignores file modes: find out by trying.
+    char name[] = "/tmp/tallyhash-mode-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        return false;
+    close(fd);
+    chmod(name, 0);
+    const bool applies = access(name, R_OK) != 0;
+    unlink(name);
+    return applies;
+}

@@ -1,0 +1,175 @@
+// Support for tests of the real main window under an X server: the modal hook
+// that answers and inspects boxes, command sending, event pumping, temp folders.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+#include <wx/numdlg.h>
+#include <wx/textdlg.h>
+
+class TestModalHook;
+#define wxTEST_DIALOG_HOOK_CLASS TestModalHook
+#include <wx/testing.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "ui/DigestMain.h"
+
+// Reports dialog mismatches as test failures and cancels an unexpected dialog
+// instead of showing it, so that a headless run never hangs on it.
+class TestModalHook : public wxTestingModalHook
+{
+public:
+    TestModalHook(const char* file = nullptr, int line = 0, const char* func = nullptr)
+        : wxTestingModalHook(file, line, func)
+    {
+    }
+
+protected:
+    int Enter(wxDialog* dlg) override;
+    void ReportFailure(const wxString& msg) override;
+};
+
+// What a message box showed.
+struct BoxInfo
+{
+    wxString message;
+    wxString caption;
+    long style = 0;
+    wxWindow* parent = nullptr;
+};
+
+// Style bits that a box's buttons, default button and icon are told by.
+constexpr long kBoxStyleMask = wxOK | wxCANCEL | wxYES_NO | wxNO_DEFAULT | wxCANCEL_DEFAULT | wxICON_MASK;
+
+// An expected message box: checks what is given (text, caption, style) and answers.
+class ExpectBox : public wxExpectModalBase<wxMessageDialog, ExpectBox>
+{
+public:
+    explicit ExpectBox(int answer = wxID_OK) : m_answer(answer) {}
+    ExpectBox Text(const wxString& text) const;
+    ExpectBox Caption(const wxString& caption) const;
+    // Compared under kBoxStyleMask.
+    ExpectBox Style(long style) const;
+    // Copies what the box showed into *out.
+    ExpectBox Record(BoxInfo* out) const;
+    ExpectBox Then(std::function<void(const BoxInfo&)> check) const;
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override;
+
+private:
+    int m_answer;
+    bool m_checkText = false, m_checkCaption = false, m_checkStyle = false;
+    wxString m_text, m_caption;
+    long m_style = 0;
+    BoxInfo* m_record = nullptr;
+    std::function<void(const BoxInfo&)> m_then;
+};
+
+// An expected text prompt (wxGetTextFromUser): types value and answers.
+class ExpectText : public wxExpectModalBase<wxTextEntryDialog, ExpectText>
+{
+public:
+    explicit ExpectText(const wxString& value, int answer = wxID_OK) : m_value(value), m_answer(answer) {}
+    ExpectText Caption(const wxString& caption) const;
+    ExpectText Message(const wxString& message) const;
+    ExpectText Then(std::function<void(wxTextEntryDialog*)> check) const;
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dlg) const override;
+
+private:
+    wxString m_value;
+    int m_answer;
+    bool m_checkCaption = false, m_checkMessage = false;
+    wxString m_caption, m_message;
+    std::function<void(wxTextEntryDialog*)> m_then;
+};
+
+// An expected number prompt (wxGetNumberFromUser): enters value and answers.
+class ExpectNumber : public wxExpectModalBase<wxNumberEntryDialog, ExpectNumber>
+{
+public:
+    explicit ExpectNumber(long value, int answer = wxID_OK) : m_value(value), m_answer(answer) {}
+    ExpectNumber Then(std::function<void(wxNumberEntryDialog*)> check) const;
+
+protected:
+    int OnInvoked(wxNumberEntryDialog* dlg) const override;
+
+private:
+    long m_value;
+    int m_answer;
+    std::function<void(wxNumberEntryDialog*)> m_then;
+};
+
+// Any other dialog (the About dialog): inspected by check, then answered.
+class ExpectDialog : public wxExpectModalBase<wxDialog, ExpectDialog>
+{
+public:
+    explicit ExpectDialog(int answer = wxID_OK, std::function<void(wxDialog*)> check = {})
+        : m_answer(answer), m_check(std::move(check))
+    {
+    }
+
+protected:
+    int OnInvoked(wxDialog* dlg) const override;
+
+private:
+    int m_answer;
+    std::function<void(wxDialog*)> m_check;
+};
+
+// Sends a command through the frame's own event handling, so the command table
+// is what routes it (menu ids as wxEVT_MENU, tools as wxEVT_TOOL, the button as
+// wxEVT_BUTTON).
+void SendCommand(wxWindow* window, int id);
+void SendCommand(wxWindow* window, int id, wxEventType type);
+
+// Dispatches events for about ms milliseconds.
+void PumpEvents(int ms);
+
+// Dispatches events until done() is true or timeoutMs passes; returns done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// Runs a shell command on another thread while the main thread keeps
+// dispatching events (the application may have to answer it, as for the
+// clipboard); returns its standard output. exitCode receives its status.
+std::string RunWhilePumping(const std::string& command, int* exitCode = nullptr, int timeoutMs = 20000);
+
+// A fresh folder under the system temp folder, removed with its contents at the end.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+    // Writes a file of the given content and returns its full path.
+    std::filesystem::path Write(const std::string& name, const std::string& content) const;
+    wxString Wx(const std::string& name) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A real main window, shown, as the application's top window; destroyed after each test.
+class FrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Picks an algorithm in the chooser the way the user does (selection event).
+    void ChooseAlgorithm(const wxString& name);
+    void Send(int id) { SendCommand(frame, id); }
+    wxString StatusText() const { return frame->m_statusText->GetValue(); }
+
+    DigestMain* frame = nullptr;
+};
+
+// True when the test process runs with the file-permission capabilities dropped
+// (root ignores file modes otherwise), so that unreadable files can be made.
+bool FileModesApply();

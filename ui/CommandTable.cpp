@@ -1,0 +1,184 @@
+// The command table, the mode controls kept in step, the busy state, and the
+// smallest handlers: close, Quit, Clear and the algorithm chooser.
+#include "ui/DigestMain.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(DigestMain, wxFrame)
+    EVT_CLOSE(DigestMain::OnClose)
+    EVT_MENU(ID_MENU_QUIT, DigestMain::OnQuit)
+    EVT_MENU(ID_MENU_ABOUT, DigestMain::OnAbout)
+    EVT_MENU(ID_MENU_CLEAR, DigestMain::OnClear)
+    EVT_MENU(ID_MENU_OPEN_FILE, DigestMain::OnOpenFile)
+    EVT_MENU(ID_MENU_ENTER_TEXT, DigestMain::OnEnterText)
+    EVT_MENU(ID_MENU_COPY, DigestMain::OnCopy)
+    EVT_MENU(ID_MENU_PASTE, DigestMain::OnPaste)
+    EVT_MENU(ID_MENU_DELETE, DigestMain::OnDelete)
+    EVT_MENU(ID_MENU_HASH_ONLY, DigestMain::OnMenuHashOnly)
+    EVT_MENU(ID_MENU_VERIFY, DigestMain::OnMenuVerify)
+    EVT_MENU(ID_MENU_SHRED, DigestMain::OnMenuShred)
+    EVT_MENU(ID_MENU_INSTRUCTIONS, DigestMain::OnInstructions)
+    EVT_MENU(ID_MENU_SET_PASSES, DigestMain::OnSetPasses)
+    EVT_BUTTON(ID_PROCESS_BUTTON, DigestMain::OnProcess)
+    EVT_TOOL(ID_TOOL_OPEN_FILE, DigestMain::OnOpenFile)
+    EVT_TOOL(ID_TOOL_ENTER_TEXT, DigestMain::OnEnterText)
+    EVT_TOOL(ID_TOOL_COPY, DigestMain::OnCopy)
+    EVT_TOOL(ID_TOOL_PASTE, DigestMain::OnPaste)
+    EVT_TOOL(ID_TOOL_DELETE, DigestMain::OnDelete)
+    EVT_TOOL(ID_TOOL_HASH_ONLY, DigestMain::OnToolHashOnly)
+    EVT_TOOL(ID_TOOL_VERIFY, DigestMain::OnToolVerify)
+    EVT_TOOL(ID_TOOL_SHRED, DigestMain::OnToolShred)
+    EVT_COMBOBOX(wxID_ANY, DigestMain::OnAlgorithmSelected)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+namespace {
+
+// The menu items and tools that a run disables, in the order they are switched.
+const int kBusyMenuItems[] = {ID_MENU_OPEN_FILE, ID_MENU_ENTER_TEXT, ID_MENU_PASTE,
+                              ID_MENU_HASH_ONLY, ID_MENU_VERIFY, ID_MENU_SHRED};
+const int kBusyTools[] = {ID_TOOL_OPEN_FILE, ID_TOOL_ENTER_TEXT, ID_TOOL_PASTE,
+                          ID_TOOL_HASH_ONLY, ID_TOOL_VERIFY, ID_TOOL_SHRED};
+
+} // namespace
+
+wxMenu* DigestMain::MenuHolding(int id) const
+{
+    if (id == ID_MENU_OPEN_FILE || id == ID_MENU_ENTER_TEXT)
+        return m_fileMenu;
+    if (id == ID_MENU_PASTE)
+        return m_editMenu;
+    return m_optionsMenu;
+}
+
+DigestMain::Mode DigestMain::CurrentMode() const
+{
+    if (m_toolBar->GetToolState(ID_TOOL_SHRED))
+        return Mode::Shred;
+    if (m_toolBar->GetToolState(ID_TOOL_VERIFY))
+        return Mode::Verify;
+    return Mode::HashOnly;
+}
+
+void DigestMain::OnClose(wxCloseEvent& event)
+{
+    // Destroying the frame under a running command would free it beneath that
+    // command's stack frame, so a close during a run waits for the run's end.
+    if (m_runInProgress && event.CanVeto())
+    {
+        event.Veto();
+        m_closeRequested = true;
+        return;
+    }
+    Destroy();
+}
+
+void DigestMain::OnQuit(wxCommandEvent&)
+{
+    if (m_runInProgress)
+    {
+        m_closeRequested = true;
+        return;
+    }
+    Destroy();
+}
+
+void DigestMain::OnClear(wxCommandEvent&)
+{
+    m_statusText->Clear();
+}
+
+void DigestMain::OnMenuHashOnly(wxCommandEvent&)
+{
+    m_toolBar->ToggleTool(ID_TOOL_HASH_ONLY, true);
+}
+
+void DigestMain::OnMenuVerify(wxCommandEvent&)
+{
+    m_toolBar->ToggleTool(ID_TOOL_VERIFY, true);
+}
+
+void DigestMain::OnMenuShred(wxCommandEvent&)
+{
+    m_toolBar->ToggleTool(ID_TOOL_SHRED, true);
+}
+
+void DigestMain::OnToolHashOnly(wxCommandEvent&)
+{
+    m_optionsMenu->Check(ID_MENU_HASH_ONLY, true);
+}
+
+void DigestMain::OnToolVerify(wxCommandEvent&)
+{
+    m_optionsMenu->Check(ID_MENU_VERIFY, true);
+}
+
+void DigestMain::OnToolShred(wxCommandEvent&)
+{
+    m_optionsMenu->Check(ID_MENU_SHRED, true);
+}
+
+void DigestMain::OnAlgorithmSelected(wxCommandEvent&)
+{
+    m_algorithm = m_algorithmChooser->GetValue();
+}
+
+void DigestMain::DisableControls()
+{
+    SetCursor(wxCursor(wxCURSOR_ARROWWAIT));
+    m_processButton->Enable(false);
+    for (int id : kBusyMenuItems)
+        MenuHolding(id)->Enable(id, false);
+    for (int id : kBusyTools)
+        m_toolBar->EnableTool(id, false);
+}
+
+void DigestMain::EnableControls()
+{
+    for (int id : kBusyMenuItems)
+        MenuHolding(id)->Enable(id, true);
+    for (int id : kBusyTools)
+        m_toolBar->EnableTool(id, true);
+    SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void DigestMain::BeginRun()
+{
+    m_runInProgress = true;
+    DisableControls();
+}
+
+void DigestMain::EndRun()
+{
+    EnableControls();
+    m_processButton->Enable(true);
+    m_runInProgress = false;
+    if (m_closeRequested)
+        Destroy();
+}
+
+void DigestMain::OnCharHook(wxKeyEvent& event)
+{
+    // Give Alt-H and Alt-E to their commands before GTK's menu mnemonics see them.
+    int command = wxID_NONE;
+    if (event.GetModifiers() == wxMOD_ALT)
+    {
+        if (event.GetKeyCode() == 'H')
+            command = ID_MENU_HASH_ONLY;
+        else if (event.GetKeyCode() == 'E')
+            command = ID_MENU_SET_PASSES;
+    }
+    wxMenuItem* item = command == wxID_NONE ? nullptr : GetMenuBar()->FindItem(command);
+    if (!item)
+    {
+        event.Skip();
+        return;
+    }
+    if (item->IsEnabled())
+    {
+        if (item->IsCheckable())
+            item->Check(true);
+        wxCommandEvent menuEvent(wxEVT_MENU, command);
+        menuEvent.SetEventObject(this);
+        ProcessWindowEvent(menuEvent);
+    }
+}

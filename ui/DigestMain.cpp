@@ -1,0 +1,206 @@
+// Construction of the main window: controls, layout, dialogs.
+#include "ui/DigestMain.h"
+
+#include "digest/ShredName.h"
+#include "ui/DropFile.h"
+
+#include <wx/imagpng.h>
+
+namespace {
+
+const wxString kSeparatorPicture = "images/separator.png";
+
+wxBitmap LoadPicture(const wxString& path)
+{
+    // A missing or broken picture leaves the bitmap invalid and the tool keeps its
+    // label. The loader's complaint would pop up as a log window, so it is muted.
+    wxLogNull quiet;
+    return wxBitmap(path, wxBITMAP_TYPE_PNG);
+}
+
+} // namespace
+
+wxString DigestMain::NoAlgorithm()
+{
+    return _("Select Hashing Algorithm");
+}
+
+DigestMain::DigestMain(const wxString& title)
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(600, 350),
+              wxDEFAULT_FRAME_STYLE, "frame"),
+      m_copyRequested(false),
+      m_shredFailed(false),
+      m_toolBar(nullptr),
+      m_statusText(nullptr),
+      m_wipePasses(3),
+      m_thread(nullptr),
+      m_fileMenu(nullptr),
+      m_editMenu(nullptr),
+      m_optionsMenu(nullptr),
+      m_processButton(nullptr),
+      m_dropTarget(nullptr),
+      m_algorithmChooser(nullptr),
+      m_aboutDialog(nullptr),
+      m_fileDialog(nullptr)
+{
+    SetMinSize(wxSize(600, 350));
+    m_wipePasses = 3;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+
+    wxArrayString algorithms;
+    for (const char* name : {"Select Hashing Algorithm", "ADLER32", "CRC32", "MD5", "RIPEMD-160",
+                             "RIPEMD-256", "SHA-1", "SHA-256", "SHA-512", "TIGER", "WHIRLPOOL"})
+        algorithms.Add(wxGetTranslation(name));
+
+    wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxTAB_TRAVERSAL | wxNO_BORDER);
+
+    m_algorithmChooser = new wxBitmapComboBox(panel, wxID_ANY, NoAlgorithm(), wxDefaultPosition,
+                                              wxDefaultSize, algorithms, wxCB_READONLY,
+                                              wxDefaultValidator, "bitmapComboBox");
+    m_algorithmChooser->SetSelection(0);
+
+    BuildToolBar();
+
+    m_algorithm = NoAlgorithm();
+
+    wxBoxSizer* topSizer = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* bottomRow = new wxBoxSizer(wxHORIZONTAL);
+    wxStaticBoxSizer* statusBox = new wxStaticBoxSizer(wxHORIZONTAL, panel, _("File Status Information"));
+
+    m_fileDialog = new wxFileDialog(this, _("Select a file to digest"), wxEmptyString, wxEmptyString,
+                                    _("*.*"), wxFD_MULTIPLE | wxFD_CHANGE_DIR, wxDefaultPosition,
+                                    wxDefaultSize, "filedlg");
+    m_chooseFiles = [this](wxArrayString& paths) {
+        if (m_fileDialog->ShowModal() != wxID_OK)
+            return false;
+        m_fileDialog->GetPaths(paths);
+        return true;
+    };
+    m_drawShredName = [] { return DrawShredName(); };
+
+    m_statusText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                  wxSize(200, 150), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
+                                  "list box");
+    m_dropTarget = new DropFile(m_statusText);
+    m_statusText->SetDropTarget(m_dropTarget);
+
+    BuildMenuBar();
+
+    m_processButton = new wxButton(panel, ID_PROCESS_BUTTON, _("Process file..."), wxDefaultPosition,
+                                   wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, "button");
+
+    bottomRow->Add(m_algorithmChooser, 0, wxLEFT, 7);
+    bottomRow->Add(m_processButton, 0, wxLEFT, 5);
+    statusBox->Add(m_statusText, 1, wxEXPAND, 0);
+    topSizer->Add(statusBox, 1, wxEXPAND | wxALL, 5);
+    topSizer->Add(bottomRow, 0, 0, 0);
+    panel->SetSizer(topSizer);
+
+    CreateStatusBar();
+    SetStatusText(wxEmptyString, 0);
+
+    BuildAboutDialog();
+
+    // Alt-H and Alt-E are also the mnemonics of the Help and Edit menus; GTK
+    // would open those menus instead of running the commands.
+    Bind(wxEVT_CHAR_HOOK, &DigestMain::OnCharHook, this);
+
+    Centre(wxBOTH);
+}
+
+DigestMain::~DigestMain() = default;
+
+void DigestMain::BuildToolBar()
+{
+    const wxBitmap addPicture = LoadPicture(wxGetTranslation("images/add.png"));
+    const wxBitmap entryPicture = LoadPicture(wxGetTranslation("images/entry.png"));
+    const wxBitmap separatorPicture = LoadPicture(wxGetTranslation(kSeparatorPicture));
+    const wxBitmap verifyPicture = LoadPicture(wxGetTranslation("images/verify.png"));
+    const wxBitmap hashPicture = LoadPicture(wxGetTranslation("images/tHash.png"));
+    const wxBitmap copyPicture = LoadPicture(wxGetTranslation("images/copy.png"));
+    const wxBitmap pastePicture = LoadPicture(wxGetTranslation("images/paste.png"));
+    const wxBitmap deletePicture = LoadPicture(wxGetTranslation("images/delete.png"));
+    const wxBitmap shredPicture = LoadPicture(wxGetTranslation("images/shred.png"));
+
+    m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTB_HORIZONTAL | wxTB_TEXT, wxEmptyString);
+
+    // GTK turns a separator-kind tool with an id into a live button, so a divider is
+    // a normal tool whose disabled picture is its own picture, disabled at once.
+    auto addDivider = [this, &separatorPicture](int id) {
+        m_toolBar->AddTool(id, wxEmptyString, separatorPicture, separatorPicture, wxITEM_NORMAL,
+                           wxEmptyString, wxEmptyString);
+        m_toolBar->EnableTool(id, false);
+    };
+
+    m_toolBar->AddTool(ID_TOOL_OPEN_FILE, _(" Open File"), addPicture, wxNullBitmap, wxITEM_NORMAL,
+                       wxEmptyString, _("Select a file to hash..."));
+    m_toolBar->AddTool(ID_TOOL_ENTER_TEXT, _("Enter Text"), entryPicture, wxNullBitmap, wxITEM_NORMAL,
+                       wxEmptyString, _("Enter some text to hash..."));
+    addDivider(ID_TOOL_SEPARATOR_1);
+    m_toolBar->AddTool(ID_TOOL_COPY, _("Copy"), copyPicture, wxNullBitmap, wxITEM_NORMAL, wxEmptyString,
+                       _("Copy the hash result to the clipboard (overwrites current clipboard contents "
+                         "with the most recent hash)."));
+    m_toolBar->AddTool(ID_TOOL_PASTE, _("Paste"), pastePicture, wxNullBitmap, wxITEM_NORMAL, wxEmptyString,
+                       _("Get text from the clipboard to hash (alternative to manually typing text via "
+                         "'Text Entry' button)."));
+    m_toolBar->AddTool(ID_TOOL_DELETE, _("Delete"), deletePicture, wxNullBitmap, wxITEM_NORMAL,
+                       wxEmptyString, _("Delete the contents of the clipboard..."));
+    addDivider(ID_TOOL_SEPARATOR_2);
+    m_toolBar->AddTool(ID_TOOL_HASH_ONLY, _("Hash Only"), hashPicture, wxNullBitmap, wxITEM_RADIO,
+                       wxEmptyString, _("Files will be hashed without verifying..."));
+    m_toolBar->AddTool(ID_TOOL_VERIFY, _("Verify"), verifyPicture, wxNullBitmap, wxITEM_RADIO, wxEmptyString,
+                       _("File's hash will be verified with the user supplied hash after calculating..."));
+    m_toolBar->AddTool(ID_TOOL_SHRED, _("Shred"), shredPicture, wxNullBitmap, wxITEM_RADIO, wxEmptyString,
+                       _("Shred/Wipe file(s) (will not be recoverable)."));
+    m_toolBar->Realize();
+    SetToolBar(m_toolBar);
+}
+
+void DigestMain::BuildMenuBar()
+{
+    wxMenuBar* menuBar = new wxMenuBar;
+
+    m_fileMenu = new wxMenu(wxEmptyString);
+    m_fileMenu->Append(ID_MENU_OPEN_FILE, _("&Open File\tAlt-O"), _("Select a file to hash..."), wxITEM_NORMAL);
+    m_fileMenu->Append(ID_MENU_ENTER_TEXT, _("Enter &Text\tAlt-T"), _("Enter some text to hash..."),
+                       wxITEM_NORMAL);
+    m_fileMenu->Append(ID_MENU_QUIT, _("&Quit\tAlt-F4"), _("Quit the application"), wxITEM_NORMAL);
+    menuBar->Append(m_fileMenu, _("&File"));
+
+    m_editMenu = new wxMenu(wxEmptyString);
+    m_editMenu->Append(ID_MENU_COPY, _("&Copy\tCtrl-C"), _("Copy the hash result to the clipboard..."),
+                       wxITEM_NORMAL);
+    m_editMenu->Append(ID_MENU_PASTE, _("&Paste\tCtrl-V"),
+                       _("Get text from the clipboard to hash (alternative to manually typing text via "
+                         "'Text Entry' button)."),
+                       wxITEM_NORMAL);
+    m_editMenu->Append(ID_MENU_DELETE, _("&Delete\tAlt-D"), _("Delete the contents of the clipboard..."),
+                       wxITEM_NORMAL);
+    m_editMenu->Append(ID_MENU_CLEAR, _("C&lear\tAlt-L"), _("Clears text area..."), wxITEM_NORMAL);
+    menuBar->Append(m_editMenu, _("&Edit"));
+
+    m_optionsMenu = new wxMenu(wxEmptyString);
+    m_optionsMenu->Append(ID_MENU_HASH_ONLY, _("&Hash Only\tAlt-H"), _("Files will be hashed without verifying..."),
+                          wxITEM_RADIO);
+    m_optionsMenu->Append(ID_MENU_VERIFY, _("&Verify Hash\tAlt-V"),
+                          _("File's hash will be verified with the user supplied hash after calculating..."),
+                          wxITEM_RADIO);
+    m_optionsMenu->Append(ID_MENU_SHRED, _("&Shred\tAlt-S"), _("Shred/Wipe file(s) (will not be recoverable)."),
+                          wxITEM_RADIO);
+    m_optionsMenu->AppendSeparator();
+    m_optionsMenu->Append(ID_MENU_SET_PASSES, _("Set pass&es for Wipe\tAlt-E"),
+                          _("Set the number of times random data is to be written over the file."),
+                          wxITEM_NORMAL);
+    menuBar->Append(m_optionsMenu, _("O&ptions"));
+
+    wxMenu* helpMenu = new wxMenu(wxEmptyString);
+    helpMenu->Append(ID_MENU_INSTRUCTIONS, _("&Instructions\tF1"), _("Shows operational instructions (manual)."),
+                     wxITEM_NORMAL);
+    helpMenu->Append(ID_MENU_ABOUT, _("&About\tF2"), _("Show info about this application..."), wxITEM_NORMAL);
+    menuBar->Append(helpMenu, _("&Help"));
+
+    SetMenuBar(menuBar);
+}

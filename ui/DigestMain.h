@@ -1,0 +1,119 @@
+// The main window: every control, every command handler and all of the
+// application's state. Handlers live in one source file per subsystem.
+#pragma once
+
+#include <wx/wx.h>
+#include <wx/bmpcbox.h>
+#include <wx/filedlg.h>
+
+#include <functional>
+
+#include "ui/AppClipboard.h"
+#include "ui/Ids.h"
+
+class DropFile;
+class HashThread;
+
+class DigestMain : public wxFrame
+{
+public:
+    explicit DigestMain(const wxString& title);
+    ~DigestMain() override;
+
+    enum class Mode { HashOnly, Verify, Shred };
+
+    // The mode is the toggle state of the toolbar's radio tools; nothing else stores it.
+    Mode CurrentMode() const;
+
+    // Busy state: the caller enables m_processButton itself after EnableControls.
+    void DisableControls();
+    void EnableControls();
+
+    void HashText();
+    void CopyDigestToClipboard();
+    void VerifyDigest(int index, const wxString& algorithm);
+    void ShredFiles();
+
+    // The algorithm chooser's first entry, which means "none chosen".
+    static wxString NoAlgorithm();
+
+    // Appends the separator, the count line and one line per path to the status area.
+    void ListFiles(const wxArrayString& paths);
+
+    // A run of Process or Shred: BeginRun enters the busy state; EndRun leaves it,
+    // enables the process button and carries out a close asked for meanwhile.
+    void BeginRun();
+    void EndRun();
+    // True once the user asked to close during a run: start no new worker or box.
+    bool CloseRequested() const { return m_closeRequested; }
+
+    // ---- State shared by every command (members in the order the design lists them) ----
+    bool m_copyRequested;
+    bool m_shredFailed;
+    wxString m_algorithm;
+    wxString m_lastDigest;
+    wxArrayString m_digests;
+    wxToolBar* m_toolBar;
+    wxTextCtrl* m_statusText;
+    int m_wipePasses;
+    HashThread* m_thread;
+    wxArrayString m_files;
+    wxArrayString m_suppliedDigests;
+    wxMenu* m_fileMenu;
+    wxMenu* m_editMenu;
+    wxMenu* m_optionsMenu;
+    wxButton* m_processButton;
+    DropFile* m_dropTarget;
+    AppClipboard m_clipboard;
+    wxBitmapComboBox* m_algorithmChooser;
+    wxDialog* m_aboutDialog;
+    wxString m_suppliedDigest;
+    wxString m_textToHash;
+    wxFileDialog* m_fileDialog;
+
+    // ---- Our additions ----
+    // A run (Process or Shred) is waiting for its workers.
+    bool m_runInProgress = false;
+    // The user closed the window during a run; it closes when the run is over.
+    bool m_closeRequested = false;
+    // The last paths confirmed with OK in the file dialog (the GTK dialog forgets them).
+    wxArrayString m_confirmedFiles;
+    // Shows the file dialog; true and the chosen paths after OK. Tests replace it.
+    std::function<bool(wxArrayString& paths)> m_chooseFiles;
+    // Draws the eight-digit name a shredded file gets before removal. Tests replace it.
+    std::function<wxString()> m_drawShredName;
+
+private:
+    void BuildToolBar();
+    void BuildMenuBar();
+    void BuildAboutDialog();
+    void OnCharHook(wxKeyEvent& event);
+    wxMenu* MenuHolding(int id) const;
+    // Process, Verify mode: one prompt per existing file; missing ones leave the list.
+    void AskForSuppliedDigests();
+    // Process: one worker per chosen file, in list order.
+    void HashChosenFiles();
+
+    // Command handlers (registered in the static event table).
+    void OnClose(wxCloseEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnClear(wxCommandEvent& event);
+    void OnOpenFile(wxCommandEvent& event);
+    void OnEnterText(wxCommandEvent& event);
+    void OnCopy(wxCommandEvent& event);
+    void OnPaste(wxCommandEvent& event);
+    void OnDelete(wxCommandEvent& event);
+    void OnMenuHashOnly(wxCommandEvent& event);
+    void OnMenuVerify(wxCommandEvent& event);
+    void OnMenuShred(wxCommandEvent& event);
+    void OnInstructions(wxCommandEvent& event);
+    void OnSetPasses(wxCommandEvent& event);
+    void OnProcess(wxCommandEvent& event);
+    void OnToolHashOnly(wxCommandEvent& event);
+    void OnToolVerify(wxCommandEvent& event);
+    void OnToolShred(wxCommandEvent& event);
+    void OnAlgorithmSelected(wxCommandEvent& event);
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,4 @@
+// Placeholder until the command lands.
+#include "ui/DigestMain.h"
+
+void DigestMain::OnOpenFile(wxCommandEvent&) {}

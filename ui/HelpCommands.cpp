@@ -1,0 +1,49 @@
+// Help menu: the About dialog and the Instructions box.
+#include "ui/DigestMain.h"
+
+void DigestMain::BuildAboutDialog()
+{
+    m_aboutDialog = new wxDialog(this, wxID_ANY, _("About Tallyhash..."), wxDefaultPosition, wxSize(400, 250),
+                                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxCLIP_CHILDREN, "dialog");
+
+    wxBoxSizer* topSizer = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* pictureRow = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* textRow = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* buttonRow = new wxBoxSizer(wxHORIZONTAL);
+
+    wxBitmap picture;
+    {
+        wxLogNull quiet; // a missing picture only leaves the space empty
+        picture.LoadFile(wxGetTranslation("images/about.png"), wxBITMAP_TYPE_PNG);
+    }
+    wxStaticBitmap* staticBitmap = new wxStaticBitmap(m_aboutDialog, wxID_ANY, picture, wxDefaultPosition,
+                                                      wxDefaultSize, 0, "staticBitmap");
+    wxStaticText* staticText = new wxStaticText(
+        m_aboutDialog, wxID_ANY,
+        _("       Tallyhash is a free and easy to use hashing utility which produces the user\n"
+          "       selected digest (checksum) of any file or text, which can then be used to\n"
+          "       confirm the file's authenticity, hash passwords, or many other security\n"
+          "       related applications."),
+        wxDefaultPosition, wxDefaultSize, 0, "staticText");
+
+    pictureRow->Add(staticBitmap, 0, 0, 0);
+    textRow->Add(staticText, 0, wxTOP | wxBOTTOM, 17);
+    buttonRow->Add(m_aboutDialog->CreateButtonSizer(wxOK), 0, wxLEFT, 165);
+    topSizer->Add(pictureRow, 0, 0, 0);
+    topSizer->Add(textRow, 0, 0, 0);
+    topSizer->Add(buttonRow, 0, 0, 0);
+    m_aboutDialog->SetSizer(topSizer);
+}
+
+void DigestMain::OnAbout(wxCommandEvent&)
+{
+    m_aboutDialog->Centre(wxBOTH);
+    m_aboutDialog->ShowModal();
+}
+
+void DigestMain::OnInstructions(wxCommandEvent&)
+{
+    wxMessageBox(_("Instructions on how to operate Tallyhash can be found within\nthe \"docs\" folder where "
+                   "you've installed this software."),
+                 _("Instructions..."), wxOK | wxICON_QUESTION, this);
+}

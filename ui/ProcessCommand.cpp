@@ -1,0 +1,139 @@
+// The "Process file..." command: Hash Only and Verify runs over the chosen
+// files, one worker at a time; Shred mode is handed to the shredder.
+#include "ui/DigestMain.h"
+
+#include "ui/DropFile.h"
+#include "worker/HashThread.h"
+
+namespace {
+
+const wxString kStartLine = "\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n";
+
+} // namespace
+
+void DigestMain::OnProcess(wxCommandEvent&)
+{
+    if (m_runInProgress)
+        return;
+
+    m_suppliedDigest.clear();
+    m_suppliedDigests.clear();
+
+    if (m_dropTarget->m_hasDrop)
+    {
+        m_files = m_dropTarget->m_droppedFiles;
+        m_dropTarget->m_hasDrop = false;
+    }
+
+    if (CurrentMode() == Mode::Shred)
+    {
+        ShredFiles();
+        return;
+    }
+
+    const bool noAlgorithm = m_algorithm == NoAlgorithm();
+    const bool noFiles = m_files.empty();
+    if (noAlgorithm || noFiles)
+    {
+        if (noAlgorithm && noFiles)
+            m_suppliedDigest = _("You need to select a file and hashing algorithm.");
+        else if (noAlgorithm)
+            m_suppliedDigest = _("You forgot to select a hashing algorithm.");
+        else
+            m_suppliedDigest = _("You forgot to select a file to hash.");
+        wxMessageBox(m_suppliedDigest, _("Selection required..."), wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+
+    if (!m_processButton->IsEnabled())
+        return;
+
+    BeginRun();
+
+    if (CurrentMode() == Mode::Verify)
+        AskForSuppliedDigests();
+
+    if (!m_files.empty() && !m_closeRequested)
+    {
+        m_processButton->Enable(false);
+        m_statusText->AppendText(wxGetTranslation(kStartLine));
+        HashChosenFiles();
+    }
+
+    EndRun();
+}
+
+void DigestMain::AskForSuppliedDigests()
+{
+    // Every prompt is answered before any file is hashed.
+    size_t i = 0;
+    while (i < m_files.size() && !m_closeRequested)
+    {
+        const wxString path = m_files[i];
+        if (!wxFileExists(path))
+        {
+            wxMessageBox(_("File: \"") + path + _("\" doesn't exist!"), _("Error..."), wxOK | wxICON_ERROR);
+            m_statusText->AppendText(_("\nFile: \"") + path + _("\" doesn't exist.\n"));
+            m_files.RemoveAt(i);
+            continue; // the next file has moved into place i
+        }
+
+        m_suppliedDigest.clear();
+        m_suppliedDigest = wxGetTextFromUser(_("Enter or paste the expected hash for:\n") + path, _("Input Text"),
+                                             wxEmptyString, nullptr, wxDefaultCoord, wxDefaultCoord, true);
+        m_statusText->AppendText(_("\nUser supplied hash: \n\"") + m_suppliedDigest +
+                                 _("\"\n\nfor verification againt file \"") + path + "\"\n");
+        m_suppliedDigests.Insert(m_suppliedDigest, i);
+        if (!m_suppliedDigest.empty())
+        {
+            m_suppliedDigests[i].Trim(true).Trim(false).MakeLower();
+        }
+        else
+        {
+            wxMessageBox(_("A user supplied hash is necessary to compare against the\nfile's hash. If you don't "
+                           "want to verify the file's hash, select\nthe \"Hash Only\" button at the top."),
+                         _("Supplied hash required..."), wxOK | wxICON_EXCLAMATION);
+        }
+        ++i;
+    }
+}
+
+void DigestMain::HashChosenFiles()
+{
+    const size_t count = m_files.size();
+    for (size_t i = 0; i < count && !m_closeRequested; ++i)
+    {
+        const wxString path = m_files[i];
+        const size_t digestsBefore = m_digests.size();
+        if (!wxFileExists(path))
+        {
+            wxMessageBox(_("File: \"") + path + _("\" doesn't exist!"), _("Error..."), wxOK | wxICON_ERROR);
+            m_statusText->AppendText(_("\nFile: \"") + path + _("\" doesn't exist.\n"));
+        }
+        else
+        {
+            m_copyRequested = false;
+            m_thread = new HashThread(this, path, static_cast<int>(i));
+            if (m_thread->Create() != wxTHREAD_NO_ERROR)
+            {
+                wxMessageBox(_("Error: could not create thread.\n"), _("Error..."), wxOK | wxICON_ERROR);
+                delete m_thread;
+            }
+            else
+            {
+                m_thread->RunAndWait();
+                if (m_copyRequested && !m_closeRequested)
+                    CopyDigestToClipboard();
+            }
+        }
+        // Keep the digest list in step with the file list: a file that gave no
+        // digest holds an empty entry at its index.
+        if (m_digests.size() == digestsBefore)
+        {
+            while (m_digests.size() < i)
+                m_digests.Add(wxEmptyString);
+            m_digests.Insert(wxEmptyString, i);
+        }
+    }
+    m_files.Shrink();
+}

@@ -1,0 +1,4 @@
+// Placeholder until the shredder lands.
+#include "ui/DigestMain.h"
+
+void DigestMain::ShredFiles() {}

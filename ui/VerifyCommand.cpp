@@ -1,0 +1,32 @@
+// Verification of a computed digest against the one the user supplied.
+#include "ui/DigestMain.h"
+
+void DigestMain::VerifyDigest(int index, const wxString& algorithm)
+{
+    const size_t i = static_cast<size_t>(index);
+    // The worker inserts the digest at i before it asks for the verification;
+    // guard all the same so that nothing reads past the end of a list.
+    if (index < 0 || i >= m_digests.size() || i >= m_files.size())
+        return;
+
+    const wxString& computed = m_digests[i];
+    const wxString supplied = i < m_suppliedDigests.size() ? m_suppliedDigests[i] : wxString();
+    const wxString& path = m_files[i];
+    m_lastDigest = computed;
+
+    // Exact comparison: the supplied digest was trimmed and lower-cased on entry.
+    if (!computed.empty() && computed == supplied)
+    {
+        m_statusText->AppendText(_("\n'") + path + _("' PASSED verification.\n"));
+        wxMessageBox(_("Verified!\n\n") + algorithm.Upper() + _(" digest of \n\"") + path + _("\" is:\n\n") +
+                         computed + _("\n\n It matched the hash you supplied."),
+                     _("Success..."), wxOK | wxICON_INFORMATION, this);
+    }
+    else
+    {
+        m_statusText->AppendText(_("\n'") + path + _("' FAILED verification.\n"));
+        wxMessageBox(_("Verification failed!\n\n") + algorithm.Upper() + _(" digest of \n\"") + path +
+                         _("\" is:\n\n") + computed + _("\n\n It did NOT match the hash you supplied."),
+                     _("Failed..."), wxOK | wxICON_EXCLAMATION, this);
+    }
+}

@@ -1,0 +1,36 @@
+// The worker for one file of a Process run, or one shred pass over one file.
+// It does the blocking file work itself and hands every step that touches the
+// window or its members to the main thread, waiting for each.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/thread.h>
+
+class DigestMain;
+class WorkerWait;
+
+class HashThread : public wxThread
+{
+public:
+    HashThread(DigestMain* frame, const wxString& fileName, int fileIndex);
+    ~HashThread() override;
+
+    // Starts the created worker and returns once it has ended and every step it
+    // handed over has run; the main thread dispatches events meanwhile. The
+    // worker is detached: the toolkit deletes it, so it must not be used after.
+    wxThreadError RunAndWait();
+
+protected:
+    ExitCode Entry() override;
+    void OnExit() override {}
+
+private:
+    void Work();
+    void ReportMissing();
+    void ReportUnreadable();
+
+    DigestMain* m_frame;
+    wxString m_fileName;
+    int m_fileIndex;
+    WorkerWait* m_wait = nullptr;
+};
