@@ -1,5 +1,63 @@
+// Files dropped on the status area: which are kept, which are warned about.
 #include "ui/DropFile.h"
+
+#include "ui/FileListing.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+namespace {
+
+// The name without trailing separators, but a root ("/", "C:\") keeps its own.
+wxString WithoutTrailingSeparators(wxString name)
+{
+    while (name.length() > 1 && wxFileName::IsPathSeparator(name.Last()))
+    {
+        if (name.length() == 3 && name[1] == wxT(':'))
+            break;
+        name.RemoveLast();
+    }
+    return name;
+}
+
+// True for a regular file (or a link to one) that may be read. Neither test opens
+// the file: opening a FIFO or a device could block the window indefinitely.
+bool IsReadableFile(const wxString& name)
+{
+    return wxFileName::FileExists(name) && wxFileName::IsFileReadable(name);
+}
+
+} // namespace
 
 DropFile::DropFile(wxTextCtrl* statusText) : m_hasDrop(false), m_statusText(statusText) {}
 
-bool DropFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString&) { return false; }
+bool DropFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
+{
+    // Every drop starts afresh, also one that accepts nothing.
+    m_hasDrop = false;
+    m_droppedFiles.Clear();
+
+    if (filenames.empty())
+        return false;
+
+    for (const wxString& name : filenames)
+    {
+        if (wxDirExists(WithoutTrailingSeparators(name)))
+            continue;
+
+        if (IsReadableFile(name))
+        {
+            m_droppedFiles.Insert(name, 0);
+            m_hasDrop = true;
+            continue;
+        }
+
+        // No parent: the toolkit picks the application's top window itself.
+        wxMessageBox(name + _("\nis currently in use, you'll need to close the file before it will be hashed.\n"),
+                     _("Warning..."), wxOK | wxICON_EXCLAMATION);
+    }
+
+    WriteFileListing(m_statusText, m_droppedFiles);
+    return m_hasDrop;
+}

@@ -1,4 +1,21 @@
-// Placeholder until the command lands.
+// The Open File command: the file dialog replaces the file selection.
 #include "ui/DigestMain.h"
 
-void DigestMain::OnOpenFile(wxCommandEvent&) {}
+void DigestMain::OnOpenFile(wxCommandEvent&)
+{
+    // A run reads m_files and fills m_digests by index while it waits for its workers.
+    if (m_runInProgress)
+        return;
+
+    m_files.Clear();
+    m_digests.Clear();
+
+    // The GTK dialog reports whatever its widget has selected after Cancel, so the
+    // last confirmed choice is kept beside it: Cancel selects that choice again.
+    wxArrayString chosen;
+    if (m_chooseFiles(chosen))
+        m_confirmedFiles = chosen;
+    m_files = m_confirmedFiles;
+
+    ListFiles(m_files);
+}
