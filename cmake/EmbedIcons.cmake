@@ -7,4 +7,5 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DOUT=${TALLYHASH_ICON_SOURCE} "-DPNGS=${TALLYHASH_ICON_PNGS}"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/WriteIconData.cmake
   DEPENDS ${TALLYHASH_ICON_PNGS} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/WriteIconData.cmake
-  COMMENT "Embedding the application icon")
+  COMMENT "Embedding the application icon"
+  VERBATIM)
