@@ -10,7 +10,7 @@ images="$(dirname "$src")"
 for name in add entry separator verify tHash copy paste delete shred; do
   rsvg-convert -w 32 -h 32 -o "$images/$name.png" "$src/$name.svg"
 done
-rsvg-convert -w 400 -h 100 -o "$images/about.png" "$src/about.svg"
+rsvg-convert -w 400 -h 80 -o "$images/about.png" "$src/about.svg"
 
 # Below 32 pixels the full drawing blurs; a pixel-grid version stands in.
 for size in 16 24 32 36 48 64 128 256; do
