@@ -1,4 +1,174 @@
-// Placeholder until the engine lands.
+// The digest computation shared by the ten methods: one hash filter, a lower-case
+// hex encoder and a fixed sink, fed either a text's UTF-8 bytes or a file's content.
 #include "digest/Hasher.h"
 
-const wxString& Hasher::HashByName(const wxString&, const wxString&, bool) { return m_digest; }
+#include "digest/Algorithms.h"
+
+#include <cryptopp/filters.h>
+#include <cryptopp/files.h>
+#include <cryptopp/hex.h>
+
+#include <wx/intl.h>
+#include <wx/strconv.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Large reads: a source pumping into the hash filter reads one hash block at a
+// time (64 or 128 bytes), which halves the speed of the faster algorithms.
+constexpr std::size_t kReadChunk = std::size_t(1) << 20;
+
+constexpr unsigned kMaxDigestSize = 64;
+
+const DigestAlgorithm& RowFor(const wxString& (Hasher::*method)(const wxString&, bool))
+{
+    for (const DigestAlgorithm& row : DigestCatalogue())
+        if (row.method == method)
+            return row;
+    throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "Hasher: method missing from the catalogue");
+}
+
+// A text's UTF-8 bytes up to its first NUL. Code units that are no Unicode
+// character (a lone surrogate, a value past U+10FFFF) become U+FFFD first: the
+// converter would either assert on them or emit bytes that are not UTF-8.
+std::string TextBytes(const wxString& text)
+{
+    const std::wstring wide = text.ToStdWstring();
+    std::wstring clean;
+    clean.reserve(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i)
+    {
+        const auto unit = static_cast<std::uint32_t>(wide[i]);
+        if (unit == 0)
+            break;
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if constexpr (sizeof(wchar_t) == 2)
+        {
+            if (high && i + 1 < wide.size())
+            {
+                const auto next = static_cast<std::uint32_t>(wide[i + 1]);
+                if (next >= 0xDC00 && next <= 0xDFFF)
+                {
+                    clean += wide[i];
+                    clean += wide[++i];
+                    continue;
+                }
+            }
+        }
+        if (high || low || unit > 0x10FFFF)
+            clean += wchar_t(0xFFFD);
+        else
+            clean += wide[i];
+    }
+    if (clean.empty())
+        return {};
+    const wxCharBuffer utf8 = wxConvUTF8.cWC2MB(clean.c_str(), clean.size(), nullptr);
+    return std::string(utf8.data(), utf8.length());
+}
+
+// The file the path names, in the form the platform's file API takes it: the
+// wide path on Windows, the bytes wx made the name from elsewhere (so that a
+// UTF-8 name is found also when the locale is C).
+std::filesystem::path NativePath(const wxString& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(path.ToStdWstring());
+#else
+    const wxCharBuffer bytes = path.fn_str();
+    if (!bytes.data() || bytes.length() == 0)
+        return {};
+    return std::filesystem::path(std::string(bytes.data(), bytes.length()));
+#endif
+}
+
+std::string ErrorName(const wxString& path)
+{
+    const wxScopedCharBuffer utf8 = path.utf8_str();
+    return std::string(utf8.data(), utf8.length());
+}
+
+void FeedFile(CryptoPP::BufferedTransformation& filter, const wxString& path)
+{
+    const std::filesystem::path native = NativePath(path);
+    if (native.empty())
+        throw CryptoPP::FileStore::OpenErr(ErrorName(path));
+    std::ifstream in(native, std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        throw CryptoPP::FileStore::OpenErr(ErrorName(path));
+
+    std::vector<char> chunk(kReadChunk);
+    for (;;)
+    {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const std::streamsize got = in.gcount();
+        if (in.bad() || (!in && !in.eof()))
+            throw CryptoPP::FileStore::ReadErr();
+        if (got > 0)
+            filter.Put(reinterpret_cast<const CryptoPP::byte*>(chunk.data()), static_cast<std::size_t>(got));
+        if (!in)
+            break;
+    }
+}
+
+// The whole computation; digest is only assigned once the full text is there.
+void Compute(wxString& digest, const DigestAlgorithm& row, const wxString& input, bool isFile)
+{
+    digest.clear();
+
+    const std::unique_ptr<CryptoPP::HashTransformation> hash = row.make();
+    const std::size_t textSize = 2 * std::size_t(row.digestSize);
+    CryptoPP::byte text[2 * kMaxDigestSize];
+
+    auto* sink = new CryptoPP::ArraySink(text, textSize);
+    CryptoPP::HashFilter filter(*hash, new CryptoPP::HexEncoder(sink, false, 2, "", ""));
+
+    if (isFile)
+    {
+        FeedFile(filter, input);
+        filter.MessageEnd();
+    }
+    else
+    {
+        const std::string bytes = TextBytes(input);
+        CryptoPP::StringSource(bytes, true, new CryptoPP::Redirector(filter));
+    }
+
+    // ArraySink drops what does not fit; a short or long text would be a wrong digest.
+    if (sink->TotalPutLength() != textSize)
+        throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "Hasher: digest text of unexpected length");
+
+    digest = wxString::FromAscii(reinterpret_cast<const char*>(text), textSize);
+}
+} // namespace
+
+const wxString& Hasher::HashByName(const wxString& algorithm, const wxString& input, bool isFile)
+{
+    for (const DigestAlgorithm& row : DigestCatalogue())
+        if (algorithm == wxGetTranslation(row.name))
+            return (this->*row.method)(input, isFile);
+    return m_digest;
+}
+
+#define TALLYHASH_DIGEST_METHOD(Method)                                                                               \
+    const wxString& Hasher::Method(const wxString& input, bool isFile)                                                \
+    {                                                                                                                  \
+        Compute(m_digest, RowFor(&Hasher::Method), input, isFile);                                                     \
+        return m_digest;                                                                                               \
+    }
+
+TALLYHASH_DIGEST_METHOD(HashAdler32)
+TALLYHASH_DIGEST_METHOD(HashCRC32)
+TALLYHASH_DIGEST_METHOD(HashMD5)
+TALLYHASH_DIGEST_METHOD(HashRIPEMD160)
+TALLYHASH_DIGEST_METHOD(HashRIPEMD256)
+TALLYHASH_DIGEST_METHOD(HashSHA1)
+TALLYHASH_DIGEST_METHOD(HashSHA256)
+TALLYHASH_DIGEST_METHOD(HashSHA512)
+TALLYHASH_DIGEST_METHOD(HashTiger)
+TALLYHASH_DIGEST_METHOD(HashWhirlpool)

@@ -1,0 +1,20 @@
+// The algorithm catalogue: one row per algorithm, in the order the chooser lists
+// them. HashByName, the per-algorithm methods and the tests all walk this table.
+#pragma once
+
+#include "digest/Hasher.h"
+
+#include <cryptopp/cryptlib.h>
+
+#include <memory>
+#include <span>
+
+struct DigestAlgorithm
+{
+    const char* name;    // display name, before the translation lookup
+    unsigned digestSize; // bytes; the digest text has twice as many characters
+    std::unique_ptr<CryptoPP::HashTransformation> (*make)();
+    const wxString& (Hasher::*method)(const wxString& input, bool isFile);
+};
+
+std::span<const DigestAlgorithm> DigestCatalogue();

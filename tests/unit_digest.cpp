@@ -1,0 +1,638 @@
+// Digest engine: published known answers through the text and the file path,
+// the digest-text form, name lookup, the bytes a text stands for, and file reading.
+#include "digest/Algorithms.h"
+#include "digest/Hasher.h"
+
+#include <cryptopp/files.h>
+#include <gtest/gtest.h>
+
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// The window application sets the locale from the environment at start-up; do
+// the same so that the C-locale run below sees what the application would.
+class EngineEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::setlocale(LC_ALL, "");
+        ASSERT_TRUE(wxInitialize());
+        wxSetAssertHandler(&EngineEnvironment::OnAssert);
+    }
+    void TearDown() override { wxUninitialize(); }
+
+private:
+    static void OnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                         const wxString& msg)
+    {
+        ADD_FAILURE() << "toolkit assert at " << file << ":" << line << " in " << func << ": " << cond << " "
+                      << msg;
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+
+class ScratchDir
+{
+public:
+    ScratchDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tallyhash-digest-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+
+    // Writes the bytes to a file named by raw bytes and returns its path.
+    fs::path Write(const std::string& name, const std::string& content) const
+    {
+        const fs::path path = m_path / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.close();
+        if (!out)
+            throw std::runtime_error("cannot write " + path.string());
+        return path;
+    }
+
+private:
+    fs::path m_path;
+};
+
+// A path as the window gets it from the file system: its bytes decoded the way
+// the toolkit decodes file names.
+wxString WxPath(const fs::path& path)
+{
+    return wxString(path.c_str(), *wxConvFileName);
+}
+
+const std::string kMillionA(1000000, 'a');
+const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz";
+const std::string kDigits80 =
+    "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+const std::string k448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+const std::string k896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
+                         "mnopqrstnopqrstu";
+
+struct KnownAnswer
+{
+    const char* algorithm;
+    std::string message;
+    const char* digest;
+};
+
+const std::vector<KnownAnswer> kKnownAnswers = {
+    // ADLER32: values of zlib's adler32(), s2 then s1, most significant byte first.
+    {"ADLER32", "", "00000001"},
+    {"ADLER32", "abc", "024d0127"},
+    {"ADLER32", "Wikipedia", "11e60398"},
+    {"ADLER32", "123456789", "091e01de"},
+    {"ADLER32", kMillionA, "15d870f9"},
+    // CRC32: values of zlib's crc32() (check value cbf43926 for "123456789"),
+    // least significant byte first.
+    {"CRC32", "", "00000000"},
+    {"CRC32", "abc", "c2412435"},
+    {"CRC32", "123456789", "2639f4cb"},
+    {"CRC32", "The quick brown fox jumps over the lazy dog", "39a34f41"},
+    {"CRC32", kMillionA, "bcbf25dc"},
+    // MD5: RFC 1321, appendix A.5 test suite; one million "a" is not in the RFC
+    // and is the value published with the NESSIE test vectors.
+    {"MD5", "", "d41d8cd98f00b204e9800998ecf8427e"},
+    {"MD5", "a", "0cc175b9c0f1b6a831c399e269772661"},
+    {"MD5", "abc", "900150983cd24fb0d6963f7d28e17f72"},
+    {"MD5", "message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+    {"MD5", kAlphabet, "c3fcd3d76192e4007dfb496cca67e13b"},
+    {"MD5", kDigits80, "57edf4a22be3c955ac49da2e2107b67a"},
+    {"MD5", kMillionA, "7707d6ae4e027c70eea2a935c2296f21"},
+    // RIPEMD-160: the RIPEMD authors' page (Bosselaers, Dobbertin, Preneel).
+    {"RIPEMD-160", "", "9c1185a5c5e9fc54612808977ee8f548b2258d31"},
+    {"RIPEMD-160", "a", "0bdc9d2d256b3ee9daae347be6f4dc835a467ffe"},
+    {"RIPEMD-160", "abc", "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc"},
+    {"RIPEMD-160", "message digest", "5d0689ef49d2fae572b881b123a85ffa21595f36"},
+    {"RIPEMD-160", kAlphabet, "f71c27109c692c1b56bbdceb5b9d2865b3708dbc"},
+    {"RIPEMD-160", k448, "12a053384a9c0c88e405a06c27dcf49ada62eb2b"},
+    {"RIPEMD-160", kMillionA, "52783243c1697bdbe16d37f97f68f08325dc1528"},
+    // RIPEMD-256: the RIPEMD authors' page.
+    {"RIPEMD-256", "", "02ba4c4e5f8ecd1877fc52d64d30e37a2d9774fb1e5d026380ae0168e3c5522d"},
+    {"RIPEMD-256", "a", "f9333e45d857f5d90a91bab70a1eba0cfb1be4b0783c9acfcd883a9134692925"},
+    {"RIPEMD-256", "abc", "afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65"},
+    {"RIPEMD-256", "message digest", "87e971759a1ce47a514d5c914c392c9018c7c46bc14465554afcdf54a5070c0e"},
+    {"RIPEMD-256", kAlphabet, "649d3034751ea216776bf9a18acc81bc7896118a5197968782dd1fd97d8d5133"},
+    {"RIPEMD-256", k448, "3843045583aac6c8c8d9128573e7a9809afb2a0f34ccc36ea9e72f16f6368e3f"},
+    {"RIPEMD-256", kMillionA, "ac953744e10e31514c150d4d8d7b677342e33399788296e43ae4850ce4f97978"},
+    // SHA-1: FIPS 180-2 appendix A ("abc", the 448-bit message, one million "a");
+    // the empty message from NIST's byte-oriented SHA test vectors.
+    {"SHA-1", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+    {"SHA-1", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+    {"SHA-1", k448, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+    {"SHA-1", kMillionA, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+    // SHA-256: FIPS 180-2 appendix B; the empty message from NIST's test vectors.
+    {"SHA-256", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+    {"SHA-256", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+    {"SHA-256", k448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+    {"SHA-256", kMillionA, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    // SHA-512: FIPS 180-2 appendix C; the empty message from NIST's test vectors.
+    {"SHA-512", "",
+     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538"
+     "327af927da3e"},
+    {"SHA-512", "abc",
+     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9"
+     "ac94fa54ca49f"},
+    {"SHA-512", k896,
+     "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e9"
+     "6e55b874be909"},
+    {"SHA-512", kMillionA,
+     "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4ea"
+     "db217ad8cc09b"},
+    // TIGER: the Tiger authors' page (Anderson, Biham) and the NESSIE vectors, as
+    // byte strings; ByteOrder below checks them against the page's word form.
+    {"TIGER", "", "3293ac630c13f0245f92bbb1766e16167a4e58492dde73f3"},
+    {"TIGER", "abc", "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93"},
+    {"TIGER", "Tiger", "dd00230799f5009fec6debc838bb6a27df2b9d6f110c7937"},
+    {"TIGER", "message digest", "d981f8cb78201a950dcf3048751e441c517fca1aa55a29f6"},
+    {"TIGER", kAlphabet, "1714a472eee57d30040412bfcc55032a0b11602ff37beee9"},
+    {"TIGER", kMillionA, "6db0e2729cbead93d715c6a7d36302e9b3cee0d2bc314b41"},
+    // WHIRLPOOL: ISO/IEC 10118-3 (the final revision), as in the NESSIE submission.
+    {"WHIRLPOOL", "",
+     "19fa61d75522a4669b44e39c1d2e1726c530232130d407f89afee0964997f7a73e83be698b288febcf88e3e03c4f0757ea8964e59b63d93708b"
+     "138cc42a66eb3"},
+    {"WHIRLPOOL", "a",
+     "8aca2602792aec6f11a67206531fb7d7f0dff59413145e6973c45001d0087b42d11bc645413aeff63a42391a39145a591a92200d560195e53b4"
+     "78584fdae231a"},
+    {"WHIRLPOOL", "abc",
+     "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d22"
+     "5292076d4eef5"},
+    {"WHIRLPOOL", "message digest",
+     "378c84a4126e2dc6e56dcc7458377aac838d00032230f53ce1f5700c0ffb4d3b8421557659ef55c106b4b52ac5a4aaa692ed920052838f3362e"
+     "86dbd37a8903e"},
+    {"WHIRLPOOL", kMillionA,
+     "0c99005beb57eff50a7cf005560ddf5d29057fd86b20bfd62deca0f1ccea4af51fc15490eddc47af32bb2b66c34ff9ad8c6008ad677f7712695"
+     "3b226e4ed8b01"},
+};
+
+const DigestAlgorithm* FindRow(const wxString& name)
+{
+    for (const DigestAlgorithm& row : DigestCatalogue())
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
+
+class KnownAnswers : public ::testing::TestWithParam<KnownAnswer>
+{
+};
+
+TEST_P(KnownAnswers, TextPathByNameAndByMethod)
+{
+    const KnownAnswer& v = GetParam();
+    const DigestAlgorithm* row = FindRow(v.algorithm);
+    ASSERT_NE(row, nullptr);
+
+    Hasher byName;
+    EXPECT_EQ(byName.HashByName(v.algorithm, wxString::FromUTF8(v.message), false), v.digest);
+    Hasher byMethod;
+    EXPECT_EQ((byMethod.*row->method)(wxString::FromUTF8(v.message), false), v.digest);
+}
+
+TEST_P(KnownAnswers, FilePath)
+{
+    const KnownAnswer& v = GetParam();
+    ScratchDir dir;
+    const fs::path file = dir.Write("message.bin", v.message);
+    Hasher hasher;
+    EXPECT_EQ(hasher.HashByName(v.algorithm, WxPath(file), true), v.digest);
+}
+
+std::string VectorName(const ::testing::TestParamInfo<KnownAnswer>& info)
+{
+    std::string name = info.param.algorithm;
+    std::erase(name, '-');
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Published, KnownAnswers, ::testing::ValuesIn(kKnownAnswers), VectorName);
+
+// The three algorithms whose digest text depends on a byte order, checked
+// against the numbers as their sources print them.
+TEST(ByteOrder, DigestTextsFollowTheStatedByteOrders)
+{
+    struct Case
+    {
+        const char* algorithm;
+        const char* message;
+        std::string published; // as printed by the source
+        std::string text;      // expected digest text
+    };
+    const Case cases[] = {
+        // zlib crc32("abc") = 0x352441c2, written least significant byte first.
+        {"CRC32", "abc", "352441c2", "c2412435"},
+        // zlib adler32("abc"): s2 = 0x024d, s1 = 0x0127, s2 in the high half.
+        {"ADLER32", "abc", "024d0127", "024d0127"},
+        // Tiger authors' page prints three 64-bit words; each is written least
+        // significant byte first.
+        {"TIGER", "", "24F0130C63AC9332 16166E76B1BB925F F373DE2D49584E7A",
+         "3293ac630c13f0245f92bbb1766e16167a4e58492dde73f3"},
+        {"TIGER", "abc", "F258C1E88414AB2A 527AB541FFC5B8BF 935F7B951C132951",
+         "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93"},
+        {"TIGER", "Tiger", "9F00F599072300DD 276ABB38C8EB6DEC 37790C116F9D2BDF",
+         "dd00230799f5009fec6debc838bb6a27df2b9d6f110c7937"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.algorithm) + " of \"" + c.message + "\"");
+        Hasher hasher;
+        EXPECT_EQ(hasher.HashByName(c.algorithm, c.message, false), c.text);
+
+        // Rebuild the text from the printed number to show which order is used.
+        std::string rebuilt;
+        std::string word;
+        for (char ch : c.published + " ")
+        {
+            if (ch != ' ')
+            {
+                word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                continue;
+            }
+            if (std::string(c.algorithm) != "ADLER32")
+                for (std::size_t i = word.size(); i >= 2; i -= 2)
+                    rebuilt += word.substr(i - 2, 2);
+            else
+                rebuilt += word;
+            word.clear();
+        }
+        EXPECT_EQ(rebuilt, c.text);
+    }
+}
+
+// Every algorithm, inputs of several shapes: the text is always 2N characters
+// of 0-9a-f, and the method the table names gives what HashByName gives.
+TEST(DigestText, LowerCaseHexOfTwiceTheDigestSizeForEveryAlgorithm)
+{
+    const std::map<std::string, std::size_t> textLengths = {
+        {"ADLER32", 8},    {"CRC32", 8},    {"MD5", 32},      {"RIPEMD-160", 40}, {"RIPEMD-256", 64},
+        {"SHA-1", 40},     {"SHA-256", 64}, {"SHA-512", 128}, {"TIGER", 48},      {"WHIRLPOOL", 128},
+    };
+    const std::vector<std::string> names = {"ADLER32", "CRC32",   "MD5",     "RIPEMD-160", "RIPEMD-256",
+                                            "SHA-1",   "SHA-256", "SHA-512", "TIGER",      "WHIRLPOOL"};
+    std::vector<std::string> listed;
+    for (const DigestAlgorithm& row : DigestCatalogue())
+        listed.push_back(row.name);
+    EXPECT_EQ(listed, names) << "the chooser's order and names";
+
+    ScratchDir dir;
+    std::string allBytes;
+    for (int round = 0; round < 300; ++round)
+        for (int b = 0; b < 256; ++b)
+            allBytes += static_cast<char>(b);
+    const fs::path binary = dir.Write("all-bytes.bin", allBytes);
+    const fs::path empty = dir.Write("empty", "");
+
+    for (const DigestAlgorithm& row : DigestCatalogue())
+    {
+        SCOPED_TRACE(row.name);
+        const std::size_t length = textLengths.at(row.name);
+        EXPECT_EQ(2 * row.digestSize, length);
+
+        struct Input
+        {
+            wxString value;
+            bool isFile;
+        };
+        const Input inputs[] = {
+            {"abc", false}, {"", false}, {wxString::FromUTF8("line\r\nnext\n\xc3\xa9"), false},
+            {WxPath(binary), true}, {WxPath(empty), true},
+        };
+        for (const Input& input : inputs)
+        {
+            Hasher byName;
+            const wxString text = byName.HashByName(row.name, input.value, input.isFile);
+            EXPECT_EQ(text.length(), length) << text;
+            EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), wxString::npos) << text;
+
+            Hasher byMethod;
+            EXPECT_EQ((byMethod.*row.method)(input.value, input.isFile), text);
+            EXPECT_EQ(&byMethod.Digest(), &(byMethod.*row.method)(input.value, input.isFile))
+                << "the result is the object's own digest";
+        }
+    }
+}
+
+// Only the exact display name selects a method; anything else leaves the
+// object's digest as it was, empty on a fresh object.
+TEST(Names, OnlyTheExactDisplayNameSelectsAMethod)
+{
+    const char* const rejected[] = {"sha-256", " SHA-256", "SHA-256 ", "SHA256", "Sha-256", "", "Select Hashing Algorithm",
+                                    "SHA-256\n", "md5", "WHIRLPOOL\t", "RIPEMD160"};
+    for (const char* name : rejected)
+    {
+        SCOPED_TRACE(std::string("name \"") + name + "\"");
+        Hasher fresh;
+        EXPECT_TRUE(fresh.HashByName(name, "abc", false).empty());
+
+        Hasher used;
+        const wxString before = used.HashMD5("abc", false);
+        EXPECT_EQ(used.HashByName(name, "xyz", false), before);
+    }
+    // A name with a NUL after it is not the name either.
+    wxString withNul = "MD5";
+    withNul.append(1, wxUniChar(0));
+    Hasher hasher;
+    EXPECT_TRUE(hasher.HashByName(withNul, "abc", false).empty());
+}
+
+// A text stands for its UTF-8 bytes up to its first NUL, with nothing added or
+// converted; the same bytes in a file give the same digest.
+TEST(TextBytes, TextIsHashedAsItsUtf8BytesUpToTheFirstNul)
+{
+    ScratchDir dir;
+    struct Case
+    {
+        const char* what;
+        wxString text;
+        std::string bytes;
+    };
+    wxString nulInside = "abc";
+    nulInside.append(1, wxUniChar(0));
+    nulInside += "def";
+    wxString nulFirst;
+    nulFirst.append(1, wxUniChar(0));
+    nulFirst += "abc";
+
+    const Case cases[] = {
+        {"e acute as C3 A9", wxString(L"\u00e9"), "\xc3\xa9"},
+        {"a character beyond the BMP", wxString(L"\U0001F600"), "\xf0\x9f\x98\x80"},
+        {"line ends kept as they are", "a\r\nb\nc\r", "a\r\nb\nc\r"},
+        {"no byte-order mark added", wxString(L"\ufeffx"), "\xef\xbb\xbfx"},
+        {"an embedded NUL ends the text", nulInside, "abc"},
+        {"a leading NUL leaves nothing", nulFirst, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir.Write("bytes.bin", c.bytes);
+        for (const DigestAlgorithm& row : DigestCatalogue())
+        {
+            Hasher text;
+            Hasher bytes;
+            EXPECT_EQ(text.HashByName(row.name, c.text, false), bytes.HashByName(row.name, WxPath(file), true))
+                << row.name;
+        }
+    }
+
+    Hasher hasher;
+    // SHA-256 of the two bytes C3 A9.
+    EXPECT_EQ(hasher.HashSHA256(wxString(L"\u00e9"), false),
+              "4a99557e4033c3539de2eb65472017cad5f9557f7a0625a09f1c3f6e2ba69c4c");
+}
+
+// A wide string that is no Unicode text (a lone surrogate, a value past
+// U+10FFFF) is hashed with each bad code unit replaced by U+FFFD: the result is
+// the digest of well-formed UTF-8, the text around it still counts, and no
+// toolkit assert fires.
+TEST(TextBytes, MalformedWideTextIsHashedWithReplacementCharacters)
+{
+    const wchar_t badUnits[] = {static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0xDFFF),
+                                static_cast<wchar_t>(0x110000)};
+    const wxString replaced = wxString(L"a\ufffdb");
+    for (wchar_t bad : badUnits)
+    {
+        SCOPED_TRACE(::testing::Message() << "code unit 0x" << std::hex << static_cast<unsigned long>(bad));
+        wxString text = "a";
+        text.append(1, bad);
+        text += "b";
+        for (const DigestAlgorithm& row : DigestCatalogue())
+        {
+            Hasher malformed;
+            Hasher expected;
+            EXPECT_EQ(malformed.HashByName(row.name, text, false), expected.HashByName(row.name, replaced, false))
+                << row.name;
+        }
+    }
+    // SHA-256 of 61 EF BF BD 62.
+    Hasher hasher;
+    wxString text = "a";
+    text.append(1, static_cast<wchar_t>(0xD800));
+    text += "b";
+    EXPECT_EQ(hasher.HashSHA256(text, false), "05087813392efc16fe8ff448920c6328e53af865df39419436659d9ffda90f7b");
+}
+
+TEST(Files, EmptyFileGivesTheDigestOfTheEmptyInput)
+{
+    ScratchDir dir;
+    const wxString path = WxPath(dir.Write("empty.txt", ""));
+    struct Case
+    {
+        const char* algorithm;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"CRC32", "00000000"},
+        {"ADLER32", "00000001"},
+        {"MD5", "d41d8cd98f00b204e9800998ecf8427e"}, // RFC 1321
+    };
+    for (const Case& c : cases)
+    {
+        Hasher hasher;
+        EXPECT_EQ(hasher.HashByName(c.algorithm, path, true), c.digest) << c.algorithm;
+    }
+}
+
+// Open and read errors reach the caller as the file errors of Crypto++, and the
+// object is left with no digest at all, even after an earlier good one.
+TEST(Files, OpenAndReadErrorsReachTheCallerWithTheDigestEmpty)
+{
+    ScratchDir dir;
+    const fs::path subdir = dir.Path() / "a-folder";
+    fs::create_directory(subdir);
+
+    struct Case
+    {
+        const char* what;
+        wxString path;
+        bool openError; // else a read error after a successful open
+    };
+    const Case cases[] = {
+        {"missing file", WxPath(dir.Path() / "no-such-file"), true},
+        {"missing folder", WxPath(dir.Path() / "no-such-folder" / "file"), true},
+        {"empty path", wxString(), true},
+        {"a folder", WxPath(subdir), false},
+        // Offset 0 of a process's memory is never mapped: open works, read fails.
+        {"unreadable content", "/proc/self/mem", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const DigestAlgorithm& row : DigestCatalogue())
+        {
+            Hasher hasher;
+            ASSERT_FALSE(hasher.HashByName(row.name, "earlier", false).empty());
+            if (c.openError)
+                EXPECT_THROW(hasher.HashByName(row.name, c.path, true), CryptoPP::FileStore::OpenErr) << row.name;
+            else
+                EXPECT_THROW(hasher.HashByName(row.name, c.path, true), CryptoPP::FileStore::ReadErr) << row.name;
+            EXPECT_TRUE(hasher.Digest().empty()) << row.name << " kept " << hasher.Digest();
+        }
+    }
+}
+
+// The worker checks the file first and hashes it afterwards; a file that goes
+// away in between must give the open error, not a digest.
+TEST(Files, FileRemovedAfterTheChecksGivesTheOpenError)
+{
+    ScratchDir dir;
+    const wxString path = WxPath(dir.Write("soon-gone.txt", "abc"));
+    ASSERT_TRUE(wxFileName::FileExists(path));
+    ASSERT_TRUE(wxFileName::IsFileReadable(path));
+    fs::remove(dir.Path() / "soon-gone.txt");
+
+    Hasher hasher;
+    EXPECT_THROW(hasher.HashSHA256(path, true), CryptoPP::FileStore::OpenErr);
+    EXPECT_TRUE(hasher.Digest().empty());
+}
+
+// The very file the path names is read, whatever its name holds: a decoy with
+// an ASCII look-alike name holds other bytes.
+TEST(Files, NonAsciiNamesReadTheNamedFile)
+{
+    if (std::getenv("TALLYHASH_EXPECT_C_LOCALE"))
+    {
+        ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+    }
+
+    ScratchDir dir;
+    const std::string names[] = {
+        "\xc3\xa9t\xc3\xa9 r\xc3\xa9sum\xc3\xa9.txt",   // été résumé.txt
+        "\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb \xe2\x98\x83", // файл ☃
+        "\xe6\x96\x87\xe4\xbb\xb6\xf0\x9f\x98\x80.bin",  // 文件😀.bin
+    };
+    dir.Write("ete resume.txt", "decoy");
+    dir.Write("_.txt", "decoy");
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const std::string content = "content of " + name;
+        const fs::path file = dir.Write(name, content);
+        const wxString expected = Hasher().HashSHA256(wxString::FromUTF8(content), false);
+
+        // As a file dialog gives it (UTF-8), and as a folder listing gives it.
+        Hasher fromUtf8;
+        EXPECT_EQ(fromUtf8.HashSHA256(WxPath(dir.Path()) + "/" + wxString::FromUTF8(name), true), expected);
+
+        wxArrayString listed;
+        wxDir::GetAllFiles(WxPath(dir.Path()), &listed, wxString::FromUTF8(name), wxDIR_FILES);
+        ASSERT_EQ(listed.size(), 1u);
+        Hasher fromListing;
+        EXPECT_EQ(fromListing.HashSHA256(listed[0], true), expected);
+    }
+}
+
+// The application may run with LANG=C; the named file must still be found.
+TEST(Files, NonAsciiNamesUnderTheCLocale)
+{
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        setenv("LANG", "C", 1);
+        setenv("LC_ALL", "C", 1);
+        unsetenv("LANGUAGE");
+        setenv("TALLYHASH_EXPECT_C_LOCALE", "1", 1);
+        execl(self, self, "--gtest_filter=Files.NonAsciiNamesReadTheNamedFile", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run with LANG=C failed; its output is above";
+}
+
+// Hashers share nothing: the ten algorithms at once on separate threads give
+// what they give one after the other.
+TEST(Files, HashersOnSeparateThreadsDoNotInterfere)
+{
+    ScratchDir dir;
+    std::string content(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>((i * 131) ^ (i >> 9));
+    const wxString path = WxPath(dir.Write("shared.bin", content));
+
+    std::vector<std::string> serial;
+    for (const DigestAlgorithm& row : DigestCatalogue())
+        serial.push_back(Hasher().HashByName(row.name, path, true).ToStdString());
+
+    const auto catalogue = DigestCatalogue();
+    std::vector<std::string> parallel(catalogue.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < catalogue.size(); ++i)
+        threads.emplace_back([&, i] {
+            Hasher hasher;
+            parallel[i] = hasher.HashByName(catalogue[i].name, path, true).ToStdString();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(parallel, serial);
+}
+
+// Sizes and offsets past 4 GiB: a sparse file with a few bytes written beyond
+// the 4 GiB mark, compared with coreutils' sha256sum of the same file.
+TEST(Files, SparseFileBeyondFourGiBMatchesSha256sum)
+{
+    ScratchDir dir;
+    const fs::path file = dir.Path() / "sparse.bin";
+    const std::string setup = "truncate -s 4294967296 '" + file.string() + "' && printf 'tail past 4 GiB' >> '" +
+                              file.string() + "' && truncate -s +4099 '" + file.string() + "'";
+    if (std::system(setup.c_str()) != 0)
+    {
+        GTEST_SKIP() << "cannot make a sparse file in " << dir.Path();
+    }
+    ASSERT_EQ(fs::file_size(file), 4294967296ull + 15 + 4099);
+
+    std::string reference;
+    {
+        FILE* pipe = popen(("sha256sum '" + file.string() + "'").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char line[256] = {};
+        if (fgets(line, sizeof line, pipe))
+            reference = std::string(line).substr(0, 64);
+        ASSERT_EQ(pclose(pipe), 0);
+    }
+    ASSERT_EQ(reference.size(), 64u);
+
+    Hasher hasher;
+    EXPECT_EQ(hasher.HashByName("SHA-256", WxPath(file), true), reference);
+}
+} // namespace
