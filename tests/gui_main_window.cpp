@@ -1,12 +1,462 @@
-// The main window as built: initial state, mode controls, busy state, Help.
+// The main window as built, its command routing, the busy state and Help.
 #include "support/GuiTest.h"
+
+#include <wx/uiaction.h>
+
+// Two GDK calls to read back the cursor a window shows (GDK comes with the toolkit).
+extern "C" {
+void* gdk_window_get_cursor(void* window);
+int gdk_cursor_get_cursor_type(void* cursor);
+}
+
+namespace {
 
 using MainWindow = FrameTest;
 
-TEST_F(MainWindow, StartsInHashOnlyWithNoAlgorithm)
+const int kModeTools[] = {ID_TOOL_HASH_ONLY, ID_TOOL_VERIFY, ID_TOOL_SHRED};
+const int kModeItems[] = {ID_MENU_HASH_ONLY, ID_MENU_VERIFY, ID_MENU_SHRED};
+
+// Which of the three is on, as "100", "010" or "001"; "000" or "110" show a fault.
+std::string ToolStates(DigestMain* frame)
+{
+    std::string states;
+    for (int id : kModeTools)
+        states += frame->m_toolBar->GetToolState(id) ? '1' : '0';
+    return states;
+}
+
+std::string MenuStates(DigestMain* frame)
+{
+    std::string states;
+    for (int id : kModeItems)
+        states += frame->m_optionsMenu->IsChecked(id) ? '1' : '0';
+    return states;
+}
+
+// The name of the cursor the frame shows, as GTK knows it.
+std::string CursorName(DigestMain* frame)
+{
+    void* window = frame->GTKGetDrawingWindow();
+    void* cursor = window ? gdk_window_get_cursor(window) : nullptr;
+    return cursor ? std::to_string(gdk_cursor_get_cursor_type(cursor)) : "default";
+}
+
+} // namespace
+
+TEST_F(MainWindow, StartsCentredInHashOnlyWithNothingChosen)
 {
     EXPECT_EQ(frame->GetTitle(), "Tallyhash Hashing Utility");
-    EXPECT_TRUE(frame->m_toolBar->GetToolState(ID_TOOL_HASH_ONLY));
+    EXPECT_EQ(frame->GetSize(), wxSize(600, 350));
+    EXPECT_EQ(frame->GetMinSize(), wxSize(600, 350));
+    const wxRect screen = wxGetClientDisplayRect();
+    const wxRect rect = frame->GetRect();
+    EXPECT_NEAR(rect.x + rect.width / 2, screen.x + screen.width / 2, 2);
+    EXPECT_NEAR(rect.y + rect.height / 2, screen.y + screen.height / 2, 40); // decorations shift it
+
+    EXPECT_EQ(ToolStates(frame), "100");
+    EXPECT_EQ(MenuStates(frame), "100");
     EXPECT_EQ(frame->m_algorithm, "Select Hashing Algorithm");
+    EXPECT_EQ(frame->m_algorithmChooser->GetValue(), "Select Hashing Algorithm");
+    EXPECT_TRUE(frame->m_statusText->IsEmpty());
+    EXPECT_TRUE(frame->m_statusText->IsMultiLine());
+    EXPECT_FALSE(frame->m_statusText->IsEditable());
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
+    EXPECT_TRUE(frame->m_files.empty());
+    EXPECT_TRUE(frame->m_digests.empty());
+    EXPECT_TRUE(frame->m_suppliedDigests.empty());
+    EXPECT_TRUE(frame->m_lastDigest.empty());
     EXPECT_EQ(frame->m_wipePasses, 3);
+    EXPECT_FALSE(frame->m_aboutDialog->IsShown());
+    EXPECT_TRUE(frame->m_processButton->IsEnabled());
+    EXPECT_EQ(frame->m_processButton->GetLabel(), "Process file...");
+    EXPECT_EQ(frame->m_processButton->GetId(), ID_PROCESS_BUTTON);
+}
+
+TEST_F(MainWindow, ToolbarHasTenToolsWithLabelsHelpsAndKinds)
+{
+    struct Tool
+    {
+        int id;
+        const char* label;
+        const char* longHelp;
+        wxItemKind kind;
+        bool enabled;
+    };
+    const Tool expected[] = {
+        {ID_TOOL_OPEN_FILE, " Open File", "Select a file to hash...", wxITEM_NORMAL, true},
+        {ID_TOOL_ENTER_TEXT, "Enter Text", "Enter some text to hash...", wxITEM_NORMAL, true},
+        {ID_TOOL_SEPARATOR_1, "", "", wxITEM_NORMAL, false},
+        {ID_TOOL_COPY, "Copy",
+         "Copy the hash result to the clipboard (overwrites current clipboard contents with the most recent hash).",
+         wxITEM_NORMAL, true},
+        {ID_TOOL_PASTE, "Paste",
+         "Get text from the clipboard to hash (alternative to manually typing text via 'Text Entry' button).",
+         wxITEM_NORMAL, true},
+        {ID_TOOL_DELETE, "Delete", "Delete the contents of the clipboard...", wxITEM_NORMAL, true},
+        {ID_TOOL_SEPARATOR_2, "", "", wxITEM_NORMAL, false},
+        {ID_TOOL_HASH_ONLY, "Hash Only", "Files will be hashed without verifying...", wxITEM_RADIO, true},
+        {ID_TOOL_VERIFY, "Verify", "File's hash will be verified with the user supplied hash after calculating...",
+         wxITEM_RADIO, true},
+        {ID_TOOL_SHRED, "Shred", "Shred/Wipe file(s) (will not be recoverable).", wxITEM_RADIO, true},
+    };
+    ASSERT_EQ(frame->m_toolBar->GetToolsCount(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        SCOPED_TRACE(expected[i].label);
+        const wxToolBarToolBase* tool = frame->m_toolBar->GetToolByPos(static_cast<int>(i));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->GetId(), expected[i].id);
+        EXPECT_EQ(tool->GetLabel(), expected[i].label);
+        EXPECT_EQ(tool->GetLongHelp(), expected[i].longHelp);
+        EXPECT_EQ(tool->GetShortHelp(), "");
+        EXPECT_EQ(tool->GetKind(), expected[i].kind);
+        EXPECT_EQ(tool->IsEnabled(), expected[i].enabled);
+    }
+    EXPECT_TRUE(frame->m_toolBar->HasFlag(wxTB_TEXT));
+    EXPECT_TRUE(frame->m_toolBar->HasFlag(wxTB_HORIZONTAL));
+}
+
+TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
+{
+    struct Item
+    {
+        int menu;
+        int id;
+        const char* label;
+        const char* help;
+        wxItemKind kind;
+    };
+    const Item expected[] = {
+        {0, ID_MENU_OPEN_FILE, "&Open File\tAlt-O", "Select a file to hash...", wxITEM_NORMAL},
+        {0, ID_MENU_ENTER_TEXT, "Enter &Text\tAlt-T", "Enter some text to hash...", wxITEM_NORMAL},
+        {0, ID_MENU_QUIT, "&Quit\tAlt-F4", "Quit the application", wxITEM_NORMAL},
+        {1, ID_MENU_COPY, "&Copy\tCtrl-C", "Copy the hash result to the clipboard...", wxITEM_NORMAL},
+        {1, ID_MENU_PASTE, "&Paste\tCtrl-V",
+         "Get text from the clipboard to hash (alternative to manually typing text via 'Text Entry' button).",
+         wxITEM_NORMAL},
+        {1, ID_MENU_DELETE, "&Delete\tAlt-D", "Delete the contents of the clipboard...", wxITEM_NORMAL},
+        {1, ID_MENU_CLEAR, "C&lear\tAlt-L", "Clears text area...", wxITEM_NORMAL},
+        {2, ID_MENU_HASH_ONLY, "&Hash Only\tAlt-H", "Files will be hashed without verifying...", wxITEM_RADIO},
+        {2, ID_MENU_VERIFY, "&Verify Hash\tAlt-V",
+         "File's hash will be verified with the user supplied hash after calculating...", wxITEM_RADIO},
+        {2, ID_MENU_SHRED, "&Shred\tAlt-S", "Shred/Wipe file(s) (will not be recoverable).", wxITEM_RADIO},
+        {2, wxID_SEPARATOR, "", "", wxITEM_SEPARATOR},
+        {2, ID_MENU_SET_PASSES, "Set pass&es for Wipe\tAlt-E",
+         "Set the number of times random data is to be written over the file.", wxITEM_NORMAL},
+        {3, ID_MENU_INSTRUCTIONS, "&Instructions\tF1", "Shows operational instructions (manual).", wxITEM_NORMAL},
+        {3, ID_MENU_ABOUT, "&About\tF2", "Show info about this application...", wxITEM_NORMAL},
+    };
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    const char* titles[] = {"&File", "&Edit", "O&ptions", "&Help"};
+    for (size_t m = 0; m < 4; ++m)
+        EXPECT_EQ(bar->GetMenuLabel(m), titles[m]);
+    EXPECT_EQ(bar->GetMenu(0), frame->m_fileMenu);
+    EXPECT_EQ(bar->GetMenu(1), frame->m_editMenu);
+    EXPECT_EQ(bar->GetMenu(2), frame->m_optionsMenu);
+
+    size_t position[4] = {};
+    for (const Item& item : expected)
+    {
+        SCOPED_TRACE(item.label);
+        wxMenuItem* actual = bar->GetMenu(item.menu)->FindItemByPosition(position[item.menu]++);
+        ASSERT_NE(actual, nullptr);
+        EXPECT_EQ(actual->GetKind(), item.kind);
+        if (item.kind == wxITEM_SEPARATOR)
+            continue;
+        EXPECT_EQ(actual->GetId(), item.id);
+        EXPECT_EQ(actual->GetItemLabel(), item.label);
+        EXPECT_EQ(actual->GetHelp(), item.help);
+        EXPECT_TRUE(actual->IsEnabled());
+    }
+    for (size_t m = 0; m < 4; ++m)
+        EXPECT_EQ(bar->GetMenu(m)->GetMenuItemCount(), position[m]);
+}
+
+TEST_F(MainWindow, ChooserListsElevenEntriesReadOnlyAndStoresThePick)
+{
+    const char* entries[] = {"Select Hashing Algorithm", "ADLER32", "CRC32", "MD5", "RIPEMD-160", "RIPEMD-256",
+                             "SHA-1", "SHA-256", "SHA-512", "TIGER", "WHIRLPOOL"};
+    wxBitmapComboBox* chooser = frame->m_algorithmChooser;
+    ASSERT_EQ(chooser->GetCount(), std::size(entries));
+    for (unsigned i = 0; i < std::size(entries); ++i)
+    {
+        EXPECT_EQ(chooser->GetString(i), entries[i]);
+        EXPECT_FALSE(chooser->GetItemBitmap(i).IsOk());
+    }
+    EXPECT_TRUE(chooser->HasFlag(wxCB_READONLY));
+
+    for (const char* name : {"SHA-256", "WHIRLPOOL", "Select Hashing Algorithm", "ADLER32"})
+    {
+        ChooseAlgorithm(name);
+        EXPECT_EQ(frame->m_algorithm, name);
+    }
+}
+
+TEST_F(MainWindow, ChooserSelectionByKeyStoresTheAlgorithm)
+{
+    // A real key on the focused chooser sends the selection event the table routes.
+    frame->Raise();
+    frame->m_algorithmChooser->SetFocus();
+    PumpEvents(100);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return frame->m_algorithm == "ADLER32"; }, 3000))
+        << "m_algorithm is " << frame->m_algorithm.utf8_string();
+}
+
+TEST_F(MainWindow, ModeMenuAndToolsStayInStepBothWays)
+{
+    struct Step
+    {
+        int id;
+        const char* states; // the same for the tools and the menu items
+    };
+    // A tool click: the toolkit toggles the tool, then sends the command.
+    // A menu choice: the toolkit checks the item, then sends the command.
+    const Step steps[] = {
+        {ID_TOOL_VERIFY, "010"},    {ID_MENU_SHRED, "001"},     {ID_TOOL_HASH_ONLY, "100"},
+        {ID_MENU_VERIFY, "010"},    {ID_MENU_VERIFY, "010"},    {ID_TOOL_SHRED, "001"},
+        {ID_TOOL_SHRED, "001"},     {ID_MENU_HASH_ONLY, "100"},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.id);
+        if (step.id >= ID_TOOL_ENTER_TEXT)
+            frame->m_toolBar->ToggleTool(step.id, true);
+        else
+            frame->m_optionsMenu->Check(step.id, true);
+        Send(step.id);
+        EXPECT_EQ(ToolStates(frame), step.states);
+        EXPECT_EQ(MenuStates(frame), step.states);
+    }
+    EXPECT_EQ(frame->CurrentMode(), DigestMain::Mode::HashOnly);
+    frame->m_toolBar->ToggleTool(ID_TOOL_VERIFY, true);
+    EXPECT_EQ(frame->CurrentMode(), DigestMain::Mode::Verify);
+    frame->m_toolBar->ToggleTool(ID_TOOL_SHRED, true);
+    EXPECT_EQ(frame->CurrentMode(), DigestMain::Mode::Shred);
+}
+
+TEST_F(MainWindow, BusyStateDisablesExactlyTheListedControls)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    const int disabledItems[] = {ID_MENU_OPEN_FILE, ID_MENU_ENTER_TEXT, ID_MENU_PASTE,
+                                 ID_MENU_HASH_ONLY, ID_MENU_VERIFY,     ID_MENU_SHRED};
+    const int enabledItems[] = {ID_MENU_QUIT,       ID_MENU_COPY,         ID_MENU_DELETE, ID_MENU_CLEAR,
+                                ID_MENU_SET_PASSES, ID_MENU_INSTRUCTIONS, ID_MENU_ABOUT};
+    const int disabledTools[] = {ID_TOOL_OPEN_FILE, ID_TOOL_ENTER_TEXT, ID_TOOL_PASTE,
+                                 ID_TOOL_HASH_ONLY, ID_TOOL_VERIFY,     ID_TOOL_SHRED};
+    const int enabledTools[] = {ID_TOOL_COPY, ID_TOOL_DELETE};
+    const std::string idleCursor = CursorName(frame);
+
+    frame->DisableControls();
+    PumpEvents(50);
+    for (int id : disabledItems)
+        EXPECT_FALSE(bar->IsEnabled(id)) << id;
+    for (int id : enabledItems)
+        EXPECT_TRUE(bar->IsEnabled(id)) << id;
+    for (int id : disabledTools)
+        EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(id)) << id;
+    for (int id : enabledTools)
+        EXPECT_TRUE(frame->m_toolBar->GetToolEnabled(id)) << id;
+    EXPECT_FALSE(frame->m_processButton->IsEnabled());
+    EXPECT_TRUE(frame->m_algorithmChooser->IsEnabled());
+    EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_SEPARATOR_1));
+    const std::string busyCursor = CursorName(frame);
+    EXPECT_NE(busyCursor, idleCursor);
+    EXPECT_EQ(busyCursor, "150"); // GDK_WATCH: GTK's arrow-with-hourglass
+
+    frame->EnableControls();
+    PumpEvents(50);
+    for (int id : disabledItems)
+        EXPECT_TRUE(bar->IsEnabled(id)) << id;
+    for (int id : disabledTools)
+        EXPECT_TRUE(frame->m_toolBar->GetToolEnabled(id)) << id;
+    // The caller enables the process button itself.
+    EXPECT_FALSE(frame->m_processButton->IsEnabled());
+    EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_SEPARATOR_2));
+    EXPECT_EQ(CursorName(frame), "68"); // GDK_LEFT_PTR: the arrow
+}
+
+TEST_F(MainWindow, DividerToolsSendNothing)
+{
+    frame->m_statusText->AppendText("kept");
+    // A disabled tool never produces a click; the table has no entry for it either.
+    Send(ID_TOOL_SEPARATOR_1);
+    Send(ID_TOOL_SEPARATOR_2);
+    EXPECT_EQ(StatusText(), "kept");
+    EXPECT_EQ(ToolStates(frame), "100");
+}
+
+TEST_F(MainWindow, ClearEmptiesOnlyTheStatusArea)
+{
+    frame->m_statusText->AppendText("line one\nline two\n");
+    frame->m_files.Add("/tmp/a");
+    frame->m_digests.Add("abc");
+    frame->m_lastDigest = "abc";
+    Send(ID_MENU_CLEAR);
+    EXPECT_TRUE(frame->m_statusText->IsEmpty());
+    EXPECT_EQ(frame->m_files.size(), 1u);
+    EXPECT_EQ(frame->m_digests.size(), 1u);
+    EXPECT_EQ(frame->m_lastDigest, "abc");
+    Send(ID_MENU_CLEAR); // on an empty area: nothing happens
+    EXPECT_TRUE(frame->m_statusText->IsEmpty());
+}
+
+TEST_F(MainWindow, AboutShowsTheSameDialogCentredEachTime)
+{
+    const wxString aboutText = "       Tallyhash is a free and easy to use hashing utility which produces the user\n"
+                               "       selected digest (checksum) of any file or text, which can then be used to\n"
+                               "       confirm the file's authenticity, hash passwords, or many other security\n"
+                               "       related applications.";
+    wxDialog* seen[2] = {};
+    for (int round = 0; round < 2; ++round)
+    {
+        frame->Move(frame->GetPosition() + wxPoint(40 * round, 20 * round));
+        wxTEST_DIALOG(Send(ID_MENU_ABOUT), ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+                          seen[round] = dlg;
+                          EXPECT_EQ(dlg->GetTitle(), "About Tallyhash...");
+                          EXPECT_FALSE(dlg->HasFlag(wxRESIZE_BORDER));
+                          EXPECT_FALSE(dlg->HasFlag(wxMAXIMIZE_BOX));
+                          EXPECT_FALSE(dlg->HasFlag(wxMINIMIZE_BOX));
+                          EXPECT_TRUE(dlg->HasFlag(wxCLOSE_BOX));
+                          EXPECT_EQ(dlg->GetParent(), frame);
+                          const wxPoint dialogCentre = dlg->GetRect().GetPosition() + dlg->GetSize() / 2;
+                          const wxPoint frameCentre = frame->GetRect().GetPosition() + frame->GetSize() / 2;
+                          EXPECT_NEAR(dialogCentre.x, frameCentre.x, 2);
+                          EXPECT_NEAR(dialogCentre.y, frameCentre.y, 30);
+                          bool textFound = false, okFound = false;
+                          for (wxWindow* child : dlg->GetChildren())
+                          {
+                              if (auto* text = dynamic_cast<wxStaticText*>(child))
+                                  textFound = textFound || text->GetLabel() == aboutText;
+                              okFound = okFound || child->GetId() == wxID_OK;
+                          }
+                          EXPECT_TRUE(textFound);
+                          EXPECT_TRUE(okFound);
+                      }));
+    }
+    EXPECT_EQ(seen[0], frame->m_aboutDialog);
+    EXPECT_EQ(seen[1], frame->m_aboutDialog);
+}
+
+TEST_F(MainWindow, InstructionsPointToTheDocsFolder)
+{
+    BoxInfo box;
+    wxTEST_DIALOG(Send(ID_MENU_INSTRUCTIONS),
+                  ExpectBox(wxID_OK)
+                      .Text("Instructions on how to operate Tallyhash can be found within\nthe \"docs\" folder "
+                            "where you've installed this software.")
+                      .Caption("Instructions...")
+                      .Style(wxOK | wxICON_QUESTION)
+                      .Record(&box));
+    EXPECT_EQ(box.parent, frame);
+}
+
+TEST_F(MainWindow, PicturesLoadFromTheImagesFolder)
+{
+    for (int id : {ID_TOOL_OPEN_FILE, ID_TOOL_ENTER_TEXT, ID_TOOL_SEPARATOR_1, ID_TOOL_COPY, ID_TOOL_PASTE,
+                   ID_TOOL_DELETE, ID_TOOL_SEPARATOR_2, ID_TOOL_HASH_ONLY, ID_TOOL_VERIFY, ID_TOOL_SHRED})
+        EXPECT_TRUE(frame->m_toolBar->FindById(id)->GetNormalBitmap().IsOk()) << id;
+}
+
+TEST(MainWindowStartUp, WithoutImagesFolderToolsKeepTheirLabels)
+{
+    TempDir empty;
+    const wxString before = wxGetCwd();
+    ASSERT_TRUE(wxSetWorkingDirectory(wxString::FromUTF8(empty.Path().string())));
+    DigestMain* frame = new DigestMain("Tallyhash Hashing Utility");
+    wxSetWorkingDirectory(before);
+    frame->Show(true);
+    PumpEvents(20);
+    EXPECT_EQ(frame->m_toolBar->GetToolsCount(), 10u);
+    for (int id : {ID_TOOL_OPEN_FILE, ID_TOOL_SHRED})
+    {
+        const wxToolBarToolBase* tool = frame->m_toolBar->FindById(id);
+        EXPECT_FALSE(tool->GetNormalBitmap().IsOk());
+        EXPECT_FALSE(tool->GetLabel().empty());
+    }
+    EXPECT_TRUE(frame->m_processButton->IsShown());
+    frame->Destroy();
+    PumpEvents(20);
+}
+
+TEST_F(MainWindow, GrowingGivesTheSpaceToTheStatusArea)
+{
+    const wxSize before = frame->m_statusText->GetSize();
+    const wxPoint buttonBefore = frame->m_processButton->GetPosition();
+    frame->SetSize(900, 600);
+    PumpEvents(100);
+    frame->Layout();
+    const wxSize after = frame->m_statusText->GetSize();
+    EXPECT_EQ(after.x - before.x, 300);
+    EXPECT_EQ(after.y - before.y, 250);
+    EXPECT_EQ(frame->m_processButton->GetPosition().x, buttonBefore.x);
+    frame->SetSize(300, 200);
+    PumpEvents(100);
+    EXPECT_GE(frame->GetSize().x, 600);
+    EXPECT_GE(frame->GetSize().y, 350);
+}
+
+TEST_F(MainWindow, QuitAndCloseDestroyTheWindowWithoutAsking)
+{
+    wxWindowID id = frame->GetId();
+    Send(ID_MENU_QUIT);
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    PumpEvents(50);
+    EXPECT_EQ(wxWindow::FindWindowById(id), nullptr);
+    frame = new DigestMain("Tallyhash Hashing Utility");
+    frame->Show(true);
+    frame->Close(); // the close box or Alt-F4
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    PumpEvents(50);
+    frame = nullptr;
+}
+
+TEST_F(MainWindow, CloseDuringARunWaitsForItsEnd)
+{
+    frame->BeginRun();
+    frame->Close();
+    EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_TRUE(frame->CloseRequested());
+    frame->EndRun();
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    PumpEvents(50);
+    frame = nullptr;
+}
+
+// Real keys: every shortcut reaches its command, also Alt-H and Alt-E, whose
+// letters are the mnemonics of the Help and Edit menus.
+TEST_F(MainWindow, ShortcutsTriggerTheirCommands)
+{
+    frame->Raise();
+    frame->m_processButton->SetFocus();
+    PumpEvents(200);
+    wxUIActionSimulator sim;
+    auto press = [&](int key, int modifiers) {
+        sim.Char(key, modifiers);
+        PumpEvents(150);
+    };
+
+    press('v', wxMOD_ALT);
+    EXPECT_EQ(ToolStates(frame), "010");
+    EXPECT_EQ(MenuStates(frame), "010");
+    press('s', wxMOD_ALT);
+    EXPECT_EQ(ToolStates(frame), "001");
+    press('h', wxMOD_ALT);
+    EXPECT_EQ(ToolStates(frame), "100");
+    EXPECT_EQ(MenuStates(frame), "100");
+
+    frame->m_statusText->AppendText("x");
+    press('l', wxMOD_ALT);
+    EXPECT_TRUE(frame->m_statusText->IsEmpty());
+
+    wxTEST_DIALOG(press(WXK_F1, wxMOD_NONE), ExpectBox(wxID_OK).Caption("Instructions..."));
+    wxTEST_DIALOG(press(WXK_F2, wxMOD_NONE), ExpectDialog(wxID_OK, [](wxDialog* dlg) {
+                      EXPECT_EQ(dlg->GetTitle(), "About Tallyhash...");
+                  }));
+    wxTEST_DIALOG(press('e', wxMOD_ALT), ExpectNumber(7).Then([](wxNumberEntryDialog* dlg) {
+                      EXPECT_EQ(dlg->GetTitle(), "Select number of passes...");
+                  }));
+    EXPECT_EQ(frame->m_wipePasses, 7);
 }
