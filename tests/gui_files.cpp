@@ -1,0 +1,594 @@
+// Choosing files: the Open File command (through its dialog seam) and the drop
+// target on the status area, with real files, folders, links and FIFOs on disk.
+#include "support/GuiTest.h"
+
+#include "ui/DropFile.h"
+
+#include <wx/filename.h>
+
+#include <atomic>
+#include <chrono>
+#include <algorithm>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const wxString kSeparator = wxString('_', 80) + "\n\n";
+const wxString kInUse = "\nis currently in use, you'll need to close the file before it will be hashed.\n";
+
+// What both ways write for a list of paths.
+wxString Listing(const wxArrayString& paths)
+{
+    if (paths.empty())
+        return wxString();
+    wxString text = kSeparator + wxString::Format("%d file(s) selected...\n", static_cast<int>(paths.size()));
+    for (const wxString& path : paths)
+        text += "File: '" + path + "'\n";
+    return text;
+}
+
+wxArrayString Paths(std::initializer_list<wxString> paths)
+{
+    wxArrayString out;
+    for (const wxString& path : paths)
+        out.Add(path);
+    return out;
+}
+
+wxArrayString Reversed(wxArrayString paths)
+{
+    std::reverse(paths.begin(), paths.end());
+    return paths;
+}
+
+// A path as the toolkit names it when it reads it from the system (any bytes).
+wxString FromBytes(const std::string& bytes)
+{
+    return wxString(bytes.c_str(), *wxConvFileName);
+}
+
+std::string Bytes(const wxString& path)
+{
+    const wxCharBuffer buffer = path.fn_str();
+    return buffer.data() ? std::string(buffer.data(), buffer.length()) : std::string();
+}
+
+// The warning a drop gives for a name it leaves out.
+ExpectBox InUseWarning(const wxString& path)
+{
+    return ExpectBox(wxID_OK).Text(path + kInUse).Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Then(
+        [](const BoxInfo& box) { EXPECT_EQ(box.parent, wxTheApp->GetTopWindow()) << "owned by the top window"; });
+}
+
+// Runs code with exactly these boxes expected in this order (any number of them).
+void WithBoxes(const std::function<void()>& code, const std::vector<ExpectBox>& boxes)
+{
+    TestModalHook hook(__FILE__, __LINE__, "WithBoxes");
+    for (const ExpectBox& box : boxes)
+        hook.AddExpectation(box);
+    code();
+    hook.CheckUnmetExpectations();
+}
+
+// MD5 known answers (RFC 1321, appendix A.5): distinct contents tell files apart.
+struct KnownContent
+{
+    std::string content;
+    wxString md5;
+};
+const KnownContent kKnown[] = {
+    {"", "d41d8cd98f00b204e9800998ecf8427e"},
+    {"a", "0cc175b9c0f1b6a831c399e269772661"},
+    {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+};
+
+// Watches a FIFO from another thread. A non-blocking writer gets in only while
+// someone has the FIFO open for reading, and its open frees a blocked reader,
+// so a drop that opened the FIFO is caught instead of hanging the test.
+class FifoWatch
+{
+public:
+    explicit FifoWatch(const fs::path& fifo)
+        : m_thread([this, fifo] {
+              while (!m_stop)
+              {
+                  const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0)
+                  {
+                      m_opened = true;
+                      close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          })
+    {
+    }
+    ~FifoWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool Opened() const { return m_opened; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_opened{false};
+    std::thread m_thread;
+};
+
+class FileIntake : public FrameTest
+{
+protected:
+    // A file with the content given, returned under the name the toolkit uses for it.
+    wxString File(const std::string& name, const std::string& content = "x")
+    {
+        return FromBytes(dir.Write(name, content).string());
+    }
+    wxString Folder(const std::string& name)
+    {
+        fs::create_directories(dir.Path() / name);
+        return FromBytes((dir.Path() / name).string());
+    }
+    wxString Link(const std::string& name, const fs::path& target)
+    {
+        fs::create_symlink(target, dir.Path() / name);
+        return FromBytes((dir.Path() / name).string());
+    }
+    wxString Fifo(const std::string& name)
+    {
+        const fs::path path = dir.Path() / name;
+        EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
+        return FromBytes(path.string());
+    }
+    wxString Missing(const std::string& name) { return FromBytes((dir.Path() / name).string()); }
+
+    // The file dialog's answer, in place of the real dialog.
+    void DialogAnswers(bool ok, const wxArrayString& paths)
+    {
+        frame->m_chooseFiles = [this, ok, paths](wxArrayString& out) {
+            ++dialogShown;
+            out = paths;
+            return ok;
+        };
+    }
+
+    bool Drop(const wxArrayString& names) { return frame->m_dropTarget->OnDropFiles(10, 10, names); }
+
+    // Status text written since the last call.
+    wxString NewText()
+    {
+        const wxString all = StatusText();
+        const wxString added = all.Mid(m_seen);
+        m_seen = all.length();
+        return added;
+    }
+
+    // Hash Only with MD5 over the current selection: the path each result box names.
+    wxArrayString ProcessAndCollectDigests(size_t boxes, std::vector<wxString>* digests = nullptr)
+    {
+        ChooseAlgorithm("MD5");
+        wxArrayString named;
+        std::vector<ExpectBox> expected;
+        for (size_t i = 0; i < boxes; ++i)
+            expected.push_back(ExpectBox(wxID_NO).Caption("Result...").Then([&named, digests](const BoxInfo& box) {
+                // "MD5 digest of \"<path>\" is:\n\n<digest>\n\n..."
+                const wxString head = "MD5 digest of \"";
+                const int end = box.message.Find("\" is:\n\n");
+                ASSERT_TRUE(box.message.StartsWith(head)) << box.message.utf8_string();
+                ASSERT_NE(end, wxNOT_FOUND);
+                named.Add(box.message.Mid(head.length(), end - head.length()));
+                if (digests)
+                    digests->push_back(box.message.Mid(end + 7, 32));
+            }));
+        WithBoxes([this] { Send(ID_PROCESS_BUTTON); }, expected);
+        return named;
+    }
+
+    TempDir dir;
+    int dialogShown = 0;
+
+private:
+    size_t m_seen = 0;
+};
+
+// Runs the current test again in a child without the capabilities that let root
+// ignore file modes. True when the caller is that child or file modes apply anyway.
+bool FileModesApplyOrRerun()
+{
+    if (FileModesApply())
+        return true;
+    if (std::getenv("TALLYHASH_FILE_MODES_CHILD"))
+    {
+        ADD_FAILURE() << "file modes still do not apply with the capabilities dropped";
+        return false;
+    }
+    if (access("/usr/bin/setpriv", X_OK) != 0)
+    {
+        ADD_FAILURE() << "setpriv is needed to drop the file-permission capabilities";
+        return false;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "TALLYHASH_FILE_MODES_CHILD=1 setpriv --inh-caps=-all "
+                                "--bounding-set=-dac_override,-dac_read_search '" +
+                                self + "' --gtest_filter='" + info->test_suite_name() + "." + info->name() +
+                                "' 2>&1";
+    int code = -1;
+    const std::string output = RunWhilePumping(command, &code, 60000);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    return false;
+}
+
+} // namespace
+
+// ---- Open File ----
+
+TEST_F(FileIntake, OpenFileFromMenuAndToolSelectsAndListsInDialogOrder)
+{
+    const wxArrayString chosen = Paths({File("b.txt"), File("a.txt"), File("c d.txt")});
+    for (int id : {ID_MENU_OPEN_FILE, ID_TOOL_OPEN_FILE})
+    {
+        SCOPED_TRACE(id);
+        frame->m_files = Paths({"/earlier/choice"});
+        frame->m_digests = Paths({"0123abcd"});
+        DialogAnswers(true, chosen);
+        dialogShown = 0;
+        Send(id);
+        EXPECT_EQ(dialogShown, 1);
+        EXPECT_EQ(frame->m_files, chosen);
+        EXPECT_TRUE(frame->m_digests.empty());
+        EXPECT_EQ(NewText(), Listing(chosen));
+    }
+}
+
+TEST_F(FileIntake, OpenFileCancelBeforeAnyChoiceSelectsNothing)
+{
+    frame->m_files = Paths({"/earlier/choice"});
+    frame->m_digests = Paths({"0123abcd"});
+    // GTK reports whatever its widget shows after Cancel; that must not count.
+    DialogAnswers(false, Paths({File("first-in-folder.txt")}));
+    Send(ID_MENU_OPEN_FILE);
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_TRUE(frame->m_files.empty());
+    EXPECT_TRUE(frame->m_digests.empty());
+    EXPECT_EQ(StatusText(), "");
+}
+
+TEST_F(FileIntake, OpenFileCancelSelectsTheLastConfirmedChoiceAgain)
+{
+    const wxArrayString first = Paths({File("one.txt"), File("two.txt")});
+    const wxArrayString second = Paths({File("three.txt")});
+
+    DialogAnswers(true, first);
+    Send(ID_MENU_OPEN_FILE);
+    EXPECT_EQ(NewText(), Listing(first));
+
+    DialogAnswers(false, Paths({File("stray.txt")}));
+    frame->m_digests = Paths({"0123abcd"});
+    Send(ID_TOOL_OPEN_FILE);
+    EXPECT_EQ(frame->m_files, first);
+    EXPECT_TRUE(frame->m_digests.empty());
+    EXPECT_EQ(NewText(), Listing(first));
+
+    // A later OK replaces the remembered choice; Cancel then brings back that one.
+    DialogAnswers(true, second);
+    Send(ID_MENU_OPEN_FILE);
+    DialogAnswers(false, wxArrayString());
+    Send(ID_MENU_OPEN_FILE);
+    EXPECT_EQ(frame->m_files, second);
+    EXPECT_EQ(NewText(), Listing(second) + Listing(second));
+}
+
+TEST_F(FileIntake, OpenFileShowsTheOneMultipleChoiceDialog)
+{
+    // The default seam shows the frame's own dialog; cancelled here, it selects nothing.
+    wxDialog* seen = nullptr;
+    for (int round = 0; round < 2; ++round)
+    {
+        wxTEST_DIALOG(Send(ID_MENU_OPEN_FILE), ExpectDialog(wxID_CANCEL, [&](wxDialog* dlg) {
+                          if (seen)
+                          {
+                              EXPECT_EQ(dlg, seen) << "every Open File reuses the one dialog";
+                          }
+                          seen = dlg;
+                          auto* files = dynamic_cast<wxFileDialog*>(dlg);
+                          ASSERT_NE(files, nullptr);
+                          EXPECT_EQ(files, frame->m_fileDialog);
+                          EXPECT_EQ(files->GetMessage(), "Select a file to digest");
+                          EXPECT_EQ(files->GetWildcard(), "*.*");
+                          EXPECT_TRUE(files->HasFlag(wxFD_MULTIPLE));
+                          EXPECT_TRUE(files->HasFlag(wxFD_CHANGE_DIR));
+                          EXPECT_FALSE(files->HasFlag(wxFD_SAVE));
+                      }));
+        EXPECT_TRUE(frame->m_files.empty());
+    }
+    EXPECT_EQ(StatusText(), "");
+}
+
+// ---- Drop ----
+
+TEST_F(FileIntake, DropSortsEveryKindOfName)
+{
+    // What a drop does with each kind of name: kept, skipped silently, or warned about.
+    enum Outcome { Kept, Skipped, Warned };
+    const wxString readable = File("plain.txt");
+    const wxString folder = Folder("folder");
+    struct Case
+    {
+        const char* what;
+        wxString name;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"regular file", readable, Kept},
+        {"link to a file", Link("link-to-file", dir.Path() / "plain.txt"), Kept},
+        {"empty file", File("empty.txt", ""), Kept},
+        {"folder", folder, Skipped},
+        {"folder, trailing separator", folder + "/", Skipped},
+        {"folder, trailing separators", folder + "///", Skipped},
+        {"link to a folder", Link("link-to-folder", dir.Path() / "folder"), Skipped},
+        {"root folder", "/", Skipped},
+        {"missing file", Missing("gone.txt"), Warned},
+        {"dangling link", Link("dangling", dir.Path() / "nowhere"), Warned},
+        {"FIFO", Fifo("pipe"), Warned},
+        {"link to a FIFO", Link("link-to-pipe", dir.Path() / "pipe"), Warned},
+        {"character device", "/dev/null", Warned},
+        {"file with trailing separator", readable + "/", Warned},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FifoWatch watch(dir.Path() / "pipe");
+        std::vector<ExpectBox> boxes;
+        if (c.outcome == Warned)
+            boxes.push_back(InUseWarning(c.name));
+        bool accepted = false;
+        WithBoxes([&] { accepted = Drop(Paths({c.name})); }, boxes);
+        EXPECT_FALSE(watch.Opened()) << "a drop must not open a FIFO";
+        EXPECT_EQ(accepted, c.outcome == Kept);
+        EXPECT_EQ(frame->m_dropTarget->m_hasDrop, c.outcome == Kept);
+        EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, c.outcome == Kept ? Paths({c.name}) : wxArrayString());
+        EXPECT_EQ(NewText(), c.outcome == Kept ? Listing(Paths({c.name})) : wxString());
+    }
+}
+
+TEST_F(FileIntake, DropKeepsFilesInReverseOrderAndWarnsBeforeTheListing)
+{
+    const wxString a = File("a.txt"), b = File("b.txt"), c = File("c.txt");
+    const wxString missing = Missing("held.txt");
+    const wxString gone = Link("gone", dir.Path() / "nothing");
+    const wxString folder = Folder("sub");
+
+    auto noListingYet = [this](const BoxInfo&) {
+        EXPECT_EQ(NewText(), "") << "the warnings come before the listing";
+    };
+    bool accepted = false;
+    WithBoxes([&] { accepted = Drop(Paths({a, missing, folder, b, gone, c})); },
+              {InUseWarning(missing).Then(noListingYet), InUseWarning(gone).Then(noListingYet)});
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(frame->m_dropTarget->m_hasDrop);
+    EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, Paths({c, b, a}));
+    EXPECT_EQ(NewText(), Listing(Paths({c, b, a})));
+    EXPECT_NE(StatusText().Find("3 file(s) selected...\n"), wxNOT_FOUND);
+}
+
+TEST_F(FileIntake, DropStateMachine)
+{
+    DropFile* target = frame->m_dropTarget;
+    const wxString a = File("a.txt"), b = File("b.txt"), c = File("c.txt");
+    const wxString folder = Folder("only-a-folder");
+
+    // Idle at construction.
+    EXPECT_FALSE(target->m_hasDrop);
+    EXPECT_TRUE(target->m_droppedFiles.empty());
+
+    // Nothing delivered: refused, nothing written.
+    EXPECT_FALSE(Drop(wxArrayString()));
+    EXPECT_EQ(NewText(), "");
+
+    // Pending; a second drop replaces the first completely.
+    EXPECT_TRUE(Drop(Paths({a, b})));
+    EXPECT_TRUE(Drop(Paths({c})));
+    EXPECT_TRUE(target->m_hasDrop);
+    EXPECT_EQ(target->m_droppedFiles, Paths({c}));
+    EXPECT_EQ(NewText(), Listing(Paths({b, a})) + Listing(Paths({c})));
+
+    // A drop of only a folder discards the pending one and lists nothing.
+    EXPECT_FALSE(Drop(Paths({folder})));
+    EXPECT_FALSE(target->m_hasDrop);
+    EXPECT_TRUE(target->m_droppedFiles.empty());
+    EXPECT_EQ(NewText(), "");
+
+    // Process takes a pending drop over: Taken keeps the list, clears the flag.
+    EXPECT_TRUE(Drop(Paths({a, b})));
+    frame->m_files = Paths({c});
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_OK)
+                                               .Text("You forgot to select a hashing algorithm.")
+                                               .Caption("Selection required..."));
+    EXPECT_EQ(frame->m_files, Paths({b, a}));
+    EXPECT_FALSE(target->m_hasDrop);
+    EXPECT_EQ(target->m_droppedFiles, Paths({b, a}));
+
+    // A Taken drop is not taken again: the selection stays the caller's.
+    frame->m_files = Paths({c});
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_OK).Caption("Selection required..."));
+    EXPECT_EQ(frame->m_files, Paths({c}));
+
+    // From Taken, a drop that accepts nothing returns to Idle.
+    NewText();
+    WithBoxes([&] { EXPECT_FALSE(Drop(Paths({Missing("x")}))); }, {InUseWarning(Missing("x"))});
+    EXPECT_FALSE(target->m_hasDrop);
+    EXPECT_TRUE(target->m_droppedFiles.empty());
+    EXPECT_EQ(NewText(), "");
+}
+
+TEST_F(FileIntake, DroppedOddNamesAreTheVeryFilesProcessedLater)
+{
+    // Names that are easy to mangle on the way from the drop to the worker.
+    const std::string names[] = {
+        "with  two spaces.txt",
+        "quotes 'single' \"double\".txt",
+        "line\nbreak.txt",
+        "\xc3\xbcnic\xc3\xb8" "de \xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.txt", // "ünicøde ファイル"
+        "not utf-8 \xff\xfe.bin",
+    };
+    static_assert(std::size(names) == std::size(kKnown));
+
+    wxArrayString delivered;
+    std::map<std::string, wxString> md5ByName;
+    for (size_t i = 0; i < std::size(names); ++i)
+    {
+        delivered.Add(File(names[i], kKnown[i].content));
+        md5ByName[Bytes(delivered.Last())] = kKnown[i].md5;
+    }
+    for (const wxString& path : delivered)
+        EXPECT_TRUE(wxFileName::FileExists(path)) << Bytes(path);
+
+    EXPECT_TRUE(Drop(delivered));
+    EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, Reversed(delivered));
+    EXPECT_EQ(NewText(), Listing(Reversed(delivered)));
+
+    std::vector<wxString> digests;
+    const wxArrayString processed = ProcessAndCollectDigests(std::size(names), &digests);
+    ASSERT_EQ(processed, Reversed(delivered));
+    for (size_t i = 0; i < processed.size(); ++i)
+    {
+        SCOPED_TRACE(Bytes(processed[i]));
+        EXPECT_EQ(digests[i], md5ByName[Bytes(processed[i])]);
+    }
+}
+
+TEST_F(FileIntake, HundredsOfFilesDroppedGiveOneListingAndNoBox)
+{
+    wxArrayString delivered;
+    for (int i = 0; i < 600; ++i)
+        delivered.Add(File("file " + std::to_string(i) + ".dat"));
+
+    // Any box would fail the test through the last-resort hook.
+    EXPECT_TRUE(Drop(delivered));
+    EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, Reversed(delivered));
+    const wxString text = NewText();
+    EXPECT_EQ(text, Listing(Reversed(delivered)));
+    EXPECT_EQ(text.Freq('_'), 80);
+}
+
+TEST_F(FileIntake, UnreadableFileIsWarnedOnDropButAcceptedByOpenFile)
+{
+    if (!FileModesApplyOrRerun())
+        return;
+    const wxString locked = File("locked.txt", "secret");
+    const wxString open = File("open.txt");
+    ASSERT_EQ(chmod(Bytes(locked).c_str(), 0), 0);
+
+    bool accepted = false;
+    WithBoxes([&] { accepted = Drop(Paths({locked, open})); }, {InUseWarning(locked)});
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, Paths({open}));
+    EXPECT_EQ(NewText(), Listing(Paths({open})));
+
+    // The dialog takes it as chosen; the worker reports it when it gets to it.
+    DialogAnswers(true, Paths({locked}));
+    Send(ID_MENU_OPEN_FILE);
+    EXPECT_EQ(frame->m_files, Paths({locked}));
+    EXPECT_EQ(NewText(), Listing(Paths({locked})));
+}
+
+// ---- The two ways side by side ----
+
+TEST_F(FileIntake, OpenFileAndDropDifferAsDesigned)
+{
+    const wxString a = File("a.txt"), b = File("b.txt"), pending = File("pending.txt");
+    const wxString missing = Missing("missing.txt");
+    const wxArrayString given = Paths({a, missing, b});
+
+    struct Way
+    {
+        const char* name;
+        std::function<void()> choose;
+        std::vector<ExpectBox> boxes;
+        wxArrayString files;          // the selection afterwards
+        bool digestsKept;             // the digest list survives
+        wxArrayString dropped;        // the drop target's list afterwards
+        bool hasDrop;
+        wxArrayString listed;
+    };
+    const Way ways[] = {
+        {"Open File",
+         [&] {
+             DialogAnswers(true, given);
+             Send(ID_MENU_OPEN_FILE);
+         },
+         {},
+         given,
+         false,
+         Paths({pending}),
+         true,
+         given},
+        {"Drop", [&] { Drop(given); }, {InUseWarning(missing)}, Paths({pending}), true, Paths({b, a}), true,
+         Paths({b, a})},
+    };
+
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(Drop(Paths({pending})));
+        frame->m_files = Paths({pending});
+        frame->m_digests = Paths({"0123abcd"});
+        NewText();
+
+        WithBoxes(way.choose, way.boxes);
+        EXPECT_EQ(frame->m_files, way.files);
+        EXPECT_EQ(frame->m_digests.size(), way.digestsKept ? 1u : 0u);
+        EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, way.dropped);
+        EXPECT_EQ(frame->m_dropTarget->m_hasDrop, way.hasDrop);
+        EXPECT_EQ(NewText(), Listing(way.listed));
+    }
+}
+
+TEST_F(FileIntake, PendingDropWinsOverALaterOpenFile)
+{
+    const wxString dropped1 = File("d1.txt", kKnown[2].content), dropped2 = File("d2.txt", kKnown[3].content);
+    const wxString chosen = File("chosen.txt", kKnown[1].content);
+    ASSERT_TRUE(Drop(Paths({dropped1, dropped2})));
+    DialogAnswers(true, Paths({chosen}));
+    Send(ID_MENU_OPEN_FILE);
+    EXPECT_EQ(NewText(), Listing(Paths({dropped2, dropped1})) + Listing(Paths({chosen})));
+
+    std::vector<wxString> digests;
+    EXPECT_EQ(ProcessAndCollectDigests(2, &digests), Paths({dropped2, dropped1}));
+    EXPECT_EQ(digests, (std::vector<wxString>{kKnown[3].md5, kKnown[2].md5}));
+}
+
+TEST_F(FileIntake, DropDuringARunWaitsForTheNextProcess)
+{
+    const wxString running = File("running.txt", kKnown[2].content);
+    const wxString late = File("late.txt", kKnown[4].content);
+    DialogAnswers(true, Paths({running}));
+    Send(ID_MENU_OPEN_FILE);
+    ChooseAlgorithm("MD5");
+
+    // The drop arrives while the run's result box is up, inside the worker wait.
+    WithBoxes([this] { Send(ID_PROCESS_BUTTON); },
+              {ExpectBox(wxID_NO).Then([&](const BoxInfo& box) {
+                  EXPECT_NE(box.message.Find(running), wxNOT_FOUND);
+                  EXPECT_TRUE(Drop(Paths({late})));
+              })});
+    EXPECT_EQ(frame->m_files, Paths({running}));
+    EXPECT_TRUE(frame->m_dropTarget->m_hasDrop);
+
+    std::vector<wxString> digests;
+    EXPECT_EQ(ProcessAndCollectDigests(1, &digests), Paths({late}));
+    EXPECT_EQ(digests, std::vector<wxString>{kKnown[4].md5});
+}
