@@ -1,0 +1,491 @@
+// The shred pass on real files of the temp folder's file system (ext4 here):
+// lengths, fresh ciphertext, blocks overwritten in place, failures; and the
+// platform calls it and the shredder rest on.
+#include "digest/Hasher.h"
+#include "digest/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr std::uint64_t kMiB = 1u << 20;
+// The pass works in chunks of this size; lengths around it are the edges.
+constexpr std::uint64_t kChunk = kMiB;
+constexpr std::uint64_t kExt4Magic = 0xEF53;
+
+std::uint64_t PaddedLength(std::uint64_t length)
+{
+    return 16 * (length / 16 + 1);
+}
+
+std::string Pattern(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+wxString Wx(const fs::path& path)
+{
+    return wxString::FromUTF8(path.string());
+}
+
+bool Pass(const fs::path& path)
+{
+    Hasher hasher;
+    return hasher.ShredPass(Wx(path));
+}
+
+// The 16-byte blocks of the original at 16-byte offsets, as two words each.
+using Block = std::pair<std::uint64_t, std::uint64_t>;
+
+struct BlockHash
+{
+    std::size_t operator()(const Block& b) const { return std::hash<std::uint64_t>()(b.first * 31 + b.second); }
+};
+
+Block BlockAt(const std::string& bytes, std::size_t at)
+{
+    Block b;
+    std::memcpy(&b.first, bytes.data() + at, 8);
+    std::memcpy(&b.second, bytes.data() + at + 8, 8);
+    return b;
+}
+
+// First offset of the shredded content at which any whole 16-byte block of
+// the original appears, at any alignment; npos when none survives.
+std::size_t SurvivingBlock(const std::string& original, const std::string& shredded)
+{
+    std::unordered_set<Block, BlockHash> blocks;
+    for (std::size_t at = 0; at + 16 <= original.size(); at += 16)
+        blocks.insert(BlockAt(original, at));
+    for (std::size_t at = 0; at + 16 <= shredded.size(); ++at)
+        if (blocks.count(BlockAt(shredded, at)))
+            return at;
+    return std::string::npos;
+}
+
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        std::random_device random;
+        m_path = fs::temp_directory_path() / ("tallyhash-shred-" + std::to_string(getpid()) + "-" +
+                                              std::to_string(random()));
+        fs::create_directories(m_path);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& Path() const { return m_path; }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
+
+class ShredPassTest : public ::testing::Test
+{
+protected:
+    TempFolder dir;
+};
+
+// ---- Lengths and content ----
+
+struct LengthCase
+{
+    const char* name;
+    std::uint64_t length;
+};
+
+class ShredPassLength : public ShredPassTest, public ::testing::WithParamInterface<LengthCase>
+{
+};
+
+TEST_P(ShredPassLength, PadsToTheNextBlockAndLeavesNoOriginalBlock)
+{
+    const auto path = dir / "file.bin";
+    const std::string original = Pattern(GetParam().length, 7);
+    WriteAll(path, original);
+
+    ASSERT_TRUE(Pass(path));
+    const std::string first = ReadAll(path);
+    ASSERT_EQ(first.size(), PaddedLength(original.size()));
+    EXPECT_EQ(SurvivingBlock(original, first), std::string::npos);
+
+    // The second pass encrypts the first one's output, padding it once more.
+    ASSERT_TRUE(Pass(path));
+    const std::string second = ReadAll(path);
+    ASSERT_EQ(second.size(), PaddedLength(first.size()));
+    EXPECT_EQ(SurvivingBlock(original, second), std::string::npos);
+    EXPECT_EQ(SurvivingBlock(first, second), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShredPassLength,
+                         ::testing::Values(LengthCase{"Empty", 0}, LengthCase{"OneByte", 1},
+                                           LengthCase{"OneBlockLess1", 15}, LengthCase{"ExactlyOneBlock", 16},
+                                           LengthCase{"Hundred", 100}, LengthCase{"ChunkLess1", kChunk - 1},
+                                           LengthCase{"ExactlyOneChunk", kChunk},
+                                           LengthCase{"OneChunkPlus1", kChunk + 1},
+                                           LengthCase{"ThreeChunksPlus1", 3 * kChunk + 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShredPassTest, EmptyFileGrowsOneBlockPerPass)
+{
+    const auto path = dir / "empty";
+    WriteAll(path, "");
+    for (std::uint64_t expected : {16u, 32u, 48u})
+    {
+        ASSERT_TRUE(Pass(path));
+        EXPECT_EQ(fs::file_size(path), expected);
+    }
+}
+
+TEST_F(ShredPassTest, EveryPassDrawsAFreshKeyAndVector)
+{
+    // Copies of the same content must not give the same ciphertext.
+    const std::string original = Pattern(4096, 3);
+    std::set<std::string> outputs;
+    for (int copy = 0; copy < 4; ++copy)
+    {
+        const auto path = dir / ("copy" + std::to_string(copy));
+        WriteAll(path, original);
+        ASSERT_TRUE(Pass(path));
+        outputs.insert(ReadAll(path));
+    }
+    EXPECT_EQ(outputs.size(), 4u);
+}
+
+TEST_F(ShredPassTest, ChainsAcrossChunks)
+{
+    // Zeros over several chunks: a cipher restarted per chunk, or one without
+    // chaining, would repeat ciphertext blocks.
+    const auto path = dir / "zeros";
+    const std::string original(3 * kChunk + 40, '\0');
+    WriteAll(path, original);
+    ASSERT_TRUE(Pass(path));
+    const std::string shredded = ReadAll(path);
+    ASSERT_EQ(shredded.size(), PaddedLength(original.size()));
+    std::unordered_set<Block, BlockHash> seen;
+    for (std::size_t at = 0; at < shredded.size(); at += 16)
+        ASSERT_TRUE(seen.insert(BlockAt(shredded, at)).second) << "ciphertext block repeats at " << at;
+}
+
+TEST_F(ShredPassTest, SparseFileIsOverwrittenHolesIncluded)
+{
+    const auto path = dir / "sparse";
+    {
+        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string head = Pattern(5000, 11);
+        ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+        ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 2 * kChunk + 123), ssize_t(head.size()));
+        ASSERT_EQ(::ftruncate(fd, 3 * kChunk + 7), 0);
+        ::close(fd);
+    }
+    const std::string original = ReadAll(path);
+    ASSERT_TRUE(Pass(path));
+    const std::string shredded = ReadAll(path);
+    ASSERT_EQ(shredded.size(), PaddedLength(original.size()));
+    // The holes read as zero blocks; none may be left.
+    EXPECT_EQ(SurvivingBlock(original, shredded), std::string::npos);
+}
+
+TEST_F(ShredPassTest, FileLargerThan4GiB)
+{
+    // Offsets past 32 bits: a sparse file, written in full by the pass.
+    const std::uint64_t length = (std::uint64_t(4) << 30) + 100;
+    struct statvfs space;
+    ASSERT_EQ(::statvfs(dir.Path().c_str(), &space), 0);
+    if (std::uint64_t(space.f_bavail) * space.f_frsize < length + (std::uint64_t(1) << 30))
+        GTEST_SKIP() << "needs about 5 GiB free in " << dir.Path();
+
+    const auto path = dir / "big";
+    const std::string marker = Pattern(64, 5);
+    const std::uint64_t nearEnd = length - 80;
+    {
+        const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, marker.data(), marker.size(), 0), 64);
+        ASSERT_EQ(::pwrite(fd, marker.data(), marker.size(), off_t(nearEnd)), 64);
+        ASSERT_EQ(::ftruncate(fd, off_t(length)), 0);
+        ::close(fd);
+    }
+    ASSERT_TRUE(Pass(path));
+    EXPECT_EQ(fs::file_size(path), PaddedLength(length));
+
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    std::string atStart(64, '\0'), atEnd(64, '\0'), tail(16, '\0');
+    ASSERT_EQ(::pread(fd, atStart.data(), 64, 0), 64);
+    ASSERT_EQ(::pread(fd, atEnd.data(), 64, off_t(nearEnd)), 64);
+    // A hole near the 4 GiB mark must hold ciphertext now, not zeros.
+    ASSERT_EQ(::pread(fd, tail.data(), 16, off_t(std::uint64_t(4) << 30)), 16);
+    ::close(fd);
+    EXPECT_NE(atStart, marker);
+    EXPECT_NE(atEnd, marker);
+    EXPECT_NE(tail, std::string(16, '\0'));
+}
+
+// ---- In place ----
+
+struct Extent
+{
+    std::uint64_t logical, physical, length;
+};
+
+// The file's extents as the file system maps them (FIEMAP), synced first.
+std::vector<Extent> Extents(const fs::path& path)
+{
+    std::vector<Extent> extents;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return extents;
+    constexpr unsigned kMax = 512;
+    std::vector<char> storage(sizeof(fiemap) + kMax * sizeof(fiemap_extent));
+    auto* map = reinterpret_cast<fiemap*>(storage.data());
+    map->fm_start = 0;
+    map->fm_length = FIEMAP_MAX_OFFSET;
+    map->fm_flags = FIEMAP_FLAG_SYNC;
+    map->fm_extent_count = kMax;
+    if (::ioctl(fd, FS_IOC_FIEMAP, map) == 0)
+        for (unsigned i = 0; i < map->fm_mapped_extents; ++i)
+            extents.push_back({map->fm_extents[i].fe_logical, map->fm_extents[i].fe_physical,
+                               map->fm_extents[i].fe_length});
+    ::close(fd);
+    return extents;
+}
+
+// True when every byte mapped by before sits at the same physical place in after.
+bool SamePlaces(const std::vector<Extent>& before, const std::vector<Extent>& after)
+{
+    for (const Extent& old : before)
+    {
+        std::uint64_t at = old.logical;
+        while (at < old.logical + old.length)
+        {
+            auto now = std::find_if(after.begin(), after.end(),
+                                    [at](const Extent& e) { return at >= e.logical && at < e.logical + e.length; });
+            if (now == after.end() || now->physical + (at - now->logical) != old.physical + (at - old.logical))
+                return false;
+            at = std::min(now->logical + now->length, old.logical + old.length);
+        }
+    }
+    return true;
+}
+
+TEST_F(ShredPassTest, OverwritesTheOriginalBlocksInPlace)
+{
+    struct statfs info;
+    ASSERT_EQ(::statfs(dir.Path().c_str(), &info), 0);
+    if (std::uint64_t(info.f_type) != kExt4Magic)
+        GTEST_SKIP() << dir.Path() << " is not on ext4";
+
+    // A size that ends inside a block and one that ends on a block boundary,
+    // where the padded tail needs a new block.
+    for (std::uint64_t length : {8 * kMiB + 1000, 8 * kMiB})
+    {
+        SCOPED_TRACE(length);
+        const auto path = dir / "inplace";
+        WriteAll(path, Pattern(length, 13));
+        const auto before = Extents(path);
+        ASSERT_FALSE(before.empty()) << "no FIEMAP extents";
+        ASSERT_TRUE(Pass(path));
+        const auto after = Extents(path);
+        EXPECT_TRUE(SamePlaces(before, after)) << "the pass moved the file to other blocks";
+        fs::remove(path);
+    }
+}
+
+// ---- Failures ----
+
+TEST_F(ShredPassTest, RefusesWhatIsNoWritableRegularFile)
+{
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto folder = dir / "folder";
+    fs::create_directory(folder);
+
+    struct Case
+    {
+        const char* what;
+        fs::path path;
+    } cases[] = {{"missing file", dir / "missing"}, {"folder", folder}, {"FIFO", fifo}};
+    for (const Case& c : cases)
+        EXPECT_FALSE(Pass(c.path)) << c.what;
+    EXPECT_FALSE(fs::exists(dir / "missing")) << "the pass must not create a file";
+}
+
+TEST_F(ShredPassTest, ImmutableFileIsLeftUntouched)
+{
+    const auto path = dir / "immutable";
+    const std::string original = Pattern(1000, 17);
+    WriteAll(path, original);
+    if (std::system(("chattr +i '" + path.string() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i is not available here";
+    const bool passed = Pass(path);
+    std::system(("chattr -i '" + path.string() + "'").c_str());
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(ReadAll(path), original);
+}
+
+// Root ignores file modes; the mode test needs the capabilities dropped.
+bool FileModesApply()
+{
+    const std::string name = (fs::temp_directory_path() / ("tallyhash-mode-" + std::to_string(getpid()))).string();
+    WriteAll(name, "x");
+    ::chmod(name.c_str(), 0400);
+    const bool applies = ::access(name.c_str(), W_OK) != 0;
+    ::unlink(name.c_str());
+    return applies;
+}
+
+TEST_F(ShredPassTest, ReadOnlyFileIsLeftUntouched)
+{
+    if (!FileModesApply())
+    {
+        if (std::getenv("TALLYHASH_CAPS_DROPPED"))
+            GTEST_FAIL() << "file modes still ignored with the capabilities dropped";
+        // Run this one test again without the file-permission capabilities.
+        const std::string self = fs::read_symlink("/proc/self/exe").string();
+        const std::string command = "TALLYHASH_CAPS_DROPPED=1 setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search '" +
+                                    self + "' --gtest_filter=ShredPassTest.ReadOnlyFileIsLeftUntouched >/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        ASSERT_NE(WEXITSTATUS(status), 127) << "setpriv is missing";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed without the capabilities: " << command;
+        return;
+    }
+    const auto path = dir / "readonly";
+    const std::string original = Pattern(1000, 19);
+    WriteAll(path, original);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_FALSE(Pass(path));
+    EXPECT_EQ(ReadAll(path), original);
+}
+
+TEST_F(ShredPassTest, FullDiskDuringThePaddedTailFails)
+{
+    // A private mount of a small tmpfs, filled up, in a child process; the file
+    // ends on a page boundary, so its padded tail needs space that is not there.
+    const auto mountPoint = dir / "small";
+    fs::create_directory(mountPoint);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
+            ::_exit(77);
+        const auto path = mountPoint / "victim";
+        WriteAll(path, Pattern(64 * 1024, 23));
+        if (fs::file_size(path) != 64 * 1024)
+            ::_exit(3);
+        {
+            const int fd = ::open((mountPoint / "filler").c_str(), O_CREAT | O_WRONLY, 0600);
+            const std::string page(4096, 'f');
+            while (::write(fd, page.data(), page.size()) > 0)
+            {
+            }
+            const bool full = errno == ENOSPC;
+            ::close(fd);
+            if (!full)
+                ::_exit(4);
+        }
+        const bool passed = Pass(path);
+        ::_exit(passed ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the pass crashed on a full disk";
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "cannot mount a private tmpfs here (needs CAP_SYS_ADMIN)";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the pass reported success on a full disk";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "set-up step failed: " << WEXITSTATUS(status);
+}
+
+// ---- Platform calls ----
+
+TEST_F(ShredPassTest, RenameNeverReplacesAnotherFile)
+{
+    const auto from = dir / "report.txt";
+    const auto taken = dir / "12345678";
+    const auto free = dir / "87654321";
+    WriteAll(from, "mine");
+    WriteAll(taken, "someone else's");
+
+    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(taken)), platform::RenameResult::Taken);
+    EXPECT_EQ(ReadAll(taken), "someone else's");
+    EXPECT_EQ(ReadAll(from), "mine");
+
+    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(free)), platform::RenameResult::Done);
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(ReadAll(free), "mine");
+
+    EXPECT_EQ(platform::RenameNoReplace(Wx(dir / "gone"), Wx(dir / "11111111")), platform::RenameResult::Failed);
+    EXPECT_TRUE(platform::SyncFolder(Wx(dir.Path())));
+    EXPECT_FALSE(platform::SyncFolder(Wx(dir / "no-such-folder")));
+}
+
+TEST_F(ShredPassTest, PositionedWritesDoNotTruncate)
+{
+    const auto path = dir / "positions";
+    WriteAll(path, "0123456789");
+    platform::File file;
+    ASSERT_TRUE(file.OpenReadWrite(Wx(path)));
+    ASSERT_TRUE(file.WriteAt(2, "ab", 2));
+    char buffer[16] = {};
+    EXPECT_EQ(file.ReadAt(8, buffer, sizeof buffer), 2) << "a read past the end is short, not an error";
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    ASSERT_TRUE(file.SyncData());
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadAll(path), "01ab456789");
+}
+
+} // namespace
