@@ -1,0 +1,424 @@
+// The Process command in Hash Only and Verify modes: real files, real worker
+// threads, boxes answered through the modal hook (also those the worker hands over).
+#include "support/GuiTest.h"
+
+#include "digest/Hasher.h"
+#include "ui/DropFile.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const wxString kStartLine = "\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n";
+const wxString kCopyOffer =
+    "\n\nWould you like to copy this Digest to the clipboard?\n(current clipboard contents will be overwritten.)\n";
+
+wxString ResultText(const wxString& algorithm, const wxString& path, const wxString& digest)
+{
+    return algorithm + " digest of \"" + path + "\" is:\n\n" + digest + kCopyOffer;
+}
+
+wxString DigestOf(const wxString& algorithm, const wxString& path)
+{
+    Hasher hasher;
+    return hasher.HashByName(algorithm, path, true);
+}
+
+ExpectBox ResultBox(int answer, const wxString& algorithm, const wxString& path, const wxString& digest)
+{
+    return ExpectBox(answer)
+        .Text(ResultText(algorithm, path, digest))
+        .Caption("Result...")
+        .Style(wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION)
+        .Then([](const BoxInfo& box) { EXPECT_NE(box.parent, nullptr); });
+}
+
+ExpectBox MissingBox(const wxString& path)
+{
+    return ExpectBox(wxID_OK)
+        .Text("File: \"" + path + "\" doesn't exist!")
+        .Caption("Error...")
+        .Style(wxOK | wxICON_ERROR);
+}
+
+ExpectText DigestPrompt(const wxString& answer, const wxString& path, int button = wxID_OK)
+{
+    return ExpectText(answer, button)
+        .Caption("Input Text")
+        .Message("Enter or paste the expected hash for:\n" + path);
+}
+
+wxString SuppliedLine(const wxString& answer, const wxString& path)
+{
+    return "\nUser supplied hash: \n\"" + answer + "\"\n\nfor verification againt file \"" + path + "\"\n";
+}
+
+class Process : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        a = dir.Wx("a.txt");
+        b = dir.Wx("b.txt");
+        c = dir.Wx("c.txt");
+        dir.Write("a.txt", "abc");
+        dir.Write("b.txt", "second file\n");
+        dir.Write("c.txt", std::string(100000, 'c'));
+    }
+    void Choose(std::initializer_list<wxString> paths)
+    {
+        frame->m_files.clear();
+        for (const wxString& path : paths)
+            frame->m_files.Add(path);
+    }
+    void SetMode(int tool)
+    {
+        frame->m_toolBar->ToggleTool(tool, true);
+        Send(tool);
+    }
+    bool ControlsIdle() const
+    {
+        return frame->m_processButton->IsEnabled() && frame->GetMenuBar()->IsEnabled(ID_MENU_OPEN_FILE) &&
+               frame->m_toolBar->GetToolEnabled(ID_TOOL_SHRED) && !frame->m_runInProgress;
+    }
+
+    TempDir dir;
+    wxString a, b, c;
+};
+
+} // namespace
+
+TEST_F(Process, SelectionIsCheckedBeforeAnyWork)
+{
+    struct Case
+    {
+        bool algorithm;
+        bool files;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, false, "You need to select a file and hashing algorithm."},
+        {false, true, "You forgot to select a hashing algorithm."},
+        {true, false, "You forgot to select a file to hash."},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.message);
+        ChooseAlgorithm(test.algorithm ? "MD5" : "Select Hashing Algorithm");
+        frame->m_files.clear();
+        if (test.files)
+            frame->m_files.Add(a);
+        BoxInfo box;
+        wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_OK)
+                                                   .Text(test.message)
+                                                   .Caption("Selection required...")
+                                                   .Style(wxOK | wxICON_EXCLAMATION)
+                                                   .Record(&box));
+        EXPECT_EQ(box.parent, frame);
+        EXPECT_EQ(frame->m_suppliedDigest, test.message);
+        EXPECT_TRUE(StatusText().empty());
+        EXPECT_TRUE(ControlsIdle());
+    }
+}
+
+TEST_F(Process, HashOnlyShowsEachDigestAndCopiesOnYesBeforeTheNextFile)
+{
+    ChooseAlgorithm("SHA-256");
+    Choose({a, b, c});
+    const wxString abcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const wxString bDigest = DigestOf("SHA-256", b);
+    const wxString cDigest = DigestOf("SHA-256", c);
+    ASSERT_EQ(bDigest.size(), 64u);
+
+    wxString clipboardAtThirdBox;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, "SHA-256", a, abcDigest),
+                  ResultBox(wxID_YES, "SHA-256", b, bDigest),
+                  // The copy runs after the second worker and before the third starts.
+                  ExpectBox(wxID_OK).Text("The hash was copied to the clipboard."),
+                  ResultBox(wxID_NO, "SHA-256", c, cDigest).Then([&](const BoxInfo&) {
+                      clipboardAtThirdBox = wxString::FromUTF8(
+                          RunWhilePumping("xclip -o -selection clipboard 2>/dev/null").c_str());
+                  }));
+
+    EXPECT_EQ(clipboardAtThirdBox, bDigest);
+    ASSERT_EQ(frame->m_digests.size(), 3u);
+    EXPECT_EQ(frame->m_digests[0], abcDigest);
+    EXPECT_EQ(frame->m_digests[1], bDigest);
+    EXPECT_EQ(frame->m_digests[2], cDigest);
+    EXPECT_EQ(frame->m_lastDigest, cDigest);
+    EXPECT_FALSE(frame->m_copyRequested);
+    // One start line and nothing about the digests themselves.
+    EXPECT_EQ(StatusText(), kStartLine);
+    EXPECT_EQ(frame->m_files.size(), 3u);
+    EXPECT_TRUE(ControlsIdle());
+}
+
+TEST_F(Process, ASecondRunInsertsItsDigestsInFront)
+{
+    ChooseAlgorithm("MD5");
+    Choose({a, b});
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO), ExpectBox(wxID_NO));
+    ChooseAlgorithm("CRC32");
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO), ExpectBox(wxID_NO));
+    ASSERT_EQ(frame->m_digests.size(), 4u);
+    EXPECT_EQ(frame->m_digests[0], "c2412435");
+    EXPECT_EQ(frame->m_digests[1], DigestOf("CRC32", b));
+    EXPECT_EQ(frame->m_digests[2], "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(frame->m_digests[3], DigestOf("MD5", b));
+}
+
+TEST_F(Process, AFileThatVanishedIsReportedSkippedAndKept)
+{
+    ChooseAlgorithm("SHA-1");
+    Choose({a, b, c});
+    std::filesystem::remove(dir.Path() / "b.txt");
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, "SHA-1", a, DigestOf("SHA-1", a)), MissingBox(b),
+                  ResultBox(wxID_NO, "SHA-1", c, DigestOf("SHA-1", c)));
+    EXPECT_EQ(StatusText(), kStartLine + "\nFile: \"" + b + "\" doesn't exist.\n");
+    EXPECT_EQ(frame->m_files.size(), 3u);
+    // The lists still agree by index: the vanished file holds an empty entry.
+    ASSERT_EQ(frame->m_digests.size(), 3u);
+    EXPECT_EQ(frame->m_digests[1], "");
+    EXPECT_EQ(frame->m_digests[2], DigestOf("SHA-1", c));
+}
+
+TEST_F(Process, FoldersFifosAndDevicesAreReportedWithoutBeingOpened)
+{
+    ASSERT_EQ(mkfifo((dir.Path() / "pipe").c_str(), 0644), 0);
+    const wxString fifo = dir.Wx("pipe");
+    const wxString folder = wxString::FromUTF8(dir.Path().string());
+    ChooseAlgorithm("MD5");
+    Choose({folder, fifo, "/dev/zero", a});
+    // A blocking open of the FIFO would hang here; the test's timeout catches it.
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), MissingBox(folder), MissingBox(fifo), MissingBox("/dev/zero"),
+                  ResultBox(wxID_NO, "MD5", a, "900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_TRUE(ControlsIdle());
+}
+
+TEST_F(Process, AReadErrorEndsThatFileQuietly)
+{
+    // Reading a process's memory file at offset 0 fails at once with an I/O error.
+    const wxString unreadable = wxString::Format("/proc/%d/mem", static_cast<int>(getpid()));
+    ChooseAlgorithm("SHA-256");
+    Choose({unreadable, a});
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  ResultBox(wxID_NO, "SHA-256", a, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    ASSERT_EQ(frame->m_digests.size(), 2u);
+    EXPECT_EQ(frame->m_digests[0], "");
+    EXPECT_EQ(frame->m_lastDigest, frame->m_digests[1]);
+    EXPECT_EQ(StatusText(), kStartLine);
+}
+
+TEST_F(Process, AnUnreadableFileGetsTheFileErrorBoxAndLine)
+{
+    if (!FileModesApply())
+        GTEST_SKIP() << "file modes do not apply to this process (root with CAP_DAC_OVERRIDE)";
+    chmod((dir.Path() / "b.txt").c_str(), 0);
+    ChooseAlgorithm("MD5");
+    Choose({b});
+    frame->m_lastDigest = "earlier";
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  ExpectBox(wxID_OK)
+                      .Text("Can't read file: \"" + b + "\".Verify you have 'read' permissions for this file.")
+                      .Caption("File error...")
+                      .Style(wxOK | wxICON_ERROR));
+    EXPECT_EQ(StatusText(), kStartLine + "\nError - couldn't hash file: \n\"" + b + "\" because it couldn't be read.\n");
+    EXPECT_EQ(frame->m_lastDigest, "earlier");
+    EXPECT_FALSE(frame->m_copyRequested);
+}
+
+TEST_F(Process, VerifyComparesTrimmedLowerCasedAnswers)
+{
+    const wxString md5 = "900150983cd24fb0d6963f7d28e17f72";
+    struct Case
+    {
+        wxString answer;
+        bool passes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {md5, true, "exact"},
+        {"  \t" + md5.Upper() + "  ", true, "capitals and blanks around"},
+        {md5.Left(16) + " " + md5.Mid(16), false, "a blank inside"},
+        {md5.Left(31) + "0", false, "one character changed"},
+        {"a9993e364706816aba3e25717850c26c9cd0d89d", false, "the SHA-1 of the same file"},
+    };
+    ChooseAlgorithm("MD5");
+    SetMode(ID_TOOL_VERIFY);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.why);
+        Choose({a});
+        frame->m_statusText->Clear();
+        const wxString path = a;
+        const wxString boxText = test.passes
+                                     ? "Verified!\n\nMD5 digest of \n\"" + path + "\" is:\n\n" + md5 +
+                                           "\n\n It matched the hash you supplied."
+                                     : "Verification failed!\n\nMD5 digest of \n\"" + path + "\" is:\n\n" + md5 +
+                                           "\n\n It did NOT match the hash you supplied.";
+        wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt(test.answer, path),
+                      ExpectBox(wxID_OK)
+                          .Text(boxText)
+                          .Caption(test.passes ? "Success..." : "Failed...")
+                          .Style(test.passes ? wxOK | wxICON_INFORMATION : wxOK | wxICON_EXCLAMATION)
+                          .Then([&](const BoxInfo& box) {
+                              EXPECT_EQ(box.parent, frame);
+                              // The line comes before the box.
+                              EXPECT_TRUE(StatusText().EndsWith(test.passes ? "' PASSED verification.\n"
+                                                                            : "' FAILED verification.\n"));
+                          }));
+        const wxString line = "\n'" + path + (test.passes ? "' PASSED verification.\n" : "' FAILED verification.\n");
+        EXPECT_EQ(StatusText(), SuppliedLine(test.answer, path) + kStartLine + line);
+        ASSERT_EQ(frame->m_suppliedDigests.size(), 1u);
+        EXPECT_EQ(frame->m_suppliedDigests[0], wxString(test.answer).Trim(true).Trim(false).Lower());
+        EXPECT_EQ(frame->m_lastDigest, md5); // the computed digest, pass or fail
+    }
+}
+
+TEST_F(Process, VerifyWithAnEmptyAnswerWarnsAndStillHashes)
+{
+    ChooseAlgorithm("CRC32");
+    SetMode(ID_TOOL_VERIFY);
+    for (int button : {wxID_CANCEL, wxID_OK})
+    {
+        Choose({a});
+        frame->m_statusText->Clear();
+        BoxInfo notice;
+        wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("", a, button),
+                      ExpectBox(wxID_OK)
+                          .Text("A user supplied hash is necessary to compare against the\nfile's hash. If you don't "
+                                "want to verify the file's hash, select\nthe \"Hash Only\" button at the top.")
+                          .Caption("Supplied hash required...")
+                          .Style(wxOK | wxICON_EXCLAMATION)
+                          .Record(&notice),
+                      ExpectBox(wxID_OK).Caption("Failed..."));
+        EXPECT_TRUE(StatusText().StartsWith(SuppliedLine("", a)));
+        EXPECT_EQ(frame->m_suppliedDigests[0], "");
+    }
+    // Blanks only are an answer: no notice, an empty stored entry, a failure.
+    Choose({a});
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("   ", a), ExpectBox(wxID_OK).Caption("Failed..."));
+    EXPECT_EQ(frame->m_suppliedDigests[0], "");
+}
+
+TEST_F(Process, VerifyDropsMissingFilesWhilePromptingAndKeepsIndexesAligned)
+{
+    ChooseAlgorithm("SHA-1");
+    SetMode(ID_TOOL_VERIFY);
+    const wxString missing = dir.Wx("gone.txt");
+    Choose({missing, b, c});
+    const wxString bDigest = DigestOf("SHA-1", b);
+    const wxString cDigest = DigestOf("SHA-1", c);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), MissingBox(missing), DigestPrompt(bDigest, b),
+                  DigestPrompt(cDigest.Upper(), c), ExpectBox(wxID_OK).Caption("Success...").Then([&](const BoxInfo& box) {
+                      EXPECT_TRUE(box.message.Contains("\"" + b + "\""));
+                  }),
+                  ExpectBox(wxID_OK).Caption("Success...").Then([&](const BoxInfo& box) {
+                      EXPECT_TRUE(box.message.Contains("\"" + c + "\""));
+                  }));
+    ASSERT_EQ(frame->m_files.size(), 2u);
+    EXPECT_EQ(frame->m_files[0], b);
+    EXPECT_EQ(frame->m_suppliedDigests[0], bDigest);
+    EXPECT_EQ(frame->m_suppliedDigests[1], cDigest);
+    EXPECT_EQ(StatusText(), "\nFile: \"" + missing + "\" doesn't exist.\n" + SuppliedLine(bDigest, b) +
+                                SuppliedLine(cDigest.Upper(), c) + kStartLine + "\n'" + b +
+                                "' PASSED verification.\n" + "\n'" + c + "' PASSED verification.\n");
+}
+
+TEST_F(Process, VerifyWithEveryFileMissingStartsNoWorker)
+{
+    ChooseAlgorithm("MD5");
+    SetMode(ID_TOOL_VERIFY);
+    Choose({dir.Wx("x"), dir.Wx("y")});
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), MissingBox(dir.Wx("x")), MissingBox(dir.Wx("y")));
+    EXPECT_TRUE(frame->m_files.empty());
+    EXPECT_FALSE(StatusText().Contains(kStartLine));
+    EXPECT_TRUE(ControlsIdle());
+}
+
+TEST_F(Process, APendingDropIsTakenOverFirst)
+{
+    ChooseAlgorithm("MD5");
+    Choose({b});
+    frame->m_dropTarget->m_droppedFiles.Add(a);
+    frame->m_dropTarget->m_hasDrop = true;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, "MD5", a, "900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_FALSE(frame->m_dropTarget->m_hasDrop);
+    ASSERT_EQ(frame->m_dropTarget->m_droppedFiles.size(), 1u);
+    ASSERT_EQ(frame->m_files.size(), 1u);
+    EXPECT_EQ(frame->m_files[0], a);
+}
+
+TEST_F(Process, ShredModeNeedsNoAlgorithm)
+{
+    SetMode(ID_TOOL_SHRED);
+    frame->m_files.clear();
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  ExpectBox(wxID_OK).Text("No file(s) were selected").Caption("Selection required..."));
+}
+
+// A large sparse file keeps the worker busy long enough to act during the run.
+class ProcessLargeFile : public Process
+{
+protected:
+    void SetUp() override
+    {
+        Process::SetUp();
+        big = dir.Wx("big.bin");
+        std::filesystem::resize_file(dir.Write("big.bin", ""), 768ull << 20);
+    }
+    wxString big;
+};
+
+TEST_F(ProcessLargeFile, ControlsLeftEnabledAnswerDuringARun)
+{
+    ChooseAlgorithm("MD5");
+    Choose({big, a});
+    frame->m_statusText->AppendText("old text");
+    bool sawBusy = false;
+    // Fired by the wait's event loop while the first worker reads, well after it
+    // has taken the algorithm.
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        sawBusy = frame->m_runInProgress && !frame->m_processButton->IsEnabled();
+        Send(ID_MENU_CLEAR);
+        ChooseAlgorithm("CRC32"); // applies from the next file on
+    });
+    timer.StartOnce(300);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Then([](const BoxInfo& box) {
+                      EXPECT_TRUE(box.message.StartsWith("MD5 digest of"));
+                  }),
+                  ResultBox(wxID_NO, "CRC32", a, "c2412435"));
+    EXPECT_TRUE(sawBusy);
+    EXPECT_FALSE(StatusText().Contains("old text"));
+}
+
+TEST_F(ProcessLargeFile, ClosingDuringARunEndsItAtTheCurrentFile)
+{
+    ChooseAlgorithm("SHA-256");
+    Choose({big, a});
+    wxTheApp->CallAfter([&] { frame->Close(); });
+    // No result box for the file being read, and no worker for the next one.
+    Send(ID_PROCESS_BUTTON);
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_EQ(frame->m_digests.size(), 1u); // the big file's; the next file is never started
+    PumpEvents(50);
+    frame = nullptr;
+}
+
+TEST_F(ProcessLargeFile, QuitDuringVerifyStopsBeforeTheNextBox)
+{
+    ChooseAlgorithm("MD5");
+    SetMode(ID_TOOL_VERIFY);
+    Choose({big, a});
+    wxTheApp->CallAfter([&] { Send(ID_MENU_QUIT); });
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("x", big), DigestPrompt("y", a));
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    PumpEvents(50);
+    frame = nullptr;
+}
