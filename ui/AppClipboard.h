@@ -14,6 +14,9 @@ public:
     AppClipboard(const AppClipboard&) = delete;
     AppClipboard& operator=(const AppClipboard&) = delete;
 
+    // Fails while a read of ours is still waiting for the owner's answer (the
+    // toolkit's clipboard cannot serve a second request meanwhile) or while
+    // someone else in the application holds the clipboard open.
     bool Open();
     void Close();
     bool IsOpened() const { return m_open; }
@@ -23,7 +26,15 @@ public:
     bool SetData(wxDataObject* data);
 
 private:
+    // Whether the data this object placed last is still what the clipboard offers.
+    bool StillOffersOurData();
+
     bool m_open = false;
-    // Set once this window put data on the clipboard, so that it is withdrawn at exit.
-    bool m_placedData = false;
+    // A read is waiting for another program's answer, events being dispatched.
+    bool m_reading = false;
+    // The data object this window put on the clipboard last (owned by the
+    // clipboard), withdrawn at exit if still current; its text for ports that
+    // cannot tell ownership otherwise.
+    const wxDataObject* m_placedData = nullptr;
+    wxString m_placedText;
 };

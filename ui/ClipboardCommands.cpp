@@ -1,7 +1,107 @@
-// Placeholder until the command lands.
+// Copy, Paste and Delete: text exchanged with the system clipboard.
 #include "ui/DigestMain.h"
 
-void DigestMain::OnCopy(wxCommandEvent&) {}
-void DigestMain::OnPaste(wxCommandEvent&) {}
-void DigestMain::OnDelete(wxCommandEvent&) {}
-void DigestMain::CopyDigestToClipboard() {}
+#include <wx/dataobj.h>
+
+void DigestMain::OnCopy(wxCommandEvent&)
+{
+    CopyDigestToClipboard();
+}
+
+void DigestMain::CopyDigestToClipboard()
+{
+    // Paste's copy offer gets here with the clipboard still open: Open then
+    // succeeds, and Paste's own Close after ours does no harm.
+    if (!m_clipboard.Open())
+        return;
+    if (m_lastDigest.empty())
+    {
+        wxMessageBox(_("There's no hash to be copied."), _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
+    }
+    else if (m_clipboard.SetData(new wxTextDataObject(m_lastDigest)))
+    {
+        wxMessageBox(_("The hash was copied to the clipboard."));
+    }
+    else
+    {
+        wxMessageBox(_("There was a problem copying to the clipboard"), _("Error..."), wxOK | wxICON_ERROR, this);
+    }
+    m_clipboard.Close();
+}
+
+namespace {
+
+// GTK may offer another program's text only as UTF-8, which is not the plain format.
+bool OffersText(AppClipboard& clipboard)
+{
+    return clipboard.IsSupported(wxDF_TEXT) || clipboard.IsSupported(wxDF_UNICODETEXT);
+}
+
+} // namespace
+
+void DigestMain::OnPaste(wxCommandEvent&)
+{
+    if (!m_clipboard.Open())
+        return;
+
+    // Reading waits for the owning program and dispatches events meanwhile: the
+    // busy state keeps the commands that start work from running under it, and
+    // a close asked for then is carried out once the read is over.
+    BeginRun();
+    const bool offersText = OffersText(m_clipboard);
+    wxTextDataObject data;
+    const bool read = offersText && m_clipboard.GetData(data);
+    if (CloseRequested())
+    {
+        m_clipboard.Close();
+        EndRun();
+        return;
+    }
+    EndRun();
+
+    if (!offersText)
+    {
+        wxMessageBox(_("Tallyhash only accepts text from the clipboard."), _("Error..."), wxOK | wxICON_ERROR, this);
+        m_clipboard.Close();
+        return;
+    }
+    if (!read)
+    {
+        wxMessageBox(_("There was a problem pasting to the clipboard"), _("Error..."), wxOK | wxICON_ERROR, this);
+        m_clipboard.Close();
+        return;
+    }
+    const wxString text = data.GetText();
+    if (text.empty())
+    {
+        wxMessageBox(_("The clipboard is empty."), _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
+        m_clipboard.Close();
+        return;
+    }
+    if (m_algorithm == NoAlgorithm())
+    {
+        wxMessageBox(_("You need to select a hashing algorithm\nbefore the hash can be performed."),
+                     _("Selection required..."), wxOK | wxICON_EXCLAMATION, this);
+        m_clipboard.Close();
+        return;
+    }
+
+    m_textToHash = text;
+    if (wxMessageBox(_("Text was copied from the clipboard, click \"OK\" to\nhash, otherwise click \"Cancel\""),
+                     _("Message..."), wxOK | wxCANCEL, this) == wxOK)
+        HashText();
+    m_clipboard.Close();
+}
+
+void DigestMain::OnDelete(wxCommandEvent&)
+{
+    if (m_clipboard.Open())
+    {
+        if (m_clipboard.SetData(new wxTextDataObject(wxEmptyString)))
+            wxMessageBox(_("The clipboard's content has been deleted."));
+        else
+            wxMessageBox(_("There was a problem clearing the clipboard"), _("Error..."), wxOK | wxICON_ERROR, this);
+        m_clipboard.Close();
+    }
+    m_lastDigest.clear();
+}

@@ -1,5 +1,53 @@
-// Placeholder until the command lands.
+// Enter Text and the text hashing routine that Paste shares.
 #include "ui/DigestMain.h"
 
-void DigestMain::OnEnterText(wxCommandEvent&) {}
-void DigestMain::HashText() {}
+#include "digest/Hasher.h"
+
+#include <wx/textdlg.h>
+
+namespace {
+
+// Opens every text-hashing block in the status area, as it opens file listings.
+const char* const kSeparator =
+    "________________________________________________________________________________\n\n";
+
+} // namespace
+
+void DigestMain::OnEnterText(wxCommandEvent&)
+{
+    if (m_algorithm == NoAlgorithm())
+    {
+        wxMessageBox(_("You need to select a hashing algorithm\nbefore entering text."), _("Selection required..."),
+                     wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    m_textToHash.clear();
+    m_textToHash = wxGetTextFromUser(_("Enter the text you'd like to hash..."), _("Text entry..."), wxEmptyString,
+                                     this, wxDefaultCoord, wxDefaultCoord, true);
+    HashText();
+}
+
+void DigestMain::HashText()
+{
+    // A text replaces the file selection, also when it turns out to be empty.
+    m_files.Clear();
+    if (m_textToHash.empty())
+    {
+        wxMessageBox(_("No text was entered."), _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+
+    m_statusText->AppendText(wxGetTranslation(kSeparator));
+    m_statusText->AppendText(_("\nText entered to hash: \"") + m_textToHash + _("\"\n"));
+
+    Hasher hasher;
+    const wxString digest = hasher.HashByName(m_algorithm, m_textToHash, false);
+    m_digests.Insert(digest, 0);
+    m_lastDigest = digest;
+
+    const wxString message = m_algorithm.Upper() + _(" digest of \"") + m_textToHash + _("\" is:\n\n") + digest +
+                             _("\n\nWould you like to copy this Digest to the clipboard?\n(current clipboard "
+                               "contents will be overwritten.)\n");
+    if (wxMessageBox(message, _("Result..."), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) == wxYES)
+        CopyDigestToClipboard();
+}
