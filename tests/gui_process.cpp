@@ -216,8 +216,8 @@ TEST_F(Process, AReadErrorEndsThatFileQuietly)
 
 TEST_F(Process, AnUnreadableFileGetsTheFileErrorBoxAndLine)
 {
-    if (!FileModesApply())
-        GTEST_SKIP() << "file modes do not apply to this process (root with CAP_DAC_OVERRIDE)";
+    if (!FileModesApplyOrRerun())
+        return;
     chmod((dir.Path() / "b.txt").c_str(), 0);
     ChooseAlgorithm("MD5");
     Choose({b});

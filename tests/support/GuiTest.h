@@ -173,3 +173,9 @@ protected:
 // True when the test process runs with the file-permission capabilities dropped
 // (root ignores file modes otherwise), so that unreadable files can be made.
 bool FileModesApply();
+
+// For a test that needs file modes to apply (unreadable or unwritable files):
+// true when they apply in this process, which then runs the test. Otherwise the
+// current test is run again in a child with the file-permission capabilities
+// dropped, its result is reported here, and false is returned: the caller returns.
+bool FileModesApplyOrRerun();
