@@ -1,0 +1,532 @@
+// The shredder and the passes setting in the real window: confirmation texts,
+// passes run on workers over real files, renaming without replacing, removal,
+// the reports for files that cannot be shredded, and closing during a run.
+#include "support/GuiTest.h"
+
+#include <wx/spinctrl.h>
+#include <wx/weakref.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+const wxString kStartLine = "\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n";
+constexpr long kConfirmStyle = wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION;
+
+wxString ShreddedLine(const wxString& path)
+{
+    return "\nSuccessfully Shredded: \"" + path + "\"\n";
+}
+
+wxString NotShreddedLine(const wxString& path)
+{
+    return "\nAn error occurred while attempting to Shred: \n\"" + path + "\"\n";
+}
+
+wxString NotWritableLine(const wxString& path)
+{
+    return "\nError - don't have write access to overwrite (Shred) file: \n\"" + path + "\"\n";
+}
+
+wxString NotWritableText(const wxString& path)
+{
+    return "Don't have 'write' access to Shred \"" + path +
+           "\". Verify the file is available and you have 'write' permissions.";
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ExpectBox Confirm(int answer = wxID_YES)
+{
+    return ExpectBox(answer).Caption("Proceed?").Style(kConfirmStyle);
+}
+
+bool Chattr(const fs::path& path, const char* flag)
+{
+    return std::system(("chattr " + std::string(flag) + " '" + path.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
+// Undoes chattr +i at the end of a test, so the temp folder can go.
+struct Immutable
+{
+    explicit Immutable(fs::path p) : path(std::move(p)), set(Chattr(path, "+i")) {}
+    ~Immutable()
+    {
+        if (set)
+            Chattr(path, "-i");
+    }
+    fs::path path;
+    bool set;
+};
+
+// Runs the current test again in a child with the file-permission capabilities
+// dropped, so file modes apply although CI runs as root. Returns false when
+// this process is that child (or modes apply anyway) and should do the work.
+bool RerunWithModesApplied()
+{
+    if (FileModesApply())
+        return false;
+    if (std::getenv("TALLYHASH_CAPS_DROPPED"))
+    {
+        ADD_FAILURE() << "file modes still ignored with the capabilities dropped";
+        return true;
+    }
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "TALLYHASH_CAPS_DROPPED=1 setpriv --inh-caps=-all "
+                                "--bounding-set=-dac_override,-dac_read_search '" +
+                                self + "' --gtest_filter='" + info->test_suite_name() + "." + info->name() +
+                                "' >/dev/null 2>&1";
+    int exitCode = -1;
+    RunWhilePumping(command, &exitCode, 120000);
+    EXPECT_NE(exitCode, 127) << "setpriv is missing";
+    EXPECT_EQ(exitCode, 0) << "failed without the capabilities: " << command;
+    return true;
+}
+
+class Shredder : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        Send(ID_MENU_SHRED);
+        ASSERT_TRUE(frame->m_toolBar->GetToolState(ID_TOOL_SHRED));
+    }
+
+    // Chooses paths and presses "Process file..." (no algorithm is chosen:
+    // Shred mode needs none).
+    void Choose(const std::vector<fs::path>& paths)
+    {
+        frame->m_files.clear();
+        for (const auto& p : paths)
+            frame->m_files.Add(wxString::FromUTF8(p.string()));
+    }
+
+    static wxString Wx(const fs::path& p) { return wxString::FromUTF8(p.string()); }
+
+    bool ControlsEnabled() const
+    {
+        return frame->m_processButton->IsEnabled() && frame->m_fileMenu->IsEnabled(ID_MENU_OPEN_FILE) &&
+               frame->m_toolBar->GetToolEnabled(ID_TOOL_SHRED) && !frame->m_runInProgress;
+    }
+
+    // Names drawn in turn; each draw records the size the file has then,
+    // that is after its last pass and before it is renamed.
+    void DrawNames(std::vector<wxString> names, fs::path watched = {})
+    {
+        frame->m_drawShredName = [this, names, watched]() {
+            const size_t i = draws.size();
+            std::error_code error;
+            draws.push_back(watched.empty() ? 0 : fs::file_size(watched, error));
+            return names[std::min(i, names.size() - 1)];
+        };
+    }
+
+    TempDir dir;
+    std::vector<std::uintmax_t> draws;
+};
+
+// ---- Before any pass ----
+
+TEST_F(Shredder, EmptyListGivesOnlyTheSelectionBox)
+{
+    BoxInfo box;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox()
+                                               .Text("No file(s) were selected")
+                                               .Caption("Selection required...")
+                                               .Style(wxOK | wxICON_EXCLAMATION)
+                                               .Then([this](const BoxInfo&) {
+                                                   // No busy state for an empty list.
+                                                   EXPECT_TRUE(ControlsEnabled());
+                                               })
+                                               .Record(&box));
+    EXPECT_EQ(box.parent, frame);
+    EXPECT_TRUE(StatusText().empty());
+    EXPECT_TRUE(ControlsEnabled());
+}
+
+struct ConfirmCase
+{
+    const char* name;
+    int files;
+    int passesBefore;
+    int passesShown;
+};
+
+class ShredConfirmation : public Shredder, public ::testing::WithParamInterface<ConfirmCase>
+{
+};
+
+TEST_P(ShredConfirmation, TextAndNoChangesNothing)
+{
+    const ConfirmCase& c = GetParam();
+    std::vector<fs::path> paths;
+    wxString listed;
+    for (int i = 0; i < c.files; ++i)
+    {
+        paths.push_back(dir.Write("file" + std::to_string(i) + ".txt", "content " + std::to_string(i)));
+        listed += Wx(paths.back()) + "\n";
+    }
+    Choose(paths);
+    frame->m_wipePasses = c.passesBefore;
+    const wxString expected =
+        (c.files == 1 ? wxString("Are  you sure you want to proceed with shredding this file:\n\n")
+                      : wxString("Are  you sure you want to proceed with shredding these files:\n\n")) +
+        listed + "\nOnce shredded ( with " + wxString::Format("%i", c.passesShown) +
+        (c.files == 1 ? " Passes ) it will not be recoverable!" : " Passes )  they will not be recoverable!");
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(wxID_NO).Text(expected).Then([this](const BoxInfo&) {
+        // Busy while the question is open.
+        EXPECT_FALSE(frame->m_processButton->IsEnabled());
+        EXPECT_FALSE(frame->m_fileMenu->IsEnabled(ID_MENU_OPEN_FILE));
+        EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_HASH_ONLY));
+        EXPECT_TRUE(frame->m_optionsMenu->IsEnabled(ID_MENU_SET_PASSES));
+    }));
+
+    EXPECT_EQ(frame->m_wipePasses, c.passesShown);
+    ASSERT_EQ(frame->m_files.size(), size_t(c.files)) << "No keeps the list";
+    for (int i = 0; i < c.files; ++i)
+        EXPECT_EQ(ReadAll(paths[i]), "content " + std::to_string(i));
+    EXPECT_TRUE(StatusText().empty());
+    EXPECT_TRUE(ControlsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShredConfirmation,
+                         ::testing::Values(ConfirmCase{"OneFile", 1, 3, 3}, ConfirmCase{"TwoFiles", 2, 15, 15},
+                                           ConfirmCase{"ThreeFilesTwoPasses", 3, 2, 2},
+                                           ConfirmCase{"ZeroPassesBecomeThree", 1, 0, 3},
+                                           ConfirmCase{"SixteenPassesBecomeThree", 2, 16, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Confirmed runs ----
+
+TEST_F(Shredder, ShredsEveryFileWithTheSetPassesAndEmptiesTheList)
+{
+    struct FileCase
+    {
+        std::string name;
+        std::string content;
+        std::uintmax_t sizeAfterPasses; // 2 passes: L -> 16*(L/16+1), twice
+    } files[] = {{"empty", "", 32}, {"report.txt", std::string(100, 'r'), 128}, {"block", std::string(16, 'b'), 48}};
+
+    std::vector<fs::path> paths;
+    for (const auto& f : files)
+        paths.push_back(dir.Write(f.name, f.content));
+    Choose(paths);
+    frame->m_wipePasses = 2;
+
+    // The draw happens after the file's last pass: record the size of the
+    // first listed file still there, which is the one being shredded.
+    frame->m_drawShredName = [&]() {
+        for (const auto& p : paths)
+            if (fs::exists(p))
+            {
+                draws.push_back(fs::file_size(p));
+                break;
+            }
+        return wxString::Format("%08zu", 10000000 + draws.size());
+    };
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    ASSERT_EQ(draws.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(draws[i], files[i].sizeAfterPasses) << files[i].name;
+    EXPECT_TRUE(Names(dir.Path()).empty()) << "renamed files must be removed";
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(paths[0])) + ShreddedLine(Wx(paths[1])) +
+                                ShreddedLine(Wx(paths[2])));
+    EXPECT_TRUE(frame->m_files.empty());
+    EXPECT_TRUE(ControlsEnabled());
+}
+
+TEST_F(Shredder, PassesSetDuringARunApplyFromTheNextPass)
+{
+    const auto first = dir.Write("first", "");
+    const auto second = dir.Write("second", "");
+    Choose({first, second});
+    frame->m_wipePasses = 2;
+    // While the first file is renamed, the user sets 4 passes through the
+    // command, which stays enabled during the run.
+    frame->m_drawShredName = [&]() {
+        draws.push_back(fs::exists(first) ? fs::file_size(first) : fs::file_size(second));
+        if (draws.size() == 1)
+        {
+            EXPECT_TRUE(frame->m_optionsMenu->IsEnabled(ID_MENU_SET_PASSES));
+            Send(ID_MENU_SET_PASSES);
+        }
+        return wxString::Format("%08zu", 20000000 + draws.size());
+    };
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(), ExpectNumber(4));
+
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0], 32u) << "2 passes over an empty file";
+    EXPECT_EQ(draws[1], 64u) << "4 passes over an empty file";
+    EXPECT_EQ(frame->m_wipePasses, 4);
+}
+
+TEST_F(Shredder, TakenNameIsNeverReplaced)
+{
+    const auto other = dir.Write("12345678", "another file that must survive");
+    const auto victim = dir.Write("report.txt", std::string(100, 'v'));
+    Choose({victim});
+    // The first draw is the taken name; the file's extension is dropped, so
+    // only a second draw can succeed.
+    DrawNames({"12345678", "87654321"});
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    EXPECT_EQ(draws.size(), 2u);
+    EXPECT_EQ(ReadAll(other), "another file that must survive");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"12345678"});
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(victim)));
+}
+
+TEST_F(Shredder, NoFreeNameMeansNotShredded)
+{
+    const auto other = dir.Write("12345678", "another file that must survive");
+    const auto victim = dir.Write("report.txt", std::string(100, 'v'));
+    Choose({victim});
+    DrawNames({"12345678"});
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    EXPECT_EQ(ReadAll(other), "another file that must survive");
+    // Overwritten three times, but it keeps its name and is reported.
+    EXPECT_EQ(fs::file_size(victim), 144u);
+    EXPECT_NE(ReadAll(victim), std::string(100, 'v'));
+    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)));
+    EXPECT_TRUE(frame->m_files.empty());
+}
+
+TEST_F(Shredder, FailedRenameIsNotReportedAsShredded)
+{
+    // An immutable folder: its file stays writable, but no entry can be renamed.
+    const auto folder = dir.Path() / "locked";
+    fs::create_directory(folder);
+    const auto victim = folder / "report.txt";
+    std::ofstream(victim) << std::string(100, 'v');
+    Immutable lock(folder);
+    if (!lock.set)
+        GTEST_SKIP() << "chattr +i is not available here";
+    Choose({victim});
+    DrawNames({"11111111"});
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)));
+    EXPECT_TRUE(fs::exists(victim));
+    EXPECT_EQ(fs::file_size(victim), 144u) << "the passes did run";
+}
+
+// ---- Files that cannot be shredded ----
+
+TEST_F(Shredder, ImmutableFileIsReportedAndUntouched)
+{
+    const auto victim = dir.Write("immutable.txt", "keep me");
+    const auto next = dir.Write("next.txt", "");
+    Immutable lock(victim);
+    if (!lock.set)
+        GTEST_SKIP() << "chattr +i is not available here";
+    Choose({victim, next});
+    DrawNames({"33333333"});
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
+                  ExpectBox().Text(NotWritableText(Wx(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
+
+    EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(Wx(victim)) + NotShreddedLine(Wx(victim)) +
+                                ShreddedLine(Wx(next)));
+    EXPECT_TRUE(frame->m_files.empty()) << "the list is emptied all the same";
+}
+
+TEST_F(Shredder, ReadOnlyFileIsReportedAndUntouched)
+{
+    if (RerunWithModesApplied())
+        return;
+    const auto victim = dir.Write("readonly.txt", "keep me");
+    ASSERT_EQ(::chmod(victim.c_str(), 0444), 0);
+    Choose({victim});
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
+                  ExpectBox().Text(NotWritableText(Wx(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
+
+    EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(Wx(victim)) + NotShreddedLine(Wx(victim)));
+}
+
+TEST_F(Shredder, FileThatVanishesDuringThePasses)
+{
+    // The file is removed as soon as the first pass opens it; that pass ends
+    // on the open handle, the two later ones find no file.
+    const auto victim = dir.Write("vanishing.bin", std::string(8 << 20, 'x'));
+    Choose({victim});
+    frame->m_wipePasses = 3;
+    DrawNames({"44444444"});
+
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, victim.c_str(), IN_OPEN), 0);
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 60000) == 1)
+        {
+            ::unlink(victim.c_str());
+            removed = true;
+        }
+    });
+
+    const wxString missing = "File: \"" + Wx(victim) + "\" doesn't exist!";
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
+                  ExpectBox().Text(missing).Caption("Error...").Style(wxOK | wxICON_ERROR),
+                  ExpectBox().Text(missing).Caption("Error...").Style(wxOK | wxICON_ERROR));
+    remover.join();
+    ::close(watch);
+
+    ASSERT_TRUE(removed);
+    EXPECT_TRUE(draws.empty()) << "no name is drawn for a file that is gone";
+    const wxString missingLine = "\nFile: \"" + Wx(victim) + "\" doesn't exist.\n";
+    EXPECT_EQ(StatusText(), kStartLine + missingLine + missingLine + NotShreddedLine(Wx(victim)));
+}
+
+TEST_F(Shredder, SymlinkOverwritesTheTargetAndRemovesTheLink)
+{
+    // The writability test and the pass follow the link, so the target's
+    // content is destroyed; the rename and removal act on the link itself.
+    const auto target = dir.Write("target.bin", std::string(100, 't'));
+    const auto link = dir.Path() / "link.txt";
+    fs::create_symlink(target, link);
+    Choose({link});
+    DrawNames({"55555555"});
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(link)));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"target.bin"});
+    EXPECT_EQ(fs::file_size(target), 144u);
+    EXPECT_EQ(ReadAll(target).find(std::string(16, 't')), std::string::npos);
+}
+
+TEST_F(Shredder, CloseDuringARunStopsAfterThePassAndCloses)
+{
+    const auto first = dir.Write("first", "");
+    const auto second = dir.Write("second", "untouched");
+    Choose({first, second});
+    frame->m_drawShredName = [&]() {
+        draws.push_back(0);
+        frame->Close(); // the close box during the run
+        return wxString("66666666");
+    };
+    wxWeakRef<wxFrame> window(frame);
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+    frame = nullptr; // the window closes itself at the end of the run
+    PumpUntil([&] { return !window; }, 5000);
+
+    EXPECT_FALSE(window) << "the window must close once the run stopped";
+    EXPECT_EQ(draws.size(), 1u);
+    EXPECT_EQ(ReadAll(second), "untouched") << "no pass after the close";
+}
+
+// ---- Set passes ----
+
+struct PassesCase
+{
+    const char* name;
+    int before;
+    long answerValue;
+    int answer;
+    int stored;
+};
+
+class SetPasses : public FrameTest, public ::testing::WithParamInterface<PassesCase>
+{
+};
+
+TEST_P(SetPasses, StoresTheChosenCountOrThree)
+{
+    const PassesCase& c = GetParam();
+    frame->m_wipePasses = c.before;
+    wxTEST_DIALOG(Send(ID_MENU_SET_PASSES), ExpectNumber(c.answerValue, c.answer).Then([&](wxNumberEntryDialog* dlg) {
+        EXPECT_EQ(dlg->GetTitle(), "Select number of passes...");
+        EXPECT_EQ(dlg->GetValue(), c.before) << "the dialog opens on the current count";
+        wxString texts;
+        wxSpinCtrl* spin = nullptr;
+        for (wxWindow* child : dlg->GetChildren())
+        {
+            if (auto* text = dynamic_cast<wxStaticText*>(child))
+                texts += text->GetLabel() + "|";
+            if (auto* s = dynamic_cast<wxSpinCtrl*>(child))
+                spin = s;
+        }
+        // One static text per line of the message, then the prompt.
+        EXPECT_EQ(texts.utf8_string(), "Set the number of times a files is to be overwritten|"
+                                       "with ramdom data (between 2 and 15)|Passes:|");
+        ASSERT_TRUE(spin);
+        EXPECT_EQ(spin->GetMin(), 2);
+        EXPECT_EQ(spin->GetMax(), 15);
+        EXPECT_EQ(spin->GetValue(), c.before);
+    }));
+    EXPECT_EQ(frame->m_wipePasses, c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetPasses,
+                         ::testing::Values(PassesCase{"Two", 3, 2, wxID_OK, 2},
+                                           PassesCase{"Fifteen", 3, 15, wxID_OK, 15},
+                                           PassesCase{"OpensOnSeven", 7, 9, wxID_OK, 9},
+                                           PassesCase{"CancelGivesThreeNotSeven", 7, 7, wxID_CANCEL, 3},
+                                           PassesCase{"OutOfRangeGivesThree", 7, 16, wxID_OK, 3},
+                                           PassesCase{"NoNumberGivesThree", 7, -1, wxID_OK, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using PassesDialog = FrameTest;
+
+TEST_F(PassesDialog, TypedSixteenIsClampedToFifteenByTheSpinControl)
+{
+    // What the user types goes through the toolkit's spin control, which
+    // keeps it in 2..15; OK then hands over 15.
+    long shown = 0;
+    wxTEST_DIALOG(Send(ID_MENU_SET_PASSES), ExpectNumber(15).Then([&](wxNumberEntryDialog* dlg) {
+        for (wxWindow* child : dlg->GetChildren())
+            if (auto* spin = dynamic_cast<wxSpinCtrl*>(child))
+            {
+                spin->SetValue("16");
+                shown = spin->GetValue();
+            }
+    }));
+    EXPECT_EQ(shown, 15);
+    EXPECT_EQ(frame->m_wipePasses, 15);
+}
+
+} // namespace
