@@ -1,0 +1,174 @@
+// Speed and memory of one shred pass. Speed is set side by side with the
+// system's `shred -n 1` (coreutils), which also overwrites in place and syncs,
+// in the same run and on the same file; memory is the peak resident size
+// during a pass over a 1 GiB file.
+#include "digest/Hasher.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr std::uint64_t kMiB = 1u << 20;
+
+// A file of random bytes, synced, removed with the object.
+class BenchFile
+{
+public:
+    explicit BenchFile(std::uint64_t size)
+    {
+        std::random_device seed;
+        m_path = fs::temp_directory_path() /
+                 ("tallyhash-bench-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
+        std::mt19937_64 random(seed());
+        std::vector<std::uint64_t> chunk(kMiB / 8);
+        const int fd = ::open(m_path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        for (std::uint64_t done = 0; fd >= 0 && done < size; done += kMiB)
+        {
+            for (auto& word : chunk)
+                word = random();
+            if (::write(fd, chunk.data(), kMiB) != ssize_t(kMiB))
+                break;
+        }
+        if (fd >= 0)
+        {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
+    ~BenchFile()
+    {
+        std::error_code ignored;
+        fs::remove(m_path, ignored);
+    }
+    const fs::path& Path() const { return m_path; }
+    bool Ok(std::uint64_t size) const
+    {
+        std::error_code error;
+        return fs::file_size(m_path, error) >= size;
+    }
+
+private:
+    fs::path m_path;
+};
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Both tools over the same 256 MiB file, alternating which goes first, so
+// that caches and disk state treat them alike. The reported time is ours.
+void BM_PassVsCoreutilsShred(benchmark::State& state)
+{
+    const std::uint64_t size = 256 * kMiB;
+    BenchFile file(size);
+    if (!file.Ok(size))
+    {
+        state.SkipWithError("could not write the 256 MiB file");
+        return;
+    }
+    const wxString path = wxString::FromUTF8(file.Path().string());
+    const std::string shredCommand = "shred -n 1 '" + file.Path().string() + "'";
+
+    double ours = 0, theirs = 0;
+    bool oursFirst = true;
+    for (auto _ : state)
+    {
+        double oursNow = 0, theirsNow = 0;
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            if ((turn == 0) == oursFirst)
+            {
+                Hasher hasher;
+                if (!hasher.ShredPass(path))
+                {
+                    state.SkipWithError("the pass failed");
+                    return;
+                }
+                oursNow = Seconds(std::chrono::steady_clock::now() - start);
+            }
+            else
+            {
+                if (std::system(shredCommand.c_str()) != 0)
+                {
+                    state.SkipWithError("shred -n 1 failed (coreutils missing?)");
+                    return;
+                }
+                theirsNow = Seconds(std::chrono::steady_clock::now() - start);
+            }
+        }
+        oursFirst = !oursFirst;
+        ours += oursNow;
+        theirs += theirsNow;
+        state.SetIterationTime(oursNow);
+    }
+    const double megabytes = double(size) / 1e6 * double(state.iterations());
+    state.SetBytesProcessed(int64_t(size) * state.iterations());
+    state.counters["ours_MBps"] = megabytes / ours;
+    state.counters["shred_n1_MBps"] = megabytes / theirs;
+    // Above 1 when our pass is the faster one.
+    state.counters["ours_over_shred"] = theirs / ours;
+}
+BENCHMARK(BM_PassVsCoreutilsShred)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A field of /proc/self/status in KiB.
+long StatusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
+// Peak resident size of the whole process (libraries included) while a pass
+// runs over 1 GiB; the peak mark is reset just before, so the file written
+// for the test does not count.
+void BM_PeakMemory1GiB(benchmark::State& state)
+{
+    const std::uint64_t size = 1024 * kMiB;
+    BenchFile file(size);
+    if (!file.Ok(size))
+    {
+        state.SkipWithError("could not write the 1 GiB file");
+        return;
+    }
+    const wxString path = wxString::FromUTF8(file.Path().string());
+    long peak = 0;
+    for (auto _ : state)
+    {
+        std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak mark
+        Hasher hasher;
+        if (!hasher.ShredPass(path))
+        {
+            state.SkipWithError("the pass failed");
+            return;
+        }
+        peak = StatusKiB("VmHWM");
+    }
+    state.SetBytesProcessed(int64_t(size) * state.iterations());
+    state.counters["peak_rss_MiB"] = double(peak) / 1024;
+}
+BENCHMARK(BM_PeakMemory1GiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
