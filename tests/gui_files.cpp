@@ -5,6 +5,7 @@
 #include "ui/DropFile.h"
 
 #include <wx/filename.h>
+#include <wx/uiaction.h>
 
 #include <atomic>
 #include <chrono>
@@ -201,35 +202,6 @@ private:
     size_t m_seen = 0;
 };
 
-// Runs the current test again in a child without the capabilities that let root
-// ignore file modes. True when the caller is that child or file modes apply anyway.
-bool FileModesApplyOrRerun()
-{
-    if (FileModesApply())
-        return true;
-    if (std::getenv("TALLYHASH_FILE_MODES_CHILD"))
-    {
-        ADD_FAILURE() << "file modes still do not apply with the capabilities dropped";
-        return false;
-    }
-    if (access("/usr/bin/setpriv", X_OK) != 0)
-    {
-        ADD_FAILURE() << "setpriv is needed to drop the file-permission capabilities";
-        return false;
-    }
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "TALLYHASH_FILE_MODES_CHILD=1 setpriv --inh-caps=-all "
-                                "--bounding-set=-dac_override,-dac_read_search '" +
-                                self + "' --gtest_filter='" + info->test_suite_name() + "." + info->name() +
-                                "' 2>&1";
-    int code = -1;
-    const std::string output = RunWhilePumping(command, &code, 60000);
-    EXPECT_EQ(code, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    return false;
-}
-
 } // namespace
 
 // ---- Open File ----
@@ -250,6 +222,22 @@ TEST_F(FileIntake, OpenFileFromMenuAndToolSelectsAndListsInDialogOrder)
         EXPECT_TRUE(frame->m_digests.empty());
         EXPECT_EQ(NewText(), Listing(chosen));
     }
+}
+
+TEST_F(FileIntake, AltOOpensTheFileDialog)
+{
+    // The real key: Alt-O is no menu title's mnemonic ("O&ptions"), so it reaches the command.
+    const wxArrayString chosen = Paths({File("keyed.txt")});
+    DialogAnswers(true, chosen);
+    frame->Raise();
+    frame->m_processButton->SetFocus();
+    PumpEvents(200);
+    wxUIActionSimulator().Char('o', wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([this] { return dialogShown == 1; }, 3000));
+    PumpEvents(100);
+    EXPECT_EQ(dialogShown, 1);
+    EXPECT_EQ(frame->m_files, chosen);
+    EXPECT_EQ(StatusText(), Listing(chosen));
 }
 
 TEST_F(FileIntake, OpenFileCancelBeforeAnyChoiceSelectsNothing)
