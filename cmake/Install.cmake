@@ -2,6 +2,16 @@
 # AppStream metadata, the manual) and the Debian package built with CPack.
 include(GNUInstallDirs)
 
+if(WIN32)
+  # The resource script pulls in the icon and the manifest: rebuild it when they change.
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/app/tallyhash.rc APPEND PROPERTY OBJECT_DEPENDS
+               ${PROJECT_SOURCE_DIR}/app/tallyhash.ico ${PROJECT_SOURCE_DIR}/app/tallyhash.manifest)
+  if(MSVC)
+    # The manifest comes from the resource script; a linker-made one would clash.
+    target_link_options(tallyhash PRIVATE /MANIFEST:NO)
+  endif()
+endif()
+
 set(TALLYHASH_APP_ID org.tallyhash.tallyhash)
 set(TALLYHASH_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tallyhash)
 
@@ -12,18 +22,26 @@ install(TARGETS tallyhash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 file(GLOB TALLYHASH_PICTURES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/images/*.png)
 install(FILES ${TALLYHASH_PICTURES} DESTINATION ${TALLYHASH_DATA_DIR}/images)
 
-# The application icon at every size drawn, named tallyhash-<size>.png.
-file(GLOB TALLYHASH_ICON_SIZES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/images/icon/tallyhash-*.png)
-foreach(png IN LISTS TALLYHASH_ICON_SIZES)
-  string(REGEX REPLACE ".*tallyhash-([0-9]+)\\.png$" "\\1" size "${png}")
-  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME tallyhash.png)
-endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/images/icon/tallyhash.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# Freedesktop integration: hicolor icons, AppStream metadata, desktop entry.
+set(TALLYHASH_FREEDESKTOP OFF)
+if(UNIX AND NOT APPLE)
+  set(TALLYHASH_FREEDESKTOP ON)
+endif()
 
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TALLYHASH_APP_ID}.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The application icon at every size drawn, named tallyhash-<size>.png.
+if(TALLYHASH_FREEDESKTOP)
+  file(GLOB TALLYHASH_ICON_SIZES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/images/icon/tallyhash-*.png)
+  foreach(png IN LISTS TALLYHASH_ICON_SIZES)
+    string(REGEX REPLACE ".*tallyhash-([0-9]+)\\.png$" "\\1" size "${png}")
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME tallyhash.png)
+  endforeach()
+  install(FILES ${PROJECT_SOURCE_DIR}/images/icon/tallyhash.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TALLYHASH_APP_ID}.metainfo.xml
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
 
 # The manual, as Markdown and as one HTML page made at build time.
 find_program(TALLYHASH_CMARK cmark-gfm)
@@ -46,36 +64,48 @@ endif()
 
 # The desktop entry and the "docs" link depend on the prefix, which is only
 # known at install time (cmake --install --prefix, or CPack's /usr).
-file(RELATIVE_PATH TALLYHASH_DOCS_LINK /${TALLYHASH_DATA_DIR} /${CMAKE_INSTALL_DOCDIR})
-install(CODE "
-  set(TALLYHASH_DATA_PATH \"\${CMAKE_INSTALL_PREFIX}/${TALLYHASH_DATA_DIR}\")
-  if(IS_ABSOLUTE \"${TALLYHASH_DATA_DIR}\")
-    set(TALLYHASH_DATA_PATH \"${TALLYHASH_DATA_DIR}\")
+if(TALLYHASH_FREEDESKTOP)
+  file(RELATIVE_PATH TALLYHASH_DOCS_LINK /${TALLYHASH_DATA_DIR} /${CMAKE_INSTALL_DOCDIR})
+  install(CODE "
+    set(TALLYHASH_DATA_PATH \"\${CMAKE_INSTALL_PREFIX}/${TALLYHASH_DATA_DIR}\")
+    if(IS_ABSOLUTE \"${TALLYHASH_DATA_DIR}\")
+      set(TALLYHASH_DATA_PATH \"${TALLYHASH_DATA_DIR}\")
+    endif()
+    configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${TALLYHASH_APP_ID}.desktop.in\"
+                   \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.desktop\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+         TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.desktop\")
+    # The Instructions box sends the user to a \"docs\" folder beside the pictures.
+    set(link \"\$ENV{DESTDIR}\${TALLYHASH_DATA_PATH}/docs\")
+    message(STATUS \"Installing: \${link} -> ${TALLYHASH_DOCS_LINK}\")
+    file(REMOVE \"\${link}\")
+    file(CREATE_LINK \"${TALLYHASH_DOCS_LINK}\" \"\${link}\" SYMBOLIC)
+  ")
+else()
+  # No symbolic links to count on: the "docs" folder holds a copy of the manual.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.md DESTINATION ${TALLYHASH_DATA_DIR}/docs)
+  if(TALLYHASH_CMARK)
+    install(FILES ${TALLYHASH_MANUAL_HTML} DESTINATION ${TALLYHASH_DATA_DIR}/docs)
   endif()
-  configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${TALLYHASH_APP_ID}.desktop.in\"
-                 \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.desktop\" @ONLY)
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
-       TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.desktop\")
-  # The Instructions box sends the user to a \"docs\" folder beside the pictures.
-  set(link \"\$ENV{DESTDIR}\${TALLYHASH_DATA_PATH}/docs\")
-  message(STATUS \"Installing: \${link} -> ${TALLYHASH_DOCS_LINK}\")
-  file(REMOVE \"\${link}\")
-  file(CREATE_LINK \"${TALLYHASH_DOCS_LINK}\" \"\${link}\" SYMBOLIC)
-")
+endif()
 
 # Debian package: cpack -G DEB in the build folder. Packaging needs only the
 # program and the manual, so it does not wait for (or fail with) every test
 # binary of the tree; build those two targets before packaging or installing.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+if(NOT TALLYHASH_FREEDESKTOP)
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallyhash)
 set(CPACK_PACKAGE_VENDOR "Tallyhash developers")
 set(CPACK_PACKAGE_CONTACT "Tallyhash developers <maintainers@tallyhash.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Compute and verify digests of files and text, and shred files")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tallyhash computes the digest of files and text with ten algorithms (ADLER32, CRC32, MD5,
-RIPEMD-160, RIPEMD-256, SHA-1, SHA-256, SHA-512, TIGER, WHIRLPOOL), verifies files
-against a digest you type or paste, trades digests with the clipboard and shreds files.")
+    "Tallyhash computes the digest of files and text with ten algorithms
+(ADLER32, CRC32, MD5, RIPEMD-160, RIPEMD-256, SHA-1, SHA-256, SHA-512,
+TIGER, WHIRLPOOL), verifies files against a digest you type or paste,
+trades digests with the clipboard and shreds files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
