@@ -1,0 +1,150 @@
+// How the window answers while a large file is hashed in Hash Only mode, and
+// what the worker and its hand-over to the main thread cost over the engine.
+// Needs a display (run under xvfb-run). Reports, per run of Process over a
+// 1 GiB file: the delay of events posted to the main thread every 10 ms
+// (median, 99th percentile, maximum) and the run's wall time against the
+// engine's own time for the same file.
+#include <benchmark/benchmark.h>
+
+#include "digest/Hasher.h"
+#include "ui/DigestMain.h"
+
+#include <wx/init.h>
+#include <wx/modalhook.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* kFile = "/tmp/tallyhash-bench-1g.bin";
+constexpr std::uintmax_t kSize = 1ull << 30;
+
+void MakeFile()
+{
+    std::error_code error;
+    if (std::filesystem::file_size(kFile, error) == kSize)
+        return;
+    std::ofstream out(kFile, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>(i * 131 + 7);
+    for (std::uintmax_t done = 0; done < kSize; done += block.size())
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
+}
+
+// Answers the result box with No, as a user who only reads the digest.
+class AnswerNo : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog*) override { return wxID_NO; }
+    void Exit(wxDialog*) override {}
+};
+
+void WarmPageCache()
+{
+    std::ifstream in(kFile, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())))
+    {
+    }
+}
+
+void BM_EngineAlone(benchmark::State& state)
+{
+    MakeFile();
+    WarmPageCache();
+    for (auto _ : state)
+    {
+        Hasher hasher;
+        benchmark::DoNotOptimize(hasher.HashByName("SHA-256", kFile, true));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+
+void BM_ProcessCommand(benchmark::State& state)
+{
+    MakeFile();
+    WarmPageCache();
+    DigestMain* frame = new DigestMain("Tallyhash Hashing Utility");
+    frame->Show(true);
+    wxTheApp->SetTopWindow(frame);
+    frame->m_algorithm = "SHA-256";
+    AnswerNo hook;
+    hook.Register();
+
+    std::vector<double> delaysMs;
+    for (auto _ : state)
+    {
+        frame->m_files.clear();
+        frame->m_files.Add(kFile);
+
+        // A second thread posts a timestamped call every 10 ms; the main thread
+        // notes how long each waited before it ran.
+        std::atomic<bool> running{true};
+        std::thread ticker([&] {
+            while (running)
+            {
+                const auto posted = Clock::now();
+                wxTheApp->CallAfter([posted, &delaysMs] {
+                    delaysMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        wxCommandEvent press(wxEVT_BUTTON, ID_PROCESS_BUTTON);
+        frame->ProcessWindowEvent(press);
+        running = false;
+        ticker.join();
+        wxTheApp->ProcessPendingEvents();
+    }
+    hook.Unregister();
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+
+    std::sort(delaysMs.begin(), delaysMs.end());
+    auto at = [&](double q) {
+        return delaysMs.empty() ? 0.0 : delaysMs[std::min(delaysMs.size() - 1, size_t(q * delaysMs.size()))];
+    };
+    state.counters["events"] = static_cast<double>(delaysMs.size());
+    state.counters["delay_p50_ms"] = at(0.50);
+    state.counters["delay_p99_ms"] = at(0.99);
+    state.counters["delay_max_ms"] = delaysMs.empty() ? 0.0 : delaysMs.back();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+
+BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProcessCommand)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+} // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(BenchApp);
+
+int main(int argc, char** argv)
+{
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "needs a display: run under xvfb-run\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
