@@ -21,6 +21,12 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
+// Paths in failure messages as text rather than character codes.
+void PrintTo(const wxString& text, std::ostream* out)
+{
+    *out << '"' << text.utf8_string() << '"';
+}
+
 namespace {
 
 wxString Listing(const wxArrayString& paths)

@@ -20,6 +20,12 @@
 
 namespace fs = std::filesystem;
 
+// Paths in failure messages as text rather than character codes.
+void PrintTo(const wxString& text, std::ostream* out)
+{
+    *out << '"' << text.utf8_string() << '"';
+}
+
 namespace {
 
 const wxString kSeparator = wxString('_', 80) + "\n\n";
