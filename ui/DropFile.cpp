@@ -3,8 +3,10 @@
 
 #include "ui/FileListing.h"
 
+#include <wx/file.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 namespace {
@@ -21,11 +23,22 @@ wxString WithoutTrailingSeparators(wxString name)
     return name;
 }
 
-// True for a regular file (or a link to one) that may be read. Neither test opens
-// the file: opening a FIFO or a device could block the window indefinitely.
+// True for a regular file (or a link to one) that may be read. Nothing is opened
+// before the file is known to be regular: opening a FIFO or a device could block
+// the window indefinitely.
 bool IsReadableFile(const wxString& name)
 {
-    return wxFileName::FileExists(name) && wxFileName::IsFileReadable(name);
+    if (!wxFileName::FileExists(name) || !wxFileName::IsFileReadable(name))
+        return false;
+#ifdef __WINDOWS__
+    // Windows refuses to open a file that another program holds open exclusively,
+    // and that is the "in use" case the warning is about.
+    wxLogNull quiet;
+    wxFile file;
+    return file.Open(name, wxFile::read);
+#else
+    return true;
+#endif
 }
 
 } // namespace
