@@ -11,14 +11,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <thread>
 #include <vector>
 
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -140,19 +138,18 @@ protected:
                frame->m_toolBar->GetToolEnabled(ID_TOOL_SHRED) && !frame->m_runInProgress;
     }
 
-    // Names drawn in turn; each draw records the size the file has then,
-    // that is after its last pass and before it is renamed.
-    void DrawNames(std::vector<wxString> names, fs::path watched = {})
+    // Names handed out in turn, the last one again and again; draws counts them.
+    void DrawNames(std::vector<wxString> names)
     {
-        frame->m_drawShredName = [this, names, watched]() {
+        frame->m_drawShredName = [this, names]() {
             const size_t i = draws.size();
-            std::error_code error;
-            draws.push_back(watched.empty() ? 0 : fs::file_size(watched, error));
+            draws.push_back(0);
             return names[std::min(i, names.size() - 1)];
         };
     }
 
     TempDir dir;
+    // One entry per name drawn (some tests record the file size at the draw).
     std::vector<std::uintmax_t> draws;
 };
 

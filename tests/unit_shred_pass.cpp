@@ -345,7 +345,7 @@ TEST_F(ShredPassTest, OverwritesTheOriginalBlocksInPlace)
 
 // ---- Failures ----
 
-TEST_F(ShredPassTest, RefusesWhatIsNoWritableRegularFile)
+TEST_F(ShredPassTest, RefusesAnythingButAnExistingRegularFile)
 {
     const auto fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
