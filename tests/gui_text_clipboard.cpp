@@ -5,7 +5,6 @@
 
 #include <wx/dataobj.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -19,6 +18,40 @@ const std::string kSeparator(80, '_');
 // 1950 for Adler-32, the ISO 3309 CRC as Crypto++ writes it out).
 const char* const kSha256Abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 const char* const kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
+
+// Another X client that takes the CLIPBOARD, answers the question for its
+// formats and exits without answering the request for the text itself.
+const char* const kDyingOwnerScript = R"PY(# Takes the CLIPBOARD, answers TARGETS, and exits without answering the first
+# request for the text itself.
+import os, sys
+from Xlib import X, Xatom, display
+from Xlib.protocol import event
+
+d = display.Display()
+w = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+clipboard = d.intern_atom("CLIPBOARD")
+targets = d.intern_atom("TARGETS")
+utf8 = d.intern_atom("UTF8_STRING")
+w.set_selection_owner(clipboard, X.CurrentTime)
+d.flush()
+if d.get_selection_owner(clipboard) != w:
+    sys.exit(2)
+print("owner", flush=True)
+while True:
+    e = d.next_event()
+    if e.type == X.SelectionRequest:
+        if e.target == targets:
+            e.requestor.change_property(e.property, Xatom.ATOM, 32, [targets, utf8, Xatom.STRING])
+            reply = event.SelectionNotify(time=e.time, requestor=e.requestor, selection=e.selection,
+                                          target=e.target, property=e.property)
+            e.requestor.send_event(reply)
+            d.flush()
+        else:
+            print("dying on", d.get_atom_name(e.target), flush=True)
+            os._exit(0)
+    elif e.type == X.SelectionClear:
+        os._exit(1)
+)PY";
 
 wxString U(const std::string& utf8)
 {
@@ -670,6 +703,70 @@ TEST_F(Paste, MegabyteTextIsHashedWhole)
     // The window still answers: a copy goes out and is read back whole.
     wxTEST_DIALOG(Send(ID_TOOL_COPY), CopiedBox(nullptr));
     EXPECT_EQ(ReadClipboard(), digest);
+}
+
+TEST_F(Paste, OwnerExitingMidReadIsAnError)
+{
+    dir.Write("dying_owner.py", kDyingOwnerScript);
+    const std::string log = (dir.Path() / "owner.log").string();
+    Shell("/usr/bin/python3 '" + (dir.Path() / "dying_owner.py").string() + "' >'" + log + "' 2>&1 &");
+    const auto logText = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ASSERT_TRUE(PumpUntil([&] { return logText().find("owner") != std::string::npos; }, 10000))
+        << "the helper did not take the clipboard: " << logText();
+    PumpEvents(30);
+
+    ChooseAlgorithm("SHA-256");
+    SeedState();
+    // Timers still run while the read waits: commands that would start work
+    // meanwhile are off, and the clipboard cannot be reopened under the read.
+    bool checkedDuringRead = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        checkedDuringRead = true;
+        EXPECT_FALSE(frame->m_processButton->IsEnabled());
+        EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_PASTE));
+        EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_ENTER_TEXT));
+        frame->m_lastDigest = kMd5Abc;
+        Send(ID_MENU_COPY); // silently does nothing: an unexpected box fails the test
+        Send(ID_MENU_PASTE);
+    });
+    timer.StartOnce(1000);
+    wxTEST_DIALOG(Send(ID_MENU_PASTE), ErrorBox(kPasteProblem));
+    EXPECT_TRUE(checkedDuringRead);
+    EXPECT_NE(logText().find("dying on"), std::string::npos) << logText();
+    ExpectSeedStateKept("dying owner");
+    EXPECT_FALSE(frame->m_clipboard.IsOpened());
+    EXPECT_TRUE(frame->m_processButton->IsEnabled());
+    EXPECT_TRUE(frame->m_toolBar->GetToolEnabled(ID_TOOL_PASTE));
+
+    // The window goes on working with the clipboard.
+    frame->m_lastDigest = kMd5Abc;
+    wxTEST_DIALOG(Send(ID_MENU_COPY), CopiedBox(nullptr));
+    EXPECT_EQ(ReadClipboard(), kMd5Abc);
+}
+
+TEST_F(Paste, TextEndsAtItsFirstNul)
+{
+    ChooseAlgorithm("SHA-256");
+    // What precedes the NUL is shown, recorded and hashed; a later record
+    // still starts on its own line.
+    OfferFromOtherProgram(dir, std::string("ab\0cd", 5));
+    const std::string digest = CoreutilsDigest(dir, "sha256sum", "ab");
+    wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK), ResultBox(wxID_NO, "SHA-256", "ab", digest));
+    EXPECT_EQ(frame->m_textToHash, "ab");
+    EXPECT_EQ(frame->m_lastDigest, digest);
+    HashTyped("abc", "SHA-256", kSha256Abc);
+    EXPECT_EQ(StatusText(), StatusRecord("ab") + StatusRecord("abc"));
+
+    // Nothing before the NUL: nothing to hash.
+    OfferFromOtherProgram(dir, std::string("\0abc", 4));
+    wxTEST_DIALOG(Send(ID_MENU_PASTE), WarningBox(kEmptyClipboard));
+    EXPECT_EQ(frame->m_textToHash, "abc");
 }
 
 } // namespace

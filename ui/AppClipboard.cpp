@@ -18,6 +18,25 @@ private:
     bool& m_flag;
 };
 
+#ifdef __WXGTK__
+// A text data object that tells whether any data reached it: the GTK port's
+// GetData reports success also when the owner refused or never answered.
+class ReceivedText : public wxTextDataObject
+{
+public:
+    using wxTextDataObject::SetData;
+    bool SetData(const wxDataFormat& format, size_t len, const void* buf) override
+    {
+        m_received = true;
+        return wxTextDataObject::SetData(format, len, buf);
+    }
+    bool Received() const { return m_received; }
+
+private:
+    bool m_received = false;
+};
+#endif
+
 } // namespace
 
 AppClipboard::~AppClipboard()
@@ -41,7 +60,8 @@ bool AppClipboard::StillOffersOurData()
     if (!Open())
         return false;
     wxTextDataObject current;
-    const bool ours = IsSupported(wxDF_UNICODETEXT) && GetData(current) && current.GetText() == m_placedText;
+    const bool ours = wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(current) &&
+                      current.GetText() == m_placedText;
     if (!wasOpen)
         Close();
     return ours;
@@ -83,9 +103,37 @@ bool AppClipboard::GetData(wxDataObject& data)
 {
     if (!m_open || m_reading)
         return false;
+#ifdef __WXGTK__
+    if (auto* text = dynamic_cast<wxTextDataObject*>(&data))
+        return GetTextGtk(*text);
+#endif
     FlagScope reading(m_reading);
     return wxTheClipboard->GetData(data);
 }
+
+#ifdef __WXGTK__
+bool AppClipboard::GetTextGtk(wxTextDataObject& text)
+{
+    // Our own text is read where it is: the port does not serve an empty text,
+    // not even to ourselves.
+    if (m_placedData && StillOffersOurData())
+    {
+        text.SetText(m_placedText);
+        return true;
+    }
+    FlagScope reading(m_reading);
+    ReceivedText received;
+    if (!wxTheClipboard->GetData(received))
+        return false;
+    // Nothing arrived: either an owner that offers an empty text, or one that
+    // refused or went away mid-read. Only the first still offers text.
+    if (!received.Received() && !wxTheClipboard->IsSupported(wxDF_UNICODETEXT) &&
+        !wxTheClipboard->IsSupported(wxDF_TEXT))
+        return false;
+    text.SetText(received.GetText());
+    return true;
+}
+#endif
 
 bool AppClipboard::SetData(wxDataObject* data)
 {

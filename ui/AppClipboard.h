@@ -5,6 +5,7 @@
 #pragma once
 
 #include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 
 class AppClipboard
 {
@@ -28,6 +29,10 @@ public:
 private:
     // Whether the data this object placed last is still what the clipboard offers.
     bool StillOffersOurData();
+#ifdef __WXGTK__
+    // The port's GetData reports success also when no data arrived.
+    bool GetTextGtk(wxTextDataObject& text);
+#endif
 
     bool m_open = false;
     // A read is waiting for another program's answer, events being dispatched.

@@ -71,7 +71,9 @@ void DigestMain::OnPaste(wxCommandEvent&)
         m_clipboard.Close();
         return;
     }
-    const wxString text = data.GetText();
+    // The digest of a text stops at its first NUL, and the status area cannot
+    // show one: the text is what precedes it, so what is shown is what is hashed.
+    const wxString text = data.GetText().BeforeFirst(wxUniChar(0));
     if (text.empty())
     {
         wxMessageBox(_("The clipboard is empty."), _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
