@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Proves the Windows build under Wine on a private X server:
+#   scripts/windows/wine-proof.sh [BUILD_DIR]     (default: build-win in the clone)
+# after scripts/windows/build.sh has filled BUILD_DIR/dist. Steps:
+#  1. the engine's known-answer and platform tests (console program) all pass;
+#  2. the installer runs silently (/S) into Program Files with a Start-menu
+#     shortcut whose working folder is the installation folder;
+#  3. the program started through that shortcut shows its window, found by its
+#     title, with its toolbar pictures (the toolbar differs from the one drawn
+#     by the same program started where no images\ folder is);
+#  4. SHA-256 of a text typed through Alt-T, copied with Yes, read back from
+#     the X clipboard (Wine bridges it) equals the known digest;
+#  5. Alt-F4 closes the window and the process ends with status 0;
+#  6. the uninstaller removes what the installer put there.
+# Keeps its Wine prefix, screenshots and logs in BUILD_DIR/wine-proof.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+out="$(realpath -m "${1:-$root/build-win}")"
+dist="$out/dist"
+work="$out/wine-proof"
+title='^Tallyhash Hashing Utility$'
+
+setup="$(ls "$dist"/tallyhash-*-win64-setup.exe 2>/dev/null | head -1)"
+tests_exe="$dist/win_engine_tests.exe"
+[ -n "$setup" ] && [ -e "$tests_exe" ] || { echo "run scripts/windows/build.sh first" >&2; exit 1; }
+
+rm -rf "$work"
+mkdir -p "$work"
+export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
+# No Mono or Gecko download prompts, and no menu entries written into $HOME.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset WAYLAND_DISPLAY
+
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+
+step() { printf '== %s\n' "$*"; }
+fail() { printf 'FAILED: %s\n' "$*" >&2; exit 1; }
+
+# A private X server: the clipboard and the window list are ours alone.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+
+step "Wine prefix"
+wine wineboot -i > "$work/wineboot.log" 2>&1
+# Without a window manager Wine would draw its own captions.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f > /dev/null 2>&1
+wineserver -w
+
+step "engine tests under Wine"
+(cd "$work" && wine "$tests_exe" --gtest_color=no) > "$work/engine-tests.log" 2>&1 ||
+  { tail -40 "$work/engine-tests.log"; fail "engine tests"; }
+grep -E '^\[  PASSED  \]|^\[  SKIPPED \]' "$work/engine-tests.log" | tr -d '\r'
+
+step "silent install"
+wine "$setup" /S
+wineserver -w
+drive_c="$WINEPREFIX/drive_c"
+install_dir="$drive_c/Program Files/Tallyhash"
+shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tallyhash/Tallyhash.lnk"
+for f in tallyhash.exe images/add.png images/shred.png images/about.png docs/manual.md uninstall.exe; do
+  [ -e "$install_dir/$f" ] || fail "installed file missing: $f"
+done
+[ -e "$shortcut" ] || fail "Start-menu shortcut missing"
+# The shortcut's target and working folder, read from the .lnk itself.
+IFS=$'\t' read -r lnk_target lnk_folder < <(python3 "$here/lnk-fields.py" "$shortcut")
+echo "shortcut: target $lnk_target, working folder $lnk_folder"
+[ "$lnk_target" = 'C:\Program Files\Tallyhash\tallyhash.exe' ] || fail "shortcut target"
+[ "$lnk_folder" = 'C:\Program Files\Tallyhash' ] || fail "shortcut working folder"
+
+window=""
+find_window() {
+  window=""
+  for _ in $(seq 120); do
+    window="$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1 || true)"
+    [ -n "$window" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+
+# Waits for a visible window whose title matches, and gives its id.
+wait_for() {
+  local id
+  for _ in $(seq 60); do
+    id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.5
+  done
+  return 1
+}
+
+press() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  sleep 0.3
+  shift
+  xdotool key --delay 150 "$@"
+}
+
+# The menu bar and the toolbar: the top band of the client area.
+toolbar_band() {
+  import -window "$window" "$work/$1-window.png"
+  convert "$work/$1-window.png" -crop "x90+0+0" +repage "$work/$1-toolbar.png"
+}
+
+step "start from the shortcut"
+wine start /wait 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Tallyhash\Tallyhash.lnk' \
+  > "$work/run.log" 2>&1 &
+run_pid=$!
+pids+=("$run_pid")
+find_window || fail "no window titled Tallyhash Hashing Utility"
+echo "window $window"
+sleep 3
+toolbar_band with-images
+
+step "SHA-256 of a text through Alt-T"
+text="Tallyhash under Wine 2026"
+expected="$(printf '%s' "$text" | sha256sum | cut -d' ' -f1)"
+# The chooser has the focus at start; SHA-256 is the seventh entry after
+# "Select Hashing Algorithm".
+press "$window" Down Down Down Down Down Down Down
+press "$window" alt+t
+entry="$(wait_for '^Text entry\.\.\.$')" || fail "no Text entry... dialog"
+xdotool windowfocus "$entry" 2>/dev/null || true
+sleep 0.5
+xdotool type --delay 60 "$text"
+sleep 0.3
+xdotool key Return
+result="$(wait_for '^Result\.\.\.$')" || fail "no Result... box"
+import -window "$result" "$work/result-box.png"
+# No is the default button; Yes is its mnemonic.
+press "$result" y
+copied="$(wait_for '^Message$')" || fail "no box confirming the copy"
+got="$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true)"
+press "$copied" Return
+echo "clipboard: $got"
+echo "expected:  $expected"
+[ "$got" = "$expected" ] || fail "the digest read from the clipboard is not SHA-256 of the text"
+
+step "Alt-F4"
+sleep 1
+press "$window" alt+F4
+status=0
+timeout 60 tail --pid="$run_pid" -f /dev/null || fail "the program did not end after Alt-F4"
+wait "$run_pid" || status=$?
+echo "exit status $status"
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+step "the same program where no images folder is"
+mkdir -p "$work/empty"
+(cd "$work/empty" && wine "$install_dir/tallyhash.exe") > "$work/run-empty.log" 2>&1 &
+empty_pid=$!
+pids+=("$empty_pid")
+find_window || fail "no window in the run without images"
+sleep 3
+toolbar_band without-images
+press "$window" alt+F4
+timeout 60 tail --pid="$empty_pid" -f /dev/null || fail "the second run did not end after Alt-F4"
+differing="$(compare -metric AE "$work/with-images-toolbar.png" "$work/without-images-toolbar.png" null: 2>&1 || true)"
+colours_with="$(convert "$work/with-images-toolbar.png" -unique-colors -format '%w' info:)"
+colours_without="$(convert "$work/without-images-toolbar.png" -unique-colors -format '%w' info:)"
+echo "toolbar: $differing pixels differ; $colours_with colours with images, $colours_without without"
+[ "${differing%%.*}" -gt 500 ] && [ "$colours_with" -gt $((colours_without + 20)) ] ||
+  fail "the toolbar pictures were not loaded"
+
+step "silent uninstall"
+wine "$install_dir/uninstall.exe" /S
+wineserver -w
+sleep 2
+[ ! -e "$install_dir/tallyhash.exe" ] && [ ! -e "$shortcut" ] || fail "the uninstaller left the program behind"
+
+step "Wine proof passed"
