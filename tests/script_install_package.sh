@@ -80,7 +80,12 @@ check_tree() {
     got="$(desktop_key "$desktop" Path)"
     [ "$got" = "$prefix/share/tallyhash" ] || fail "$what: desktop entry Path=$got, want $prefix/share/tallyhash"
     desktop-file-validate "$desktop" || fail "$what: desktop-file-validate rejects the desktop entry"
+    got="$(desktop_key "$desktop" Icon)"
+    [ -f "$base/share/icons/hicolor/48x48/apps/$got.png" ] || fail "$what: desktop entry Icon=$got names no installed icon"
   fi
+  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+    "$base/share/metainfo/$app_id.metainfo.xml" 2>/dev/null ||
+    fail "$what: the metainfo does not launch the installed desktop entry"
   if [ -f "$base/share/metainfo/$app_id.metainfo.xml" ]; then
     appstreamcli validate --no-net "$base/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
       { cat "$work/appstream.log" >&2; fail "$what: appstreamcli rejects the metainfo"; }
