@@ -155,6 +155,9 @@ long PeakGrowthKiB(const DigestAlgorithm& row)
     {
         std::ofstream clear("/proc/self/clear_refs");
         clear << "5";
+        clear.close();
+        if (!clear)
+            return -1; // no way to reset the high-water mark here
     }
     const long before = StatusKiB("VmRSS:");
     Hasher hasher;

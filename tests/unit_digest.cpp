@@ -390,6 +390,7 @@ TEST(TextBytes, TextIsHashedAsItsUtf8BytesUpToTheFirstNul)
     const Case cases[] = {
         {"e acute as C3 A9", wxString(L"\u00e9"), "\xc3\xa9"},
         {"a character beyond the BMP", wxString(L"\U0001F600"), "\xf0\x9f\x98\x80"},
+        {"a noncharacter is still a character", wxString(L"\uffff"), "\xef\xbf\xbf"},
         {"line ends kept as they are", "a\r\nb\nc\r", "a\r\nb\nc\r"},
         {"no byte-order mark added", wxString(L"\ufeffx"), "\xef\xbb\xbfx"},
         {"an embedded NUL ends the text", nulInside, "abc"},
