@@ -693,16 +693,55 @@ TEST_F(Paste, MegabyteTextIsHashedWhole)
     const std::string digest = CoreutilsDigest(dir, "sha256sum", big);
     ChooseAlgorithm("SHA-256");
     OfferFromOtherProgram(dir, big);
-    BoxInfo result;
-    wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK), ExpectBox(wxID_NO).Record(&result));
+    // The box shows the first twenty lines; the status area keeps the whole text.
+    std::string shown;
+    for (int i = 0; i < 20; ++i)
+        shown += "line " + std::to_string(i) + " \xc3\xa9\xe2\x82\xac of a large pasted text\n";
+    shown.pop_back();
+    wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK),
+                  ResultBox(wxID_NO, "SHA-256", U(shown) + "...", digest));
     EXPECT_EQ(frame->m_textToHash.utf8_string().size(), big.size());
     EXPECT_EQ(frame->m_lastDigest, digest);
-    EXPECT_TRUE(result.message.EndsWith(digest + "\n\nWould you like to copy this Digest to the clipboard?\n"
-                                                 "(current clipboard contents will be overwritten.)\n"));
-    EXPECT_TRUE(StatusText().EndsWith("\"\n"));
+    EXPECT_TRUE(StatusText().utf8_string() == StatusRecord(U(big)).utf8_string());
     // The window still answers: a copy goes out and is read back whole.
     wxTEST_DIALOG(Send(ID_TOOL_COPY), CopiedBox(nullptr));
     EXPECT_EQ(ReadClipboard(), digest);
+}
+
+TEST_F(Paste, LongTextIsCutInTheResultBoxOnly)
+{
+    const std::string lines19 = [] {
+        std::string t;
+        for (int i = 1; i <= 19; ++i)
+            t += "row " + std::to_string(i) + "\n";
+        return t + "row 20";
+    }();
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"1000 characters", std::string(1000, 'x'), std::string(1000, 'x')},
+        {"1001 characters", std::string(1001, 'x'), std::string(1000, 'x') + "..."},
+        {"1001 characters ending in an emoji", std::string(997, 'x') + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
+         std::string(997, 'x') + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80..."},
+        {"20 lines", lines19, lines19},
+        {"21 lines", lines19 + "\nrow 21", lines19 + "..."},
+        {"20 lines and a line end", lines19 + "\n", lines19 + "..."},
+    };
+    ChooseAlgorithm("MD5");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OfferFromOtherProgram(dir, c.text);
+        frame->m_statusText->Clear();
+        const std::string digest = CoreutilsDigest(dir, "md5sum", c.text);
+        wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK), ResultBox(wxID_NO, "MD5", U(c.shown), digest));
+        EXPECT_EQ(StatusText().utf8_string(), StatusRecord(U(c.text)).utf8_string());
+        EXPECT_EQ(frame->m_lastDigest, digest);
+    }
 }
 
 TEST_F(Paste, OwnerExitingMidReadIsAnError)

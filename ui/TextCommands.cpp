@@ -5,11 +5,37 @@
 
 #include <wx/textdlg.h>
 
+#include <algorithm>
+
 namespace {
 
 // Opens every text-hashing block in the status area, as it opens file listings.
 const char* const kSeparator =
     "________________________________________________________________________________\n\n";
+
+// The result box shows a long text cut to what a screen can hold: GTK takes
+// minutes to lay out a box holding a megabyte of text, and a box taller than
+// the screen cannot be answered with the mouse.
+constexpr size_t kShownChars = 1000;
+constexpr int kShownLines = 20;
+
+wxString TextForBox(const wxString& text)
+{
+    size_t end = std::min(text.length(), kShownChars);
+    int lines = 1;
+    for (size_t i = 0; i < end; ++i)
+        if (text[i] == '\n' && ++lines > kShownLines)
+        {
+            end = i;
+            break;
+        }
+    if (end == text.length())
+        return text;
+    // Never split a UTF-16 surrogate pair (wide strings are UTF-16 on Windows).
+    if (end > 0 && text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+        --end;
+    return text.Left(end) + "...";
+}
 
 } // namespace
 
@@ -45,7 +71,7 @@ void DigestMain::HashText()
     m_digests.Insert(digest, 0);
     m_lastDigest = digest;
 
-    const wxString message = m_algorithm.Upper() + _(" digest of \"") + m_textToHash + _("\" is:\n\n") + digest +
+    const wxString message = m_algorithm.Upper() + _(" digest of \"") + TextForBox(m_textToHash) + _("\" is:\n\n") + digest +
                              _("\n\nWould you like to copy this Digest to the clipboard?\n(current clipboard "
                                "contents will be overwritten.)\n");
     if (wxMessageBox(message, _("Result..."), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) == wxYES)
