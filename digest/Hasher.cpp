@@ -121,6 +121,8 @@ void Compute(wxString& digest, const DigestAlgorithm& row, const wxString& input
 {
     digest.clear();
 
+    if (row.digestSize > kMaxDigestSize)
+        throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "Hasher: digest larger than its text buffer");
     const std::unique_ptr<CryptoPP::HashTransformation> hash = row.make();
     const std::size_t textSize = 2 * std::size_t(row.digestSize);
     CryptoPP::byte text[2 * kMaxDigestSize];
