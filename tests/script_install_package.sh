@@ -29,7 +29,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 die() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in cmake cpack dpkg-deb dpkg-query desktop-file-validate appstreamcli xdotool import convert identify; do
+for tool in cmake cpack dpkg-deb dpkg-query desktop-file-validate appstreamcli xdotool xprop import convert identify; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/packages.txt lists its package)"
 done
 [ -n "${DISPLAY:-}" ] || die "no X display; run under xvfb-run"
@@ -200,6 +200,8 @@ if start_app "$folder" "$work/root/usr/bin" "$command"; then
     fail "the program does not run in the desktop entry's Path"
   [ "$(readlink -f "/proc/$app_pid/exe")" = "$(readlink -f "$work/root/usr/bin/tallyhash")" ] ||
     fail "the desktop entry's Exec did not start the unpacked program"
+  xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (' ||
+    fail "the window carries no application icon"
   # The window may take a moment to paint its toolbar.
   for attempt in $(seq 1 20); do
     sleep 0.25
