@@ -129,6 +129,8 @@ close_app() {
     wait "$app_pid"
     exit_status=$?
   fi
+  # Reaped: its id may belong to someone else from now on.
+  started=()
 }
 
 # --- install with another prefix and DESTDIR --------------------------------
