@@ -167,7 +167,7 @@ void BM_PeakMemory1GiB(benchmark::State& state)
     state.SetBytesProcessed(int64_t(size) * state.iterations());
     state.counters["peak_rss_MiB"] = double(peak) / 1024;
 }
-BENCHMARK(BM_PeakMemory1GiB)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory1GiB)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
