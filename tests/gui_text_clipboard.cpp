@@ -808,4 +808,46 @@ TEST_F(Paste, TextEndsAtItsFirstNul)
     EXPECT_EQ(frame->m_textToHash, "abc");
 }
 
+// ---- Keyboard ----
+
+using Keys = TextClipboard;
+
+TEST_F(Keys, ShortcutsRunTheCommands)
+{
+    // The keys go to the window as the user types them, with the focus where
+    // it starts: in the status area, whose text control would take Ctrl-C and
+    // Ctrl-V for itself.
+    frame->Raise();
+    frame->m_statusText->SetFocus();
+    PumpEvents(100);
+    ASSERT_EQ(wxWindow::FindFocus(), frame->m_statusText);
+    struct Case
+    {
+        const char* keys;
+        std::function<void()> prepare;
+        ExpectBox box;
+    };
+    const Case cases[] = {
+        {"alt+t", [] {},
+         ExpectBox(wxID_OK).Text("You need to select a hashing algorithm\nbefore entering text.")},
+        {"ctrl+c", [] {}, WarningBox(kNoHash)},
+        {"ctrl+c", [this] { frame->m_lastDigest = kMd5Abc; }, CopiedBox(nullptr)},
+        {"alt+d", [] {}, DeletedBox(nullptr)},
+        {"ctrl+v", [] {}, WarningBox(kEmptyClipboard)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        c.prepare();
+        bool shown = false;
+        wxTEST_DIALOG(
+            {
+                Shell(std::string("xdotool key --clearmodifiers ") + c.keys);
+                PumpUntil([&] { return shown; }, 5000);
+            },
+            ExpectBox(c.box).Then([&](const BoxInfo&) { shown = true; }));
+    }
+    EXPECT_EQ(frame->m_lastDigest, "");
+}
+
 } // namespace
