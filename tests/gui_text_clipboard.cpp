@@ -519,6 +519,40 @@ TEST_F(CopyDelete, ExitWithdrawsOurDigestOnly)
     EXPECT_EQ(ReadClipboard(), "theirs");
 }
 
+TEST_F(CopyDelete, ClipboardThatCannotBeOpenedIsSilent)
+{
+    // Someone else in the application holds the clipboard open: every command
+    // stops without a box (an unexpected box fails the test); Delete still
+    // forgets the digest.
+    struct Case
+    {
+        int id;
+        const char* lastDigestAfter;
+    };
+    const Case cases[] = {
+        {ID_MENU_COPY, kMd5Abc},
+        {ID_TOOL_PASTE, kMd5Abc},
+        {ID_TOOL_DELETE, ""},
+    };
+    ChooseAlgorithm("MD5");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        frame->m_lastDigest = kMd5Abc;
+        SeedState();
+        ASSERT_TRUE(wxTheClipboard->Open());
+        Send(c.id);
+        EXPECT_TRUE(wxTheClipboard->IsOpened());
+        wxTheClipboard->Close();
+        EXPECT_FALSE(frame->m_clipboard.IsOpened());
+        EXPECT_EQ(frame->m_lastDigest, c.lastDigestAfter);
+        ExpectSeedStateKept("clipboard held open");
+        EXPECT_EQ(ReadClipboard(), "sentinel");
+        frame->m_files.Clear();
+        frame->m_digests.Clear();
+    }
+}
+
 TEST_F(CopyDelete, ClipboardObjectNests)
 {
     AppClipboard& clipboard = frame->m_clipboard;
