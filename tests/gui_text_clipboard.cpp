@@ -7,8 +7,6 @@
 
 #include <fstream>
 #include <sstream>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -778,20 +776,36 @@ TEST_F(Paste, LongTextIsCutInTheResultBoxOnly)
     }
 }
 
-TEST_F(Paste, OwnerExitingMidReadIsAnError)
+// Starts the X client that exits mid-read and waits until it owns the clipboard.
+class DyingOwner
 {
-    dir.Write("dying_owner.py", kDyingOwnerScript);
-    const std::string log = (dir.Path() / "owner.log").string();
-    Shell("/usr/bin/python3 '" + (dir.Path() / "dying_owner.py").string() + "' >'" + log + "' 2>&1 &");
-    const auto logText = [&] {
-        std::ifstream in(log);
+public:
+    explicit DyingOwner(const TempDir& dir) : m_log((dir.Path() / "owner.log").string())
+    {
+        const auto script = dir.Write("dying_owner.py", kDyingOwnerScript);
+        Shell("/usr/bin/python3 '" + script.string() + "' >'" + m_log + "' 2>&1 &");
+        m_ready = PumpUntil([&] { return Log().find("owner") != std::string::npos; }, 10000);
+        PumpEvents(30);
+    }
+    bool Ready() const { return m_ready; }
+    bool Died() const { return Log().find("dying on") != std::string::npos; }
+    std::string Log() const
+    {
+        std::ifstream in(m_log);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
-    };
-    ASSERT_TRUE(PumpUntil([&] { return logText().find("owner") != std::string::npos; }, 10000))
-        << "the helper did not take the clipboard: " << logText();
-    PumpEvents(30);
+    }
+
+private:
+    std::string m_log;
+    bool m_ready = false;
+};
+
+TEST_F(Paste, OwnerExitingMidReadIsAnError)
+{
+    DyingOwner owner(dir);
+    ASSERT_TRUE(owner.Ready()) << "the helper did not take the clipboard: " << owner.Log();
 
     ChooseAlgorithm("SHA-256");
     SeedState();
@@ -811,7 +825,7 @@ TEST_F(Paste, OwnerExitingMidReadIsAnError)
     timer.StartOnce(1000);
     wxTEST_DIALOG(Send(ID_MENU_PASTE), ErrorBox(kPasteProblem));
     EXPECT_TRUE(checkedDuringRead);
-    EXPECT_NE(logText().find("dying on"), std::string::npos) << logText();
+    EXPECT_TRUE(owner.Died()) << owner.Log();
     ExpectSeedStateKept("dying owner");
     EXPECT_FALSE(frame->m_clipboard.IsOpened());
     EXPECT_TRUE(frame->m_processButton->IsEnabled());
@@ -821,6 +835,24 @@ TEST_F(Paste, OwnerExitingMidReadIsAnError)
     frame->m_lastDigest = kMd5Abc;
     wxTEST_DIALOG(Send(ID_MENU_COPY), CopiedBox(nullptr));
     EXPECT_EQ(ReadClipboard(), kMd5Abc);
+}
+
+TEST_F(Paste, QuitDuringASlowReadClosesAfterIt)
+{
+    DyingOwner owner(dir);
+    ASSERT_TRUE(owner.Ready()) << "the helper did not take the clipboard: " << owner.Log();
+    ChooseAlgorithm("SHA-256");
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { Send(ID_MENU_QUIT); });
+    timer.StartOnce(1000);
+    // The window must outlive the command that reads; it closes after it, and
+    // no box follows the read (an unexpected box fails the test).
+    wxWeakRef<wxWindow> window(frame);
+    Send(ID_MENU_PASTE);
+    EXPECT_TRUE(owner.Died()) << owner.Log();
+    ASSERT_TRUE(window) << "destroyed under the running command";
+    frame = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return !window; }, 5000)) << "the window did not close";
 }
 
 TEST_F(Paste, TextEndsAtItsFirstNul)

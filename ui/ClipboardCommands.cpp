@@ -47,17 +47,21 @@ void DigestMain::OnPaste(wxCommandEvent&)
     // Reading waits for the owning program and dispatches events meanwhile: the
     // busy state keeps the commands that start work from running under it, and
     // a close asked for then is carried out once the read is over.
-    BeginRun();
+    const bool ownRun = !m_runInProgress;
+    if (ownRun)
+        BeginRun();
     const bool offersText = OffersText(m_clipboard);
     wxTextDataObject data;
     const bool read = offersText && m_clipboard.GetData(data);
     if (CloseRequested())
     {
         m_clipboard.Close();
-        EndRun();
+        if (ownRun)
+            EndRun();
         return;
     }
-    EndRun();
+    if (ownRun)
+        EndRun();
 
     if (!offersText)
     {
