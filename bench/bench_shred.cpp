@@ -32,8 +32,8 @@ public:
     explicit BenchFile(std::uint64_t size)
     {
         std::random_device seed;
-        m_path = fs::temp_directory_path() /
-                 ("tallyhash-bench-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
+        m_path =
+            fs::temp_directory_path() / ("tallyhash-bench-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
         std::mt19937_64 random(seed());
         std::vector<std::uint64_t> chunk(kMiB / 8);
         const int fd = ::open(m_path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);

@@ -73,16 +73,21 @@ bool Chattr(const fs::path& path, const char* flag)
     return std::system(("chattr " + std::string(flag) + " '" + path.string() + "' 2>/dev/null").c_str()) == 0;
 }
 
-// Undoes chattr +i at the end of a test, so the temp folder can go.
-struct Immutable
+// Sets a file attribute (i: immutable, a: append-only) for the test and takes
+// it off at the end, so the temp folder can go.
+struct Attribute
 {
-    explicit Immutable(fs::path p) : path(std::move(p)), set(Chattr(path, "+i")) {}
-    ~Immutable()
+    Attribute(fs::path p, const std::string& flag)
+        : path(std::move(p)), flag(flag), set(Chattr(path, ("+" + flag).c_str()))
+    {
+    }
+    ~Attribute()
     {
         if (set)
-            Chattr(path, "-i");
+            Chattr(path, ("-" + flag).c_str());
     }
     fs::path path;
+    std::string flag;
     bool set;
 };
 
@@ -260,8 +265,8 @@ TEST_F(Shredder, ShredsEveryFileWithTheSetPassesAndEmptiesTheList)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(draws[i], files[i].sizeAfterPasses) << files[i].name;
     EXPECT_TRUE(Names(dir.Path()).empty()) << "renamed files must be removed";
-    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(paths[0])) + ShreddedLine(Wx(paths[1])) +
-                                ShreddedLine(Wx(paths[2])));
+    EXPECT_EQ(StatusText(),
+              kStartLine + ShreddedLine(Wx(paths[0])) + ShreddedLine(Wx(paths[1])) + ShreddedLine(Wx(paths[2])));
     EXPECT_TRUE(frame->m_files.empty());
     EXPECT_TRUE(ControlsEnabled());
 }
@@ -333,7 +338,7 @@ TEST_F(Shredder, FailedRenameIsNotReportedAsShredded)
     fs::create_directory(folder);
     const auto victim = folder / "report.txt";
     std::ofstream(victim) << std::string(100, 'v');
-    Immutable lock(folder);
+    Attribute lock(folder, "i");
     if (!lock.set)
         GTEST_SKIP() << "chattr +i is not available here";
     Choose({victim});
@@ -352,7 +357,7 @@ TEST_F(Shredder, ImmutableFileIsReportedAndUntouched)
 {
     const auto victim = dir.Write("immutable.txt", "keep me");
     const auto next = dir.Write("next.txt", "");
-    Immutable lock(victim);
+    Attribute lock(victim, "i");
     if (!lock.set)
         GTEST_SKIP() << "chattr +i is not available here";
     Choose({victim, next});
@@ -362,9 +367,28 @@ TEST_F(Shredder, ImmutableFileIsReportedAndUntouched)
                   ExpectBox().Text(NotWritableText(Wx(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
 
     EXPECT_EQ(ReadAll(victim), "keep me");
-    EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(Wx(victim)) + NotShreddedLine(Wx(victim)) +
-                                ShreddedLine(Wx(next)));
+    EXPECT_EQ(StatusText(),
+              kStartLine + NotWritableLine(Wx(victim)) + NotShreddedLine(Wx(victim)) + ShreddedLine(Wx(next)));
     EXPECT_TRUE(frame->m_files.empty()) << "the list is emptied all the same";
+}
+
+TEST_F(Shredder, FailedPassesAreReportedAndTheFileKeepsItsName)
+{
+    // Append-only: the writability test passes, but opening for in-place
+    // writes is refused, so every pass fails.
+    const auto victim = dir.Write("appendonly.txt", "keep me");
+    Attribute appendOnly(victim, "a");
+    if (!appendOnly.set)
+        GTEST_SKIP() << "chattr +a is not available here";
+    Choose({victim});
+    DrawNames({"77777777"});
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    EXPECT_TRUE(draws.empty()) << "no name is drawn after a failed pass";
+    EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)));
+    EXPECT_TRUE(frame->m_files.empty());
 }
 
 TEST_F(Shredder, ReadOnlyFileIsReportedAndUntouched)

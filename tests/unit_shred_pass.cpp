@@ -114,8 +114,8 @@ public:
     TempFolder()
     {
         std::random_device random;
-        m_path = fs::temp_directory_path() / ("tallyhash-shred-" + std::to_string(getpid()) + "-" +
-                                              std::to_string(random()));
+        m_path = fs::temp_directory_path() /
+                 ("tallyhash-shred-" + std::to_string(getpid()) + "-" + std::to_string(random()));
         fs::create_directories(m_path);
     }
     ~TempFolder()
@@ -296,8 +296,8 @@ std::vector<Extent> Extents(const fs::path& path)
     map->fm_extent_count = kMax;
     if (::ioctl(fd, FS_IOC_FIEMAP, map) == 0)
         for (unsigned i = 0; i < map->fm_mapped_extents; ++i)
-            extents.push_back({map->fm_extents[i].fe_logical, map->fm_extents[i].fe_physical,
-                               map->fm_extents[i].fe_length});
+            extents.push_back(
+                {map->fm_extents[i].fe_logical, map->fm_extents[i].fe_physical, map->fm_extents[i].fe_length});
     ::close(fd);
     return extents;
 }
@@ -394,8 +394,9 @@ TEST_F(ShredPassTest, ReadOnlyFileIsLeftUntouched)
             GTEST_FAIL() << "file modes still ignored with the capabilities dropped";
         // Run this one test again without the file-permission capabilities.
         const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string command = "TALLYHASH_CAPS_DROPPED=1 setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search '" +
-                                    self + "' --gtest_filter=ShredPassTest.ReadOnlyFileIsLeftUntouched >/dev/null";
+        const std::string command =
+            "TALLYHASH_CAPS_DROPPED=1 setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search '" + self +
+            "' --gtest_filter=ShredPassTest.ReadOnlyFileIsLeftUntouched >/dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << command;
         ASSERT_NE(WEXITSTATUS(status), 127) << "setpriv is missing";
