@@ -608,6 +608,38 @@ TEST(Files, HashersOnSeparateThreadsDoNotInterfere)
     EXPECT_EQ(parallel, serial);
 }
 
+// Files are read in large chunks; sizes on and around the chunk edges give
+// what the algorithm gives for the whole content in one update.
+TEST(Files, SizesAroundTheReadChunkMatchOneWholeUpdate)
+{
+    const std::size_t mib = std::size_t(1) << 20;
+    const std::size_t sizes[] = {1, mib - 1, mib, mib + 1, 2 * mib, 2 * mib + 123, 3 * mib - 7};
+    ScratchDir dir;
+    for (std::size_t size : sizes)
+    {
+        SCOPED_TRACE(::testing::Message() << size << " bytes");
+        std::string content(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>((i * 2654435761u) >> 13);
+        const wxString path = WxPath(dir.Write("chunks.bin", content));
+        for (const DigestAlgorithm& row : DigestCatalogue())
+        {
+            const auto hash = row.make();
+            std::vector<CryptoPP::byte> digest(hash->DigestSize());
+            hash->CalculateDigest(digest.data(), reinterpret_cast<const CryptoPP::byte*>(content.data()), size);
+            std::string expected;
+            for (CryptoPP::byte b : digest)
+            {
+                static const char hex[] = "0123456789abcdef";
+                expected += hex[b >> 4];
+                expected += hex[b & 15];
+            }
+            Hasher hasher;
+            EXPECT_EQ(hasher.HashByName(row.name, path, true), expected) << row.name;
+        }
+    }
+}
+
 // Sizes and offsets past 4 GiB: a sparse file with a few bytes written beyond
 // the 4 GiB mark, compared with coreutils' sha256sum of the same file.
 TEST(Files, SparseFileBeyondFourGiBMatchesSha256sum)
