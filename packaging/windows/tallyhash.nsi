@@ -5,6 +5,8 @@
 ; the installation folder (the program reads images\ from its working folder),
 ; and registers an uninstaller. /S installs silently.
 Unicode true
+; A 64-bit installer: it runs on 64-bit Windows and under a 64-bit-only Wine.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !include "MUI2.nsh"

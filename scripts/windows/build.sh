@@ -97,47 +97,67 @@ fetch_sources() {
   done
 }
 
+# The Crypto++ objects built: the library core, files, filters and hex, the
+# ten digests, AES in CBC mode and the automatically seeded X9.17 generator.
+cryptopp_objects=(cryptlib cpu sse_simd allocate misc algparam filters queue mqueue files hex basecode
+  iterhash fips140 osrng rng randpool hrtimer modes strciphr rdtables rijndael rijndael_simd
+  sha sha_simd md5 ripemd tiger tigertab whrlpool adler32 crc crc_simd)
+
+# Each step leaves a stamp in the prefix, so an interrupted build resumes
+# where it stopped; the stamp .complete, written last, marks the cache usable.
 build_dependencies() {
-  local work log t0
-  work="$(mktemp -d "$cache/work.XXXXXX")"
-  log="$work/log"
-  t0=$SECONDS
-  say "building the Windows dependencies into $prefix (log: $work/log-*)"
-  # Built in place (wx-config and the .pc files keep their prefix); only the
-  # stamp written last marks the folder as usable.
-  rm -rf "$prefix"
-  mkdir -p "$prefix"
-  local p="$prefix"
-  fetch_sources "$work" > "$log-fetch" 2>&1 || { tail -30 "$log-fetch"; exit 1; }
+  local work="$cache/work-$key" p="$prefix" t0=$SECONDS
+  local log="$work/log"
+  mkdir -p "$p"
+  say "building the Windows dependencies into $prefix (logs: $log-*)"
+  if [ ! -e "$work/.fetched" ]; then
+    rm -rf "$work"
+    mkdir -p "$work"
+    fetch_sources "$work" > "$log-fetch" 2>&1 || { tail -30 "$log-fetch"; exit 1; }
+    touch "$work/.fetched"
+  fi
 
-  say "libpng"
-  (cd "$work/libpng1.6-src" &&
-     ./configure --host=$host --prefix="$p" --disable-shared --enable-static \
-       CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib &&
-     make -j"$jobs" && make install) > "$log-png" 2>&1 || { tail -30 "$log-png"; exit 1; }
+  if [ ! -e "$p/.done-libpng" ]; then
+    say "libpng"
+    (cd "$work/libpng1.6-src" &&
+       ./configure --host=$host --prefix="$p" --disable-shared --enable-static \
+         CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib &&
+       make -j"$jobs" && make install) > "$log-png" 2>&1 || { tail -30 "$log-png"; exit 1; }
+    touch "$p/.done-libpng"
+  fi
 
-  say "wxWidgets (Windows port; the longest step)"
-  (mkdir -p "$work/wx-build" && cd "$work/wx-build" &&
-     PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" "$work/wxwidgets3.2-src/configure" \
-       --host=$host --prefix="$p" --with-msw --disable-shared --enable-unicode \
-       --with-zlib=sys --with-libpng=sys --without-libjpeg --without-libtiff --without-expat \
-       --without-regex --without-liblzma --without-opengl --without-libiconv \
-       --disable-xrc --disable-html --disable-htmlhelp --disable-aui --disable-propgrid \
-       --disable-ribbon --disable-stc --disable-richtext --disable-webview --disable-mediactrl \
-       --disable-sockets --disable-webrequest --disable-debugreport \
-       CC=$host-gcc-posix CXX=$host-g++-posix CPPFLAGS="-I$p/include" LDFLAGS="-L$p/lib" &&
-     make -j"$jobs" && make install) > "$log-wx" 2>&1 || { tail -30 "$log-wx"; exit 1; }
+  if [ ! -e "$p/.done-wx" ]; then
+    say "wxWidgets (Windows port; the longest step)"
+    # Precompiled headers: most of the time goes into parsing the same headers.
+    (rm -rf "$work/wx-build" && mkdir -p "$work/wx-build" && cd "$work/wx-build" &&
+       PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" "$work/wxwidgets3.2-src/configure" \
+         --host=$host --prefix="$p" --with-msw --disable-shared --enable-unicode \
+         --enable-precomp-headers \
+         --with-zlib=sys --with-libpng=sys --without-libjpeg --without-libtiff --without-expat \
+         --without-regex --without-liblzma --without-opengl --without-libiconv \
+         --disable-xrc --disable-html --disable-htmlhelp --disable-aui --disable-propgrid \
+         --disable-ribbon --disable-stc --disable-richtext --disable-webview --disable-mediactrl \
+         --disable-sockets --disable-webrequest --disable-debugreport \
+         CC=$host-gcc-posix CXX=$host-g++-posix CPPFLAGS="-I$p/include" LDFLAGS="-L$p/lib" &&
+       make -j"$jobs" && make install) > "$log-wx" 2>&1 || { tail -30 "$log-wx"; exit 1; }
+    touch "$p/.done-wx"
+  fi
 
-  say "Crypto++"
-  # The makefile forces an old Windows version unless told: library and
-  # application must agree on it (CNG random source, same object layout).
-  (cd "$work/libcrypto++-src" &&
-     CPPFLAGS=-D_WIN32_WINNT=0x0A00 CXXFLAGS="-DNDEBUG -O3 -g0" \
-       make -j"$jobs" static CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib &&
-     mkdir -p "$p/include/cryptopp" "$p/lib/pkgconfig" &&
-     cp ./*.h "$p/include/cryptopp/" && cp libcryptopp.a "$p/lib/") > "$log-cryptopp" 2>&1 ||
-    { tail -30 "$log-cryptopp"; exit 1; }
-  cat > "$p/lib/pkgconfig/libcrypto++.pc" <<EOF
+  if [ ! -e "$p/.done-cryptopp" ]; then
+    say "Crypto++"
+    # The makefile forces an old Windows version unless told: library and
+    # application must agree on it (CNG random source, same object layout).
+    # Only the parts Tallyhash uses (a fifth of the library, a fifth of the
+    # time); a class from elsewhere needs its objects added to cryptopp_objects
+    # and the recipe number raised.
+    (cd "$work/libcrypto++-src" &&
+       CPPFLAGS=-D_WIN32_WINNT=0x0A00 CXXFLAGS="-DNDEBUG -O3 -g0" \
+         make -j"$jobs" libcrypto++.a LIBOBJS="${cryptopp_objects[*]/%/.o}" \
+           CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib &&
+       mkdir -p "$p/include/cryptopp" "$p/lib/pkgconfig" &&
+       cp ./*.h "$p/include/cryptopp/" && cp libcrypto++.a "$p/lib/libcryptopp.a") > "$log-cryptopp" 2>&1 ||
+      { tail -30 "$log-cryptopp"; exit 1; }
+    cat > "$p/lib/pkgconfig/libcrypto++.pc" <<EOF
 prefix=$p
 includedir=\${prefix}/include
 libdir=\${prefix}/lib
@@ -148,6 +168,8 @@ Version: ${cryptopp_version%%+*}
 Cflags: -I\${includedir} -D_WIN32_WINNT=0x0A00
 Libs: -L\${libdir} -lcryptopp -lbcrypt
 EOF
+    touch "$p/.done-cryptopp"
+  fi
   cp "$work/versions" "$p/source-versions"
   touch "$p/.complete"
   rm -rf "$work"

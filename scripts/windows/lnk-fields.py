@@ -44,7 +44,8 @@ def main(path):
             at += 2
             length = count * 2 if wide else count
             raw = data[at:at + length]
-            strings[flag] = raw.decode("utf-16-le") if wide else raw.decode("latin-1")
+            text = raw.decode("utf-16-le") if wide else raw.decode("latin-1")
+            strings[flag] = text.rstrip("\0")
             at += length
     print(target + "\t" + strings.get(HAS_WORKING_DIR, ""))
 

@@ -121,6 +121,12 @@ find_window || fail "no window titled Tallyhash Hashing Utility"
 echo "window $window"
 sleep 3
 toolbar_band with-images
+# The window's icons come from the executable's icon group "aaaa"; Wine hands
+# them to X as _NET_WM_ICON.
+icon_sizes="$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | sort -u | tr '\n' ' ' || true)"
+echo "window icons: $icon_sizes"
+[[ "$icon_sizes" == *"Icon (16 x 16)"* && "$icon_sizes" == *"Icon (32 x 32)"* ]] ||
+  fail "the window has not got the 16 and 32 pixel icons of its resources"
 
 step "SHA-256 of a text through Alt-T"
 text="Tallyhash under Wine 2026"

@@ -368,19 +368,19 @@ TEST_F(PlatformFile, ReadsAndWritesInPlaceAtOffsetsAndFlushes)
 TEST_F(PlatformFile, OffsetsBeyondFourGiBReachTheirPlace)
 {
     const fs::path path = m_dir.Write(L"big.bin", "start");
-    const std::uint64_t far = (std::uint64_t(1) << 32) + 5;
+    const std::uint64_t distant = (std::uint64_t(1) << 32) + 5;
     platform::File file;
     ASSERT_TRUE(file.OpenReadWrite(WxPath(path)));
-    if (!file.WriteAt(far, "far", 3))
+    if (!file.WriteAt(distant, "far", 3))
         GTEST_SKIP() << "the file system cannot hold a file beyond 4 GiB here";
     char back[3] = {};
-    EXPECT_EQ(file.ReadAt(far, back, 3), 3);
+    EXPECT_EQ(file.ReadAt(distant, back, 3), 3);
     EXPECT_EQ(std::string(back, 3), "far");
     char start[5] = {};
     EXPECT_EQ(file.ReadAt(0, start, 5), 5);
     EXPECT_EQ(std::string(start, 5), "start");
     EXPECT_TRUE(file.Close());
-    EXPECT_EQ(fs::file_size(path), far + 3);
+    EXPECT_EQ(fs::file_size(path), distant + 3);
 }
 
 TEST_F(PlatformFile, OthersMayReadWhileTheFileIsOpenButNotWrite)
