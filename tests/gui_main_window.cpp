@@ -46,7 +46,10 @@ std::string CursorName(DigestMain* frame)
 TEST_F(MainWindow, StartsCentredInHashOnlyWithNothingChosen)
 {
     EXPECT_EQ(frame->GetTitle(), "Tallyhash Hashing Utility");
-    EXPECT_EQ(frame->GetSize(), wxSize(600, 350));
+    // 600 by 350, or wider where the theme's toolbar needs more to show every tool.
+    EXPECT_EQ(frame->GetSize().y, 350);
+    EXPECT_GE(frame->GetSize().x, 600);
+    EXPECT_LE(frame->GetSize().x, 700);
     EXPECT_EQ(frame->GetMinSize(), wxSize(600, 350));
     const wxRect screen = wxGetClientDisplayRect();
     const wxRect rect = frame->GetRect();
@@ -353,6 +356,14 @@ TEST_F(MainWindow, InstructionsPointToTheDocsFolder)
     EXPECT_EQ(box.parent, frame);
 }
 
+TEST_F(MainWindow, EveryToolStaysOnTheBar)
+{
+    // No tool may end up hidden in an overflow menu at the initial width.
+    const wxRect bar = frame->m_toolBar->GetClientRect();
+    wxSize needed = frame->m_toolBar->GetBestSize();
+    EXPECT_LE(needed.x, bar.width);
+}
+
 TEST_F(MainWindow, PicturesLoadFromTheImagesFolder)
 {
     for (int id : {ID_TOOL_OPEN_FILE, ID_TOOL_ENTER_TEXT, ID_TOOL_SEPARATOR_1, ID_TOOL_COPY, ID_TOOL_PASTE,
@@ -384,13 +395,14 @@ TEST(MainWindowStartUp, WithoutImagesFolderToolsKeepTheirLabels)
 TEST_F(MainWindow, GrowingGivesTheSpaceToTheStatusArea)
 {
     const wxSize before = frame->m_statusText->GetSize();
+    const wxSize frameBefore = frame->GetSize();
     const wxPoint buttonBefore = frame->m_processButton->GetPosition();
     frame->SetSize(900, 600);
     PumpEvents(100);
     frame->Layout();
     const wxSize after = frame->m_statusText->GetSize();
-    EXPECT_EQ(after.x - before.x, 300);
-    EXPECT_EQ(after.y - before.y, 250);
+    EXPECT_EQ(after.x - before.x, 900 - frameBefore.x);
+    EXPECT_EQ(after.y - before.y, 600 - frameBefore.y);
     EXPECT_EQ(frame->m_processButton->GetPosition().x, buttonBefore.x);
     frame->SetSize(300, 200);
     PumpEvents(100);

@@ -3,6 +3,7 @@
 
 #include "digest/ShredName.h"
 #include "ui/DropFile.h"
+#include "ui/ToolbarLayout.h"
 
 #include <wx/imagpng.h>
 
@@ -107,6 +108,12 @@ DigestMain::DigestMain(const wxString& title)
     // would open those menus instead of running the commands.
     Bind(wxEVT_CHAR_HOOK, &DigestMain::OnCharHook, this);
 
+    // Where the theme's toolbar is wider than the window, widen the window first
+    // so that it is centred at the size it will really have.
+    const int missing = m_toolBar->GetBestSize().x - GetClientSize().x;
+    if (missing > 0)
+        SetSize(GetSize() + wxSize(missing, 0));
+
     Centre(wxBOTH);
 }
 
@@ -156,6 +163,7 @@ void DigestMain::BuildToolBar()
     m_toolBar->AddTool(ID_TOOL_SHRED, _("Shred"), shredPicture, wxNullBitmap, wxITEM_RADIO, wxEmptyString,
                        _("Shred/Wipe file(s) (will not be recoverable)."));
     m_toolBar->Realize();
+    FitToolsToTheirLabels(m_toolBar);
     SetToolBar(m_toolBar);
 }
 

@@ -33,6 +33,12 @@ void DigestMain::BuildAboutDialog()
     topSizer->Add(textRow, 0, 0, 0);
     topSizer->Add(buttonRow, 0, 0, 0);
     m_aboutDialog->SetSizer(topSizer);
+    // The text's width depends on the system font: grow the dialog beyond its
+    // 400 by 250 pixels when the text needs it, rather than cut the text off.
+    topSizer->SetSizeHints(m_aboutDialog);
+    wxSize size = m_aboutDialog->GetSize();
+    size.IncTo(wxSize(400, 250));
+    m_aboutDialog->SetSize(size);
 }
 
 void DigestMain::OnAbout(wxCommandEvent&)

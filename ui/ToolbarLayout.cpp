@@ -1,0 +1,38 @@
+#include "ui/ToolbarLayout.h"
+
+#include <wx/toolbar.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
+void FitToolsToTheirLabels([[maybe_unused]] wxToolBar* toolBar)
+{
+#ifdef __WXGTK__
+    // The port wraps its GtkToolbar in an event box.
+    GtkWidget* widget = toolBar->GetHandle();
+    if (GTK_IS_BIN(widget) && !GTK_IS_TOOLBAR(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    if (!GTK_IS_TOOLBAR(widget))
+        return;
+    GtkToolbar* gtkToolBar = GTK_TOOLBAR(widget);
+    // Themes pad tool buttons generously; trim the sides so ten labelled tools fit.
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "button { padding-left: 0; padding-right: 0; min-width: 0; }", -1,
+                                    nullptr);
+    const int count = gtk_toolbar_get_n_items(gtkToolBar);
+    for (int i = 0; i < count; ++i)
+    {
+        GtkToolItem* item = gtk_toolbar_get_nth_item(gtkToolBar, i);
+        gtk_tool_item_set_homogeneous(item, FALSE);
+        GtkWidget* button = gtk_bin_get_child(GTK_BIN(item));
+        if (button)
+            gtk_style_context_add_provider(gtk_widget_get_style_context(button), GTK_STYLE_PROVIDER(css),
+                                           GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    g_object_unref(css);
+    // Every tool stays on the bar: hiding the mode tools in an overflow menu
+    // would hide which mode is on. The window grows to the bar's width if needed.
+    gtk_toolbar_set_show_arrow(gtkToolBar, FALSE);
+#endif
+}
