@@ -33,18 +33,21 @@ const DigestAlgorithm& RowFor(const wxString& (Hasher::*method)(const wxString&,
     throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "Hasher: method missing from the catalogue");
 }
 
-// A text's UTF-8 bytes up to its first NUL. Code units that are no Unicode
-// character (a lone surrogate, a value past U+10FFFF) become U+FFFD first: the
-// converter would either assert on them or emit bytes that are not UTF-8.
-std::string TextBytes(const wxString& text)
+// The text with every code unit that is no Unicode character (a lone
+// surrogate, a value past U+10FFFF) replaced by U+FFFD: the UTF-8 converter
+// would either assert on such units or emit bytes that are not UTF-8.
+// With stopAtNul the result ends before the first NUL.
+std::wstring WellFormed(const wxString& text, bool stopAtNul, bool* repaired = nullptr)
 {
     const std::wstring wide = text.ToStdWstring();
     std::wstring clean;
     clean.reserve(wide.size());
+    if (repaired)
+        *repaired = false;
     for (std::size_t i = 0; i < wide.size(); ++i)
     {
         const auto unit = static_cast<std::uint32_t>(wide[i]);
-        if (unit == 0)
+        if (unit == 0 && stopAtNul)
             break;
         const bool high = unit >= 0xD800 && unit <= 0xDBFF;
         const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
@@ -62,35 +65,59 @@ std::string TextBytes(const wxString& text)
             }
         }
         if (high || low || unit > 0x10FFFF)
+        {
             clean += wchar_t(0xFFFD);
+            if (repaired)
+                *repaired = true;
+        }
         else
             clean += wide[i];
     }
-    if (clean.empty())
+    return clean;
+}
+
+// Converts through the converter itself rather than wxString::fn_str() or
+// utf8_str(): those cache their result inside the string object, so two threads
+// converting the same string would race on that cache.
+std::string Narrow(const std::wstring& text, const wxMBConv& conv)
+{
+    if (text.empty())
         return {};
-    const wxCharBuffer utf8 = wxConvUTF8.cWC2MB(clean.c_str(), clean.size(), nullptr);
-    return std::string(utf8.data(), utf8.length());
+    const wxCharBuffer bytes = conv.cWC2MB(text.c_str(), text.size(), nullptr);
+    if (!bytes.data())
+        return {};
+    return std::string(bytes.data(), bytes.length());
+}
+
+// A text's UTF-8 bytes up to its first NUL.
+std::string TextBytes(const wxString& text)
+{
+    return Narrow(WellFormed(text, true), wxConvUTF8);
 }
 
 // The file the path names, in the form the platform's file API takes it: the
-// wide path on Windows, the bytes wx made the name from elsewhere (so that a
-// UTF-8 name is found also when the locale is C).
+// wide path on Windows, elsewhere the bytes wx made the name from (so that a
+// UTF-8 name is found also when the locale is C). A path that no file can
+// have (a NUL inside, which would end it early and name another file; code
+// units that are no characters) gives an empty path, that is an open error.
 std::filesystem::path NativePath(const wxString& path)
 {
+    if (path.find(wxUniChar(0)) != wxString::npos)
+        return {};
 #ifdef _WIN32
     return std::filesystem::path(path.ToStdWstring());
 #else
-    const wxCharBuffer bytes = path.fn_str();
-    if (!bytes.data() || bytes.length() == 0)
+    bool repaired = false;
+    const std::wstring wide = WellFormed(path, false, &repaired);
+    if (repaired)
         return {};
-    return std::filesystem::path(std::string(bytes.data(), bytes.length()));
+    return std::filesystem::path(Narrow(wide, *wxConvFileName));
 #endif
 }
 
 std::string ErrorName(const wxString& path)
 {
-    const wxScopedCharBuffer utf8 = path.utf8_str();
-    return std::string(utf8.data(), utf8.length());
+    return Narrow(WellFormed(path, false), wxConvUTF8);
 }
 
 void FeedFile(CryptoPP::BufferedTransformation& filter, const wxString& path)

@@ -474,6 +474,13 @@ TEST(Files, OpenAndReadErrorsReachTheCallerWithTheDigestEmpty)
     ScratchDir dir;
     const fs::path subdir = dir.Path() / "a-folder";
     fs::create_directory(subdir);
+    // A NUL inside a path must not shorten it to the name of another file.
+    const wxString existing = WxPath(dir.Write("exists", "abc"));
+    wxString nulInside = existing;
+    nulInside.append(1, wxUniChar(0));
+    nulInside += "more";
+    wxString badUnit = existing;
+    badUnit.append(1, static_cast<wchar_t>(0x110000));
 
     struct Case
     {
@@ -485,6 +492,8 @@ TEST(Files, OpenAndReadErrorsReachTheCallerWithTheDigestEmpty)
         {"missing file", WxPath(dir.Path() / "no-such-file"), true},
         {"missing folder", WxPath(dir.Path() / "no-such-folder" / "file"), true},
         {"empty path", wxString(), true},
+        {"NUL inside the path", nulInside, true},
+        {"a code unit that is no character", badUnit, true},
         {"a folder", WxPath(subdir), false},
         // Offset 0 of a process's memory is never mapped: open works, read fails.
         {"unreadable content", "/proc/self/mem", false},
