@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -880,44 +881,63 @@ TEST_F(Paste, TextEndsAtItsFirstNul)
 
 // ---- Keyboard ----
 
-using Keys = TextClipboard;
-
-TEST_F(Keys, ShortcutsRunTheCommands)
+class Keys : public TextClipboard
 {
-    // The keys go to the window as the user types them, with the focus where
-    // it starts: in the status area, whose text control would take Ctrl-C and
-    // Ctrl-V for itself.
-    frame->Raise();
-    frame->m_statusText->SetFocus();
-    PumpEvents(100);
-    ASSERT_EQ(wxWindow::FindFocus(), frame->m_statusText);
+protected:
     struct Case
     {
         const char* keys;
+        wxWindow* focus;
         std::function<void()> prepare;
         ExpectBox box;
     };
-    const Case cases[] = {
-        {"alt+t", [] {},
-         ExpectBox(wxID_OK).Text("You need to select a hashing algorithm\nbefore entering text.")},
-        {"ctrl+c", [] {}, WarningBox(kNoHash)},
-        {"ctrl+c", [this] { frame->m_lastDigest = kMd5Abc; }, CopiedBox(nullptr)},
-        {"alt+d", [] {}, DeletedBox(nullptr)},
-        {"ctrl+v", [] {}, WarningBox(kEmptyClipboard)},
-    };
-    for (const Case& c : cases)
+
+    // Types each case's keys into the raised window with the focus placed as
+    // given, and expects its box.
+    void Type(const std::vector<Case>& cases)
     {
-        SCOPED_TRACE(c.keys);
-        c.prepare();
-        bool shown = false;
-        wxTEST_DIALOG(
-            {
-                Shell(std::string("xdotool key --clearmodifiers ") + c.keys);
-                PumpUntil([&] { return shown; }, 5000);
-            },
-            ExpectBox(c.box).Then([&](const BoxInfo&) { shown = true; }));
+        frame->Raise();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.keys) + " in " + c.focus->GetName().utf8_string());
+            c.focus->SetFocus();
+            PumpEvents(100);
+            ASSERT_EQ(wxWindow::FindFocus(), c.focus);
+            c.prepare();
+            bool shown = false;
+            wxTEST_DIALOG(
+                {
+                    Shell(std::string("xdotool key --clearmodifiers ") + c.keys);
+                    PumpUntil([&] { return shown; }, 5000);
+                },
+                ExpectBox(c.box).Then([&](const BoxInfo&) { shown = true; }));
+        }
     }
+};
+
+TEST_F(Keys, AltShortcutsRunTheCommands)
+{
+    Type({
+        {"alt+t", frame->m_statusText, [] {},
+         ExpectBox(wxID_OK).Text("You need to select a hashing algorithm\nbefore entering text.")},
+        {"alt+d", frame->m_statusText, [this] { frame->m_lastDigest = kMd5Abc; }, DeletedBox(nullptr)},
+    });
     EXPECT_EQ(frame->m_lastDigest, "");
+}
+
+TEST_F(Keys, CtrlShortcutsReachCopyAndPaste)
+{
+    // The status area has the focus when the window opens; its text control
+    // would take Ctrl-C and Ctrl-V for itself.
+    for (wxWindow* focus : {static_cast<wxWindow*>(frame->m_processButton), static_cast<wxWindow*>(frame->m_statusText)})
+    {
+        Type({
+            {"ctrl+c", focus, [this] { frame->m_lastDigest.clear(); }, WarningBox(kNoHash)},
+            {"ctrl+c", focus, [this] { frame->m_lastDigest = kMd5Abc; }, CopiedBox(nullptr)},
+            {"ctrl+v", focus, [this] { frame->m_algorithm = DigestMain::NoAlgorithm(); },
+             ExpectBox(wxID_OK).Caption("Selection required...")},
+        });
+    }
 }
 
 } // namespace
