@@ -158,16 +158,25 @@ void DigestMain::EndRun()
 
 void DigestMain::OnCharHook(wxKeyEvent& event)
 {
-    // Give Alt-H and Alt-E to their commands before GTK's menu mnemonics see them.
-    int command = wxID_NONE;
-    if (event.GetModifiers() == wxMOD_ALT)
+    // Shortcuts GTK would give to something else first: Alt-H and Alt-E are also
+    // the mnemonics of the Help and Edit menus, and a focused text control takes
+    // Ctrl-C and Ctrl-V for itself. They go to their commands, as menu shortcuts do.
+    struct Shortcut
     {
-        if (event.GetKeyCode() == 'H')
-            command = ID_MENU_HASH_ONLY;
-        else if (event.GetKeyCode() == 'E')
-            command = ID_MENU_SET_PASSES;
-    }
-    wxMenuItem* item = command == wxID_NONE ? nullptr : GetMenuBar()->FindItem(command);
+        int modifiers;
+        int key;
+        int command;
+    };
+    static const Shortcut kShortcuts[] = {
+        {wxMOD_ALT, 'H', ID_MENU_HASH_ONLY},
+        {wxMOD_ALT, 'E', ID_MENU_SET_PASSES},
+        {wxMOD_CONTROL, 'C', ID_MENU_COPY},
+        {wxMOD_CONTROL, 'V', ID_MENU_PASTE},
+    };
+    wxMenuItem* item = nullptr;
+    for (const Shortcut& shortcut : kShortcuts)
+        if (event.GetModifiers() == shortcut.modifiers && event.GetKeyCode() == shortcut.key)
+            item = GetMenuBar()->FindItem(shortcut.command);
     if (!item)
     {
         event.Skip();
@@ -177,7 +186,7 @@ void DigestMain::OnCharHook(wxKeyEvent& event)
     {
         if (item->IsCheckable())
             item->Check(true);
-        wxCommandEvent menuEvent(wxEVT_MENU, command);
+        wxCommandEvent menuEvent(wxEVT_MENU, item->GetId());
         menuEvent.SetEventObject(this);
         ProcessWindowEvent(menuEvent);
     }

@@ -104,8 +104,7 @@ DigestMain::DigestMain(const wxString& title)
 
     BuildAboutDialog();
 
-    // Alt-H and Alt-E are also the mnemonics of the Help and Edit menus; GTK
-    // would open those menus instead of running the commands.
+    // Shortcuts that GTK would hand to a menu title or a focused control first.
     Bind(wxEVT_CHAR_HOOK, &DigestMain::OnCharHook, this);
 
     // Where the theme's toolbar is wider than the window, widen the window first
