@@ -91,31 +91,6 @@ struct Attribute
     bool set;
 };
 
-// Runs the current test again in a child with the file-permission capabilities
-// dropped, so file modes apply although CI runs as root. Returns false when
-// this process is that child (or modes apply anyway) and should do the work.
-bool RerunWithModesApplied()
-{
-    if (FileModesApply())
-        return false;
-    if (std::getenv("TALLYHASH_CAPS_DROPPED"))
-    {
-        ADD_FAILURE() << "file modes still ignored with the capabilities dropped";
-        return true;
-    }
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "TALLYHASH_CAPS_DROPPED=1 setpriv --inh-caps=-all "
-                                "--bounding-set=-dac_override,-dac_read_search '" +
-                                self + "' --gtest_filter='" + info->test_suite_name() + "." + info->name() +
-                                "' >/dev/null 2>&1";
-    int exitCode = -1;
-    RunWhilePumping(command, &exitCode, 120000);
-    EXPECT_NE(exitCode, 127) << "setpriv is missing";
-    EXPECT_EQ(exitCode, 0) << "failed without the capabilities: " << command;
-    return true;
-}
-
 class Shredder : public FrameTest
 {
 protected:
@@ -393,7 +368,7 @@ TEST_F(Shredder, FailedPassesAreReportedAndTheFileKeepsItsName)
 
 TEST_F(Shredder, ReadOnlyFileIsReportedAndUntouched)
 {
-    if (RerunWithModesApplied())
+    if (!FileModesApplyOrRerun())
         return;
     const auto victim = dir.Write("readonly.txt", "keep me");
     ASSERT_EQ(::chmod(victim.c_str(), 0444), 0);
