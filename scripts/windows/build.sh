@@ -97,12 +97,6 @@ fetch_sources() {
   done
 }
 
-# The Crypto++ objects built: the library core, files, filters and hex, the
-# ten digests, AES in CBC mode and the automatically seeded X9.17 generator.
-cryptopp_objects=(cryptlib cpu sse_simd allocate misc algparam filters queue mqueue files hex basecode
-  iterhash fips140 osrng rng randpool hrtimer modes strciphr rdtables rijndael rijndael_simd
-  sha sha_simd md5 ripemd tiger tigertab whrlpool adler32 crc crc_simd)
-
 # Each step leaves a stamp in the prefix, so an interrupted build resumes
 # where it stopped; the stamp .complete, written last, marks the cache usable.
 build_dependencies() {
@@ -147,13 +141,10 @@ build_dependencies() {
     say "Crypto++"
     # The makefile forces an old Windows version unless told: library and
     # application must agree on it (CNG random source, same object layout).
-    # Only the parts Tallyhash uses (a fifth of the library, a fifth of the
-    # time); a class from elsewhere needs its objects added to cryptopp_objects
-    # and the recipe number raised.
+    # Debian's makefile names the static library libcrypto++.a.
     (cd "$work/libcrypto++-src" &&
        CPPFLAGS=-D_WIN32_WINNT=0x0A00 CXXFLAGS="-DNDEBUG -O3 -g0" \
-         make -j"$jobs" libcrypto++.a LIBOBJS="${cryptopp_objects[*]/%/.o}" \
-           CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib &&
+         make -j"$jobs" static CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib &&
        mkdir -p "$p/include/cryptopp" "$p/lib/pkgconfig" &&
        cp ./*.h "$p/include/cryptopp/" && cp libcrypto++.a "$p/lib/libcryptopp.a") > "$log-cryptopp" 2>&1 ||
       { tail -30 "$log-cryptopp"; exit 1; }

@@ -91,7 +91,7 @@ find_window() {
 # Waits for a visible window whose title matches, and gives its id.
 wait_for() {
   local id
-  for _ in $(seq 60); do
+  for _ in $(seq "${2:-60}"); do
     id="$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)"
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.5
@@ -100,7 +100,7 @@ wait_for() {
 }
 
 press() {
-  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  timeout 5 xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null || true
   sleep 0.3
   shift
   xdotool key --delay 150 "$@"
@@ -143,10 +143,22 @@ sleep 0.3
 xdotool key Return
 result="$(wait_for '^Result\.\.\.$')" || fail "no Result... box"
 import -window "$result" "$work/result-box.png"
-# No is the default button; Yes is its mnemonic.
-press "$result" y
-copied="$(wait_for '^Message$')" || fail "no box confirming the copy"
-got="$(timeout 10 xclip -o -selection clipboard 2>/dev/null || true)"
+# No is the default button: answer Yes by its mnemonic, else move to it.
+copied=""
+for keys in "y" "alt+y" "Left Return"; do
+  # shellcheck disable=SC2086
+  press "$result" $keys
+  copied="$(wait_for '^Message$' 16)" && break
+  xdotool search --onlyvisible --name '^Result\.\.\.$' > /dev/null 2>&1 || break
+done
+[ -n "$copied" ] || fail "no box confirming the copy"
+# Wine offers the text as UTF8_STRING once the owner has published it.
+got=""
+for _ in $(seq 20); do
+  got="$(timeout 5 xclip -o -selection clipboard -t UTF8_STRING 2>/dev/null || true)"
+  [ -n "$got" ] && break
+  sleep 0.5
+done
 press "$copied" Return
 echo "clipboard: $got"
 echo "expected:  $expected"
