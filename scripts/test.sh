@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless under its own
-# X server: the Release build, then an AddressSanitizer + UBSan build.
+# X server: the Release build, an AddressSanitizer + UBSan build, and a
+# ThreadSanitizer build of the window and worker tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 
+# run_suite DIR "CTEST ARGS" [CMAKE ARGS...]
 run_suite() {
-  local dir="$1"; shift
+  local dir="$1" ctest_args="$2"; shift 2
   "$root/scripts/build.sh" "$dir" "$@"
-  # One X server for the whole suite; each window test also has a ctest timeout.
+  # One X server for the whole suite; each test also has a ctest timeout.
+  # shellcheck disable=SC2086
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$dir" --output-on-failure --timeout 600
+    ctest --test-dir "$dir" --output-on-failure --timeout 900 $ctest_args
 }
 
 echo "== Release build"
-run_suite "$root/build"
+run_suite "$root/build" ""
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite "$root/build-asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHASH_SANITIZE=ON
+  run_suite "$root/build-asan" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHASH_SANITIZE=ON
+echo "== ThreadSanitizer build (threads: the window, the worker and their hand-over)"
+# The system's GLib, GTK and X libraries are not instrumented; tests/tsan.supp
+# silences what is raised inside them only.
+TSAN_OPTIONS="halt_on_error=0 suppressions=$root/tests/tsan.supp" \
+  run_suite "$root/build-tsan" "-L gui|script -E script_install_package" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHASH_TSAN=ON
