@@ -193,7 +193,7 @@ exe="$out/tallyhash/tallyhash.exe"
 tests_exe="$out/win_engine_tests.exe"
 
 # Nothing but system DLLs: the program must start on a bare Windows.
-system_dlls='^(kernel32|user32|gdi32|comdlg32|comctl32|advapi32|shell32|ole32|oleaut32|uuid|rpcrt4|winspool|winmm|shlwapi|version|uxtheme|oleacc|bcrypt|msvcrt|ws2_32|imm32|msimg32|gdiplus|dwmapi|crypt32|api-ms-win-.*|ucrtbase)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|comdlg32|comctl32|advapi32|shell32|ole32|oleaut32|uuid|rpcrt4|winspool|winmm|shlwapi|version|uxtheme|oleacc|bcrypt|msvcrt|ws2_32|imm32|msimg32|gdiplus|dwmapi|crypt32|api-ms-win-.*|ucrtbase)\.dll$|^winspool\.drv$'
 for f in "$exe" "$tests_exe"; do
   extra="$($host-objdump -p "$f" | awk '/DLL Name:/ {print tolower($3)}' | grep -Ev "$system_dlls" || true)"
   if [ -n "$extra" ]; then
