@@ -70,8 +70,26 @@ void BM_EngineAlone(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
 
+// state.range(0): 1 with the ticking thread, 0 without (the run's own cost alone).
+// The engine on a thread of its own, joined: what a worker costs without the window.
+void BM_EngineOnThread(benchmark::State& state)
+{
+    MakeFile();
+    WarmPageCache();
+    for (auto _ : state)
+    {
+        std::thread worker([] {
+            Hasher hasher;
+            benchmark::DoNotOptimize(hasher.HashByName("SHA-256", kFile, true));
+        });
+        worker.join();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
+}
+
 void BM_ProcessCommand(benchmark::State& state)
 {
+    const bool tick = state.range(0) != 0;
     MakeFile();
     WarmPageCache();
     DigestMain* frame = new DigestMain("Tallyhash Hashing Utility");
@@ -89,7 +107,7 @@ void BM_ProcessCommand(benchmark::State& state)
 
         // A second thread posts a timestamped call every 10 ms; the main thread
         // notes how long each waited before it ran.
-        std::atomic<bool> running{true};
+        std::atomic<bool> running{tick};
         std::thread ticker([&] {
             while (running)
             {
@@ -122,7 +140,8 @@ void BM_ProcessCommand(benchmark::State& state)
 }
 
 BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ProcessCommand)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_EngineOnThread)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ProcessCommand)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 class BenchApp : public wxApp
 {
