@@ -108,7 +108,9 @@ press() {
 
 # The menu bar and the toolbar: the top band of the client area.
 toolbar_band() {
-  import -window "$window" "$work/$1-window.png"
+  # Wine may replace the X window behind a frame while it settles: look again.
+  find_window || fail "the window went away"
+  timeout 30 import -window "$window" "$work/$1-window.png" || fail "no screenshot of the window"
   convert "$work/$1-window.png" -crop "x90+0+0" +repage "$work/$1-toolbar.png"
 }
 
@@ -142,7 +144,7 @@ xdotool type --delay 60 "$text"
 sleep 0.3
 xdotool key Return
 result="$(wait_for '^Result\.\.\.$')" || fail "no Result... box"
-import -window "$result" "$work/result-box.png"
+timeout 30 import -window "$result" "$work/result-box.png" || true
 # No is the default button: answer Yes by its mnemonic, else move to it.
 copied=""
 for keys in "y" "alt+y" "Left Return"; do

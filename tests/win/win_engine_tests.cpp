@@ -472,7 +472,8 @@ TEST(ShredPass, EncryptsInPlaceUnderAWideNameWithAFreshKeyEachTime)
         EXPECT_EQ(fs::file_size(second), padded);
         const std::string a = ReadAll(first);
         const std::string b = ReadAll(second);
-        EXPECT_NE(a.substr(0, content.size()), content);
+        if (!content.empty())
+            EXPECT_NE(a.substr(0, content.size()), content);
         EXPECT_NE(a, b) << "two passes over the same content must use different keys";
     }
 }
