@@ -8,7 +8,9 @@
 wxIconBundle AppIcons()
 {
 #ifdef __WXMSW__
-    return wxIconBundle(wxICON(aaaa));
+    // Every size of the group, so the caption gets the 16-pixel picture rather
+    // than the 32-pixel one shrunk; a null module is the executable itself.
+    return wxIconBundle(wxS("aaaa"), nullptr);
 #else
     wxIconBundle icons;
     for (const AppIconImage* image = kAppIconImages; image->data; ++image)
