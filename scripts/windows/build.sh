@@ -189,6 +189,8 @@ cmake -S "$root/tests/win" -B "$out" -DCMAKE_BUILD_TYPE=Release \
   { cat "$out.configure.log"; exit 1; }
 mv "$out.configure.log" "$out/configure.log"
 cmake --build "$out" -j"$jobs" --target tallyhash win_engine_tests
+# The manual as one HTML page, where the machine can render it.
+cmake --build "$out" --target manual > /dev/null 2>&1 || echo "(the manual is shipped as Markdown only)"
 exe="$out/tallyhash/tallyhash.exe"
 tests_exe="$out/win_engine_tests.exe"
 
