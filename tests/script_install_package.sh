@@ -202,8 +202,12 @@ if start_app "$folder" "$work/root/usr/bin" "$command"; then
     fail "the program does not run in the desktop entry's Path"
   [ "$(readlink -f "/proc/$app_pid/exe")" = "$(readlink -f "$work/root/usr/bin/tallyhash")" ] ||
     fail "the desktop entry's Exec did not start the unpacked program"
-  xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (' ||
-    fail "the window carries no application icon"
+  has_icon=no
+  for attempt in $(seq 1 40); do
+    xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (' && { has_icon=yes; break; }
+    sleep 0.25
+  done
+  [ "$has_icon" = yes ] || fail "the window carries no application icon"
   # The window may take a moment to paint its toolbar.
   for attempt in $(seq 1 20); do
     sleep 0.25
