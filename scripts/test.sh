@@ -28,3 +28,20 @@ echo "== ThreadSanitizer build (threads: the window, the worker and their hand-o
 TSAN_OPTIONS="halt_on_error=0 suppressions=$root/tests/tsan.supp" \
   run_suite "$root/build-tsan" "-L gui|script -E script_install_package" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHASH_TSAN=ON
+
+echo "== Windows: cross-build and proof under Wine"
+# A cold build of the Windows dependencies takes 16 to 50 minutes; it runs here
+# when its cache exists (a warm run takes 1 to 3 minutes) or when asked for.
+win_cache_ready() {
+  local dir
+  for dir in "${TALLYHASH_WIN_CACHE:-/var/cache/tallyhash-win}" "${XDG_CACHE_HOME:-$HOME/.cache}/tallyhash-win"; do
+    compgen -G "$dir/*/.complete" >/dev/null && return 0
+  done
+  return 1
+}
+if [ "${TALLYHASH_WINDOWS:-auto}" = 1 ] || { [ "${TALLYHASH_WINDOWS:-auto}" = auto ] && win_cache_ready; }; then
+  bash "$root/scripts/windows/ci.sh" "$root/build-win"
+else
+  echo "skipped: no Windows dependency cache on this machine; build it once with scripts/windows/build.sh," \
+       "or run with TALLYHASH_WINDOWS=1"
+fi
