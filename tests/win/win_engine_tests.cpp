@@ -6,6 +6,7 @@
 #include "digest/Hasher.h"
 #include "digest/Platform.h"
 #include "digest/ShredName.h"
+#include "tests/DigestVectors.h"
 
 #include <cryptopp/cryptlib.h>
 #include <gtest/gtest.h>
@@ -111,88 +112,8 @@ std::string ReadAll(const fs::path& path)
 }
 
 // ---------------------------------------------------------------------------
-// Published known answers, the same vectors as the Linux engine tests.
-
-const std::string kMillionA(1000000, 'a');
-const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz";
-const std::string kDigits80 =
-    "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
-const std::string k448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-const std::string k896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
-                         "mnopqrstnopqrstu";
-
-struct KnownAnswer
-{
-    const char* algorithm;
-    std::string message;
-    const char* digest;
-};
-
-const std::vector<KnownAnswer> kKnownAnswers = {
-    // ADLER32: values of zlib's adler32(), s2 then s1, most significant byte first.
-    {"ADLER32", "", "00000001"},
-    {"ADLER32", "abc", "024d0127"},
-    {"ADLER32", "Wikipedia", "11e60398"},
-    {"ADLER32", kMillionA, "15d870f9"},
-    // CRC32: values of zlib's crc32() (check value cbf43926 for "123456789"),
-    // least significant byte first.
-    {"CRC32", "", "00000000"},
-    {"CRC32", "abc", "c2412435"},
-    {"CRC32", "123456789", "2639f4cb"},
-    {"CRC32", kMillionA, "bcbf25dc"},
-    // MD5: RFC 1321, appendix A.5; one million "a" from the NESSIE vectors.
-    {"MD5", "", "d41d8cd98f00b204e9800998ecf8427e"},
-    {"MD5", "abc", "900150983cd24fb0d6963f7d28e17f72"},
-    {"MD5", "message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-    {"MD5", kDigits80, "57edf4a22be3c955ac49da2e2107b67a"},
-    {"MD5", kMillionA, "7707d6ae4e027c70eea2a935c2296f21"},
-    // RIPEMD-160 and RIPEMD-256: the RIPEMD authors' page.
-    {"RIPEMD-160", "", "9c1185a5c5e9fc54612808977ee8f548b2258d31"},
-    {"RIPEMD-160", "abc", "8eb208f7e05d987a9b044a8e98c6b087f15a0bfc"},
-    {"RIPEMD-160", k448, "12a053384a9c0c88e405a06c27dcf49ada62eb2b"},
-    {"RIPEMD-160", kMillionA, "52783243c1697bdbe16d37f97f68f08325dc1528"},
-    {"RIPEMD-256", "", "02ba4c4e5f8ecd1877fc52d64d30e37a2d9774fb1e5d026380ae0168e3c5522d"},
-    {"RIPEMD-256", "abc", "afbd6e228b9d8cbbcef5ca2d03e6dba10ac0bc7dcbe4680e1e42d2e975459b65"},
-    {"RIPEMD-256", kAlphabet, "649d3034751ea216776bf9a18acc81bc7896118a5197968782dd1fd97d8d5133"},
-    {"RIPEMD-256", kMillionA, "ac953744e10e31514c150d4d8d7b677342e33399788296e43ae4850ce4f97978"},
-    // SHA-1, SHA-256, SHA-512: FIPS 180-2 appendices A, B and C; the empty
-    // message from NIST's byte-oriented test vectors.
-    {"SHA-1", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-    {"SHA-1", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-    {"SHA-1", k448, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-    {"SHA-1", kMillionA, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-    {"SHA-256", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-    {"SHA-256", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-    {"SHA-256", k448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-    {"SHA-256", kMillionA, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-    {"SHA-512", "",
-     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538"
-     "327af927da3e"},
-    {"SHA-512", "abc",
-     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9"
-     "ac94fa54ca49f"},
-    {"SHA-512", k896,
-     "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e9"
-     "6e55b874be909"},
-    {"SHA-512", kMillionA,
-     "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4ea"
-     "db217ad8cc09b"},
-    // TIGER: the Tiger authors' page and the NESSIE vectors, as byte strings.
-    {"TIGER", "", "3293ac630c13f0245f92bbb1766e16167a4e58492dde73f3"},
-    {"TIGER", "abc", "2aab1484e8c158f2bfb8c5ff41b57a525129131c957b5f93"},
-    {"TIGER", "message digest", "d981f8cb78201a950dcf3048751e441c517fca1aa55a29f6"},
-    {"TIGER", kMillionA, "6db0e2729cbead93d715c6a7d36302e9b3cee0d2bc314b41"},
-    // WHIRLPOOL: ISO/IEC 10118-3 (final revision), as in the NESSIE submission.
-    {"WHIRLPOOL", "",
-     "19fa61d75522a4669b44e39c1d2e1726c530232130d407f89afee0964997f7a73e83be698b288febcf88e3e03c4f0757ea8964e59b63d93708b"
-     "138cc42a66eb3"},
-    {"WHIRLPOOL", "abc",
-     "4e2448a4c6f486bb16b6562c73b4020bf3043e3a731bce721ae1b303d97e6d4c7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d22"
-     "5292076d4eef5"},
-    {"WHIRLPOOL", kMillionA,
-     "0c99005beb57eff50a7cf005560ddf5d29057fd86b20bfd62deca0f1ccea4af51fc15490eddc47af32bb2b66c34ff9ad8c6008ad677f7712695"
-     "3b226e4ed8b01"},
-};
+// Published known answers: the same table as the engine tests of every platform.
+using namespace digest_vectors;
 
 const DigestAlgorithm* FindRow(const wxString& name)
 {
