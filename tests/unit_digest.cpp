@@ -2,7 +2,7 @@
 // the digest-text form, name lookup, the bytes a text stands for, and file reading.
 #include "digest/Algorithms.h"
 #include "digest/Hasher.h"
-#include "tests/DigestVectors.h"
+#include "tests/KnownAnswerSuite.h"
 
 #include <cryptopp/files.h>
 #include <gtest/gtest.h>
@@ -98,29 +98,8 @@ wxString WxPath(const fs::path& path)
 
 using namespace digest_vectors;
 
-const DigestAlgorithm* FindRow(const wxString& name)
-{
-    for (const DigestAlgorithm& row : DigestCatalogue())
-        if (name == row.name)
-            return &row;
-    return nullptr;
-}
 
-class KnownAnswers : public ::testing::TestWithParam<KnownAnswer>
-{
-};
 
-TEST_P(KnownAnswers, TextPathByNameAndByMethod)
-{
-    const KnownAnswer& v = GetParam();
-    const DigestAlgorithm* row = FindRow(v.algorithm);
-    ASSERT_NE(row, nullptr);
-
-    Hasher byName;
-    EXPECT_EQ(byName.HashByName(v.algorithm, wxString::FromUTF8(v.message), false), v.digest);
-    Hasher byMethod;
-    EXPECT_EQ((byMethod.*row->method)(wxString::FromUTF8(v.message), false), v.digest);
-}
 
 TEST_P(KnownAnswers, FilePath)
 {
@@ -131,14 +110,7 @@ TEST_P(KnownAnswers, FilePath)
     EXPECT_EQ(hasher.HashByName(v.algorithm, WxPath(file), true), v.digest);
 }
 
-std::string VectorName(const ::testing::TestParamInfo<KnownAnswer>& info)
-{
-    std::string name = info.param.algorithm;
-    std::erase(name, '-');
-    return name + "_" + std::to_string(info.index);
-}
 
-INSTANTIATE_TEST_SUITE_P(Published, KnownAnswers, ::testing::ValuesIn(kKnownAnswers), VectorName);
 
 // The three algorithms whose digest text depends on a byte order, checked
 // against the numbers as their sources print them.

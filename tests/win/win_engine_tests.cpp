@@ -6,7 +6,7 @@
 #include "digest/Hasher.h"
 #include "digest/Platform.h"
 #include "digest/ShredName.h"
-#include "tests/DigestVectors.h"
+#include "tests/KnownAnswerSuite.h"
 
 #include <cryptopp/cryptlib.h>
 #include <gtest/gtest.h>
@@ -115,28 +115,8 @@ std::string ReadAll(const fs::path& path)
 // Published known answers: the same table as the engine tests of every platform.
 using namespace digest_vectors;
 
-const DigestAlgorithm* FindRow(const wxString& name)
-{
-    for (const DigestAlgorithm& row : DigestCatalogue())
-        if (name == row.name)
-            return &row;
-    return nullptr;
-}
 
-class KnownAnswers : public ::testing::TestWithParam<KnownAnswer>
-{
-};
 
-TEST_P(KnownAnswers, TextByNameAndByMethod)
-{
-    const KnownAnswer& v = GetParam();
-    const DigestAlgorithm* row = FindRow(v.algorithm);
-    ASSERT_NE(row, nullptr);
-    Hasher byName;
-    EXPECT_EQ(byName.HashByName(v.algorithm, wxString::FromUTF8(v.message), false), v.digest);
-    Hasher byMethod;
-    EXPECT_EQ((byMethod.*row->method)(wxString::FromUTF8(v.message), false), v.digest);
-}
 
 // Files are read in binary mode: a text-mode read would turn the CR LF and
 // Ctrl-Z bytes that binary files are full of into something else.
@@ -149,14 +129,7 @@ TEST_P(KnownAnswers, FileUnderAWideName)
     EXPECT_EQ(hasher.HashByName(v.algorithm, WxPath(file), true), v.digest);
 }
 
-std::string VectorName(const ::testing::TestParamInfo<KnownAnswer>& info)
-{
-    std::string name = info.param.algorithm;
-    std::erase(name, '-');
-    return name + "_" + std::to_string(info.index);
-}
 
-INSTANTIATE_TEST_SUITE_P(Published, KnownAnswers, ::testing::ValuesIn(kKnownAnswers), VectorName);
 
 TEST(Files, BytesATextModeReadWouldAlterAreHashedAsTheyAre)
 {
