@@ -37,6 +37,9 @@ public:
     // The algorithm chooser's first entry, which means "none chosen".
     static wxString NoAlgorithm();
 
+    // The status line that opens a Process or Shred run over the chosen files.
+    void AppendProcessingLine();
+
     // Appends the separator, the count line and one line per path to the status area.
     void ListFiles(const wxArrayString& paths);
 

@@ -1,4 +1,5 @@
-// The file listing that Open File and a drop both write to the status area.
+// Status lines about the chosen files: the listing that Open File and a drop
+// both write, and the line that opens a run over them.
 #include "ui/DigestMain.h"
 
 #include "ui/FileListing.h"
@@ -17,4 +18,9 @@ void WriteFileListing(wxTextCtrl* statusText, const wxArrayString& paths)
 void DigestMain::ListFiles(const wxArrayString& paths)
 {
     WriteFileListing(m_statusText, paths);
+}
+
+void DigestMain::AppendProcessingLine()
+{
+    m_statusText->AppendText(_("\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n"));
 }

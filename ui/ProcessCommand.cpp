@@ -5,12 +5,6 @@
 #include "ui/DropFile.h"
 #include "worker/HashThread.h"
 
-namespace {
-
-const wxString kStartLine = "\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n";
-
-} // namespace
-
 void DigestMain::OnProcess(wxCommandEvent&)
 {
     if (m_runInProgress)
@@ -56,7 +50,7 @@ void DigestMain::OnProcess(wxCommandEvent&)
     if (!m_files.empty() && !m_closeRequested)
     {
         m_processButton->Enable(false);
-        m_statusText->AppendText(wxGetTranslation(kStartLine));
+        AppendProcessingLine();
         HashChosenFiles();
     }
 

@@ -10,8 +10,6 @@
 namespace
 {
 
-const wxString kStartLine = "\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n";
-
 // Names tried before giving up on a folder where every drawn name is taken; a
 // real draw meets a taken name about once in 10^8 per file of that form.
 constexpr int kNameDraws = 100;
@@ -122,7 +120,7 @@ void DigestMain::ShredFiles()
 
     if (answer == wxYES && !CloseRequested())
     {
-        m_statusText->AppendText(wxGetTranslation(kStartLine));
+        AppendProcessingLine();
         // A copy: the list must not change under the loop.
         const wxArrayString files = m_files;
         for (size_t i = 0; i < files.size() && !CloseRequested(); ++i)
