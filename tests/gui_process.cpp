@@ -5,6 +5,9 @@
 #include "digest/Hasher.h"
 #include "ui/DropFile.h"
 
+#include <wx/evtloop.h>
+#include <wx/timer.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -421,4 +424,73 @@ TEST_F(ProcessLargeFile, QuitDuringVerifyStopsBeforeTheNextBox)
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
     PumpEvents(50);
     frame = nullptr;
+}
+
+// ---- Dialogs with a loop of their own across the end of a run ----
+
+namespace {
+
+// Ends the active loop if the run is still waiting after ms: a wait that never
+// ends then fails the test instead of hanging the suite.
+class HangGuard
+{
+public:
+    explicit HangGuard(int ms)
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            m_fired = true;
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->ScheduleExit(0);
+        });
+        m_timer.StartOnce(ms);
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    wxTimer m_timer;
+    bool m_fired = false;
+};
+
+} // namespace
+
+TEST_F(Process, AboutOpenAcrossTheWorkersEndLetsTheRunFinish)
+{
+    struct Case
+    {
+        const char* name;
+        bool closeWhileOpen;
+    };
+    for (const Case& c : {Case{"About open as the worker ends", false}, Case{"and a close asked for meanwhile", true}})
+    {
+        SCOPED_TRACE(c.name);
+        ChooseAlgorithm("MD5");
+        Choose({a});
+        frame->m_digests.clear();
+        bool resultShown = false;
+        // The About dialog opens as the run's wait begins and stays open, with
+        // its own loop, until well after the worker has stored its digest and ended.
+        wxTheApp->CallAfter([this] { Send(ID_MENU_ABOUT); });
+        HangGuard guard(20000);
+        auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+            if (c.closeWhileOpen)
+                frame->Close();
+            RunRealDialogLoop(dlg, [&] { return frame->m_digests.size() == 1; }, 300);
+        });
+        if (c.closeWhileOpen)
+        {
+            wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), about);
+            EXPECT_FALSE(guard.Fired()) << "the run never ended";
+            EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame)) << "the deferred close did not happen";
+            PumpEvents(50);
+            frame = nullptr;
+            continue;
+        }
+        wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), about,
+                      ResultBox(wxID_NO, "MD5", a, "900150983cd24fb0d6963f7d28e17f72").Then([&](const BoxInfo&) {
+                          resultShown = true;
+                      }));
+        EXPECT_FALSE(guard.Fired()) << "the run never ended";
+        EXPECT_TRUE(resultShown);
+        EXPECT_TRUE(ControlsIdle());
+    }
 }

@@ -3,11 +3,19 @@
 // window repaints and the controls left enabled answer while a file is read.
 #pragma once
 
+#include <memory>
+
 class wxEventLoopBase;
+class wxTimer;
 
 class WorkerWait
 {
 public:
+    WorkerWait();
+    ~WorkerWait();
+    WorkerWait(const WorkerWait&) = delete;
+    WorkerWait& operator=(const WorkerWait&) = delete;
+
     // Main thread: returns once Finish has run, dispatching events meanwhile.
     void Wait();
     // Main thread, posted by the worker as its very last act: by then every step
@@ -15,6 +23,11 @@ public:
     void Finish();
 
 private:
+    // Ends the nested loop if it is the active one; true when it did.
+    bool LeaveIfActive();
+
     bool m_done = false;
     wxEventLoopBase* m_loop = nullptr;
+    // Looks again while a dialog's own loop stands above ours (see Finish).
+    std::unique_ptr<wxTimer> m_retry;
 };

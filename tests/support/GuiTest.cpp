@@ -1,12 +1,14 @@
 #include "support/GuiTest.h"
 
 #include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -216,6 +218,30 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
         wxMilliSleep(2);
     }
     return true;
+}
+
+void RunRealDialogLoop(wxDialog* dlg, const std::function<bool()>& done, int lingerMs, int timeoutMs)
+{
+    dlg->Show();
+    wxGUIEventLoop loop;
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> doneAt;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!doneAt && done())
+            doneAt = now;
+        const bool lingered = doneAt && now - *doneAt >= std::chrono::milliseconds(lingerMs);
+        if (lingered || now - start >= std::chrono::milliseconds(timeoutMs))
+        {
+            poll.Stop();
+            loop.ScheduleExit(0);
+        }
+    });
+    poll.Start(10);
+    loop.Run();
+    EXPECT_TRUE(doneAt.has_value()) << "what the dialog waited for did not happen";
+    dlg->Hide();
 }
 
 std::string RunWhilePumping(const std::string& command, int* exitCode, int timeoutMs)

@@ -134,6 +134,12 @@ void PumpEvents(int ms);
 // Dispatches events until done() is true or timeoutMs passes; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
+// Shows dlg and runs a real modal loop of its own for it, as ShowModal does
+// outside tests (the modal hook answers without one), until done() is true and
+// lingerMs more have passed, or timeoutMs in all; then hides it. Work posted to
+// the main thread meanwhile runs inside this loop, as it does for a user.
+void RunRealDialogLoop(wxDialog* dlg, const std::function<bool()>& done, int lingerMs = 100, int timeoutMs = 15000);
+
 // Runs a shell command on another thread while the main thread keeps
 // dispatching events (the application may have to answer it, as for the
 // clipboard); returns its standard output. exitCode receives its status.

@@ -8,8 +8,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace {
+
+struct ToolkitAssert : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
 
 class TestApp : public wxApp
 {
@@ -17,10 +24,16 @@ public:
     bool OnInit() override { return true; }
 };
 
+// A toolkit assert means the window is in a state the test did not mean to
+// build: the test ends at once instead of going on from there. The exception
+// reaches the test body (gtest reports it as the failure); raised under a
+// GTK callback it ends the process, which fails the test just as well.
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
 {
-    ADD_FAILURE() << "toolkit assert at " << file.utf8_string() << ":" << line << " in " << func.utf8_string()
-                  << ": " << cond.utf8_string() << " " << msg.utf8_string();
+    const std::string what = "toolkit assert at " + file.utf8_string() + ":" + std::to_string(line) + " in " +
+                             func.utf8_string() + ": " + cond.utf8_string() + " " + msg.utf8_string();
+    std::fprintf(stderr, "%s\n", what.c_str());
+    throw ToolkitAssert(what);
 }
 
 // Registered first, so it is asked last: only dialogs that no wxTEST_DIALOG expects reach it.
