@@ -1,7 +1,10 @@
 // The main window as built, its command routing, the busy state and Help.
 #include "support/GuiTest.h"
 
+#include <wx/timer.h>
 #include <wx/uiaction.h>
+
+#include <filesystem>
 
 // Two GDK calls to read back the cursor a window shows (GDK comes with the toolkit).
 extern "C" {
@@ -471,4 +474,118 @@ TEST_F(MainWindow, ShortcutsTriggerTheirCommands)
                       EXPECT_EQ(dlg->GetTitle(), "Select number of passes...");
                   }));
     EXPECT_EQ(frame->m_wipePasses, 7);
+}
+
+// ---- Shortcuts and the mode around a run ----
+
+namespace {
+
+class KeysAroundARun : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        file = dir.Wx("a.txt");
+        dir.Write("a.txt", "abc");
+        frame->Raise();
+        PumpEvents(200);
+    }
+    void Press(int key, int modifiers)
+    {
+        wxUIActionSimulator sim;
+        sim.Char(key, modifiers);
+        PumpEvents(150);
+    }
+    // A Verify run over one file whose supplied digest does not match.
+    void RunFailedVerify()
+    {
+        frame->m_algorithmChooser->SetSelection(frame->m_algorithmChooser->FindString("MD5"));
+        frame->m_algorithm = "MD5";
+        frame->m_toolBar->ToggleTool(ID_TOOL_VERIFY, true);
+        Send(ID_TOOL_VERIFY);
+        frame->m_files.Clear();
+        frame->m_files.Add(file);
+        frame->m_processButton->SetFocus();
+        PumpEvents(100);
+        wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectText("0000"), ExpectBox(wxID_OK).Caption("Failed..."));
+        PumpEvents(100);
+    }
+
+    TempDir dir;
+    wxString file;
+};
+
+} // namespace
+
+TEST_F(KeysAroundARun, ModeShortcutsReachTheirCommandsAfterARun)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(DigestMain*)> afterRun;
+    };
+    const Case cases[] = {
+        {"focus as the run left it", [](DigestMain*) {}},
+        // Disabling the focused control leaves no control with the focus, as a
+        // run used to.
+        {"no control has the focus",
+         [](DigestMain* f) {
+             f->m_processButton->SetFocus();
+             PumpEvents(100);
+             f->m_processButton->Enable(false);
+             PumpEvents(100);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RunFailedVerify();
+        c.afterRun(frame);
+        Press('h', wxMOD_ALT);
+        EXPECT_EQ(ToolStates(frame), "100");
+        EXPECT_EQ(MenuStates(frame), "100");
+        Press('s', wxMOD_ALT);
+        EXPECT_EQ(ToolStates(frame), "001");
+        EXPECT_EQ(MenuStates(frame), "001");
+        wxTEST_DIALOG(Press('e', wxMOD_ALT), ExpectNumber(4));
+        EXPECT_EQ(frame->m_wipePasses, 4);
+        frame->m_processButton->Enable(true);
+    }
+}
+
+TEST_F(KeysAroundARun, TheRunGivesTheFocusBack)
+{
+    RunFailedVerify();
+    EXPECT_EQ(wxWindow::FindFocus(), frame->m_processButton);
+    frame->m_statusText->SetFocus();
+    PumpEvents(100);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectText("0000"), ExpectBox(wxID_OK).Caption("Failed..."));
+    PumpEvents(100);
+    EXPECT_EQ(wxWindow::FindFocus(), frame->m_statusText);
+}
+
+TEST_F(KeysAroundARun, ModeShortcutsDuringARunChangeNothing)
+{
+    const wxString big = dir.Wx("big.bin");
+    std::filesystem::resize_file(dir.Write("big.bin", ""), 1536ull << 20);
+    frame->m_algorithm = "SHA-256";
+    frame->m_files.Add(big);
+    std::string toolsDuring, menusDuring;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (int key : {'v', 's', 'h', 'v'})
+            Press(key, wxMOD_ALT);
+        toolsDuring = ToolStates(frame);
+        menusDuring = MenuStates(frame);
+    });
+    timer.StartOnce(150);
+    bool ranHashOnly = false;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  ExpectBox(wxID_NO).Then([&](const BoxInfo& box) { ranHashOnly = box.caption == "Result..."; }));
+    EXPECT_EQ(toolsDuring, "100");
+    EXPECT_EQ(menusDuring, "100");
+    EXPECT_TRUE(ranHashOnly);
+    EXPECT_EQ(ToolStates(frame), "100");
+    EXPECT_EQ(MenuStates(frame), "100");
 }

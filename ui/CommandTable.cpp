@@ -144,6 +144,7 @@ void DigestMain::EnableControls()
 void DigestMain::BeginRun()
 {
     m_runInProgress = true;
+    m_focusBeforeRun = wxWindow::FindFocus();
     DisableControls();
 }
 
@@ -153,14 +154,27 @@ void DigestMain::EndRun()
     m_processButton->Enable(true);
     m_runInProgress = false;
     if (m_closeRequested)
+    {
         Destroy();
+        return;
+    }
+    // The mode cannot change during a run: the menu shows the mode that ran.
+    ShowModeInMenu();
+    // Disabling the focused control left no control with the focus, and the
+    // keyboard then reached nothing but the menu bar's mnemonics.
+    wxWindow* focus = m_focusBeforeRun.get();
+    if (!focus || wxGetTopLevelParent(focus) != this || !focus->IsEnabled() || !focus->IsShownOnScreen())
+        focus = m_processButton;
+    focus->SetFocus();
 }
 
-void DigestMain::OnCharHook(wxKeyEvent& event)
+bool DigestMain::RouteShortcut(int modifiers, int key)
 {
-    // Shortcuts GTK would give to something else first: Alt-H and Alt-E are also
-    // the mnemonics of the Help and Edit menus, and a focused text control takes
-    // Ctrl-C and Ctrl-V for itself. They go to their commands, as menu shortcuts do.
+    // The mode, Set passes, Copy and Paste shortcuts go to their commands
+    // whatever has the focus: Alt-H and Alt-E are also the mnemonics of the Help
+    // and Edit menus, a focused text control takes Ctrl-C and Ctrl-V for itself,
+    // and GTK would move a disabled radio item's mark during a run while its
+    // command is refused. A disabled command's key does nothing at all.
     struct Shortcut
     {
         int modifiers;
@@ -168,20 +182,15 @@ void DigestMain::OnCharHook(wxKeyEvent& event)
         int command;
     };
     static const Shortcut kShortcuts[] = {
-        {wxMOD_ALT, 'H', ID_MENU_HASH_ONLY},
-        {wxMOD_ALT, 'E', ID_MENU_SET_PASSES},
-        {wxMOD_CONTROL, 'C', ID_MENU_COPY},
-        {wxMOD_CONTROL, 'V', ID_MENU_PASTE},
+        {wxMOD_ALT, 'H', ID_MENU_HASH_ONLY},   {wxMOD_ALT, 'V', ID_MENU_VERIFY}, {wxMOD_ALT, 'S', ID_MENU_SHRED},
+        {wxMOD_ALT, 'E', ID_MENU_SET_PASSES}, {wxMOD_CONTROL, 'C', ID_MENU_COPY}, {wxMOD_CONTROL, 'V', ID_MENU_PASTE},
     };
     wxMenuItem* item = nullptr;
     for (const Shortcut& shortcut : kShortcuts)
-        if (event.GetModifiers() == shortcut.modifiers && event.GetKeyCode() == shortcut.key)
+        if (modifiers == shortcut.modifiers && key == shortcut.key)
             item = GetMenuBar()->FindItem(shortcut.command);
     if (!item)
-    {
-        event.Skip();
-        return;
-    }
+        return false;
     if (item->IsEnabled())
     {
         if (item->IsCheckable())
@@ -190,4 +199,14 @@ void DigestMain::OnCharHook(wxKeyEvent& event)
         menuEvent.SetEventObject(this);
         ProcessWindowEvent(menuEvent);
     }
+    return true;
+}
+
+void DigestMain::ShowModeInMenu()
+{
+    const Mode mode = CurrentMode();
+    m_optionsMenu->Check(mode == Mode::Shred    ? ID_MENU_SHRED
+                         : mode == Mode::Verify ? ID_MENU_VERIFY
+                                                : ID_MENU_HASH_ONLY,
+                         true);
 }

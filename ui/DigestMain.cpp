@@ -105,7 +105,8 @@ DigestMain::DigestMain(const wxString& title)
     BuildAboutDialog();
 
     // Shortcuts that GTK would hand to a menu title or a focused control first.
-    Bind(wxEVT_CHAR_HOOK, &DigestMain::OnCharHook, this);
+    m_shortcuts = std::make_unique<ShortcutRouter>(
+        this, [this](int modifiers, int key) { return RouteShortcut(modifiers, key); });
 
     // Where the theme's toolbar is wider than the window, widen the window first
     // so that it is centred at the size it will really have.

@@ -5,11 +5,14 @@
 #include <wx/wx.h>
 #include <wx/bmpcbox.h>
 #include <wx/filedlg.h>
+#include <wx/weakref.h>
 
 #include <functional>
+#include <memory>
 
 #include "ui/AppClipboard.h"
 #include "ui/Ids.h"
+#include "ui/ShortcutRouting.h"
 
 class DropFile;
 class HashThread;
@@ -83,6 +86,9 @@ public:
     wxArrayString m_confirmedFiles;
     // Shows the file dialog; true and the chosen paths after OK. Tests replace it.
     std::function<bool(wxArrayString& paths)> m_chooseFiles;
+    // The control that had the focus when the current run began.
+    wxWeakRef<wxWindow> m_focusBeforeRun;
+    std::unique_ptr<ShortcutRouter> m_shortcuts;
     // Draws the eight-digit name a shredded file gets before removal. Tests replace it.
     std::function<wxString()> m_drawShredName;
 
@@ -90,7 +96,11 @@ private:
     void BuildToolBar();
     void BuildMenuBar();
     void BuildAboutDialog();
-    void OnCharHook(wxKeyEvent& event);
+    // The window's shortcuts that must reach their commands whatever has the
+    // focus; true when key was one of them (done, or refused while disabled).
+    bool RouteShortcut(int modifiers, int key);
+    // Puts the Options menu's mark on the mode the toolbar shows.
+    void ShowModeInMenu();
     wxMenu* MenuHolding(int id) const;
     // Process, Verify mode: one prompt per existing file; missing ones leave the list.
     void AskForSuppliedDigests();
