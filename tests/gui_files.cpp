@@ -3,6 +3,9 @@
 #include "support/GuiTest.h"
 
 #include "ui/DropFile.h"
+#include "ui/FileDialogPaths.h"
+
+#include <gtk/gtk.h>
 
 #include <wx/filename.h>
 #include <wx/uiaction.h>
@@ -300,7 +303,7 @@ TEST_F(FileIntake, OpenFileShowsTheOneMultipleChoiceDialog)
                           ASSERT_NE(files, nullptr);
                           EXPECT_EQ(files, frame->m_fileDialog);
                           EXPECT_EQ(files->GetMessage(), "Select a file to digest");
-                          EXPECT_EQ(files->GetWildcard(), "*.*");
+                          EXPECT_EQ(files->GetWildcard(), EveryFileWildcard());
                           EXPECT_TRUE(files->HasFlag(wxFD_MULTIPLE));
                           EXPECT_TRUE(files->HasFlag(wxFD_CHANGE_DIR));
                           EXPECT_FALSE(files->HasFlag(wxFD_SAVE));
@@ -308,6 +311,52 @@ TEST_F(FileIntake, OpenFileShowsTheOneMultipleChoiceDialog)
         EXPECT_TRUE(frame->m_files.empty());
     }
     EXPECT_EQ(StatusText(), "");
+}
+
+TEST_F(FileIntake, FileDialogOffersNamesWithoutADot)
+{
+    auto* chooser = GTK_FILE_CHOOSER(frame->m_fileDialog->GetHandle());
+    GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
+    ASSERT_NE(filter, nullptr);
+    for (const char* name : {"README", "Makefile", "photo", "archive.tar.gz", ".hidden"})
+    {
+        GtkFileFilterInfo info{};
+        info.contains = GTK_FILE_FILTER_DISPLAY_NAME;
+        info.display_name = name;
+        EXPECT_TRUE(gtk_file_filter_filter(filter, &info)) << name;
+    }
+}
+
+TEST_F(FileIntake, FileDialogHandsOverNamesThatAreNotUtf8)
+{
+    const std::string name = "\xff\xfe.bin";
+    const wxString path = File(name, "abc");
+    const std::string bytes = Bytes(path);
+    auto* chooser = GTK_FILE_CHOOSER(frame->m_fileDialog->GetHandle());
+    // The chooser loads a folder in the background before it can select in it.
+    gtk_file_chooser_set_current_folder(chooser, dir.Path().c_str());
+    wxArrayString chosen;
+    const bool selected = PumpUntil([&] {
+        gtk_file_chooser_select_filename(chooser, bytes.c_str());
+        chosen = ChosenPaths(frame->m_fileDialog);
+        return !chosen.empty();
+    });
+    ASSERT_TRUE(selected) << "the chooser never selected the file";
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(Bytes(chosen[0]), bytes);
+
+    // Listed readably, and hashed as the very file.
+    frame->m_chooseFiles = [&](wxArrayString& paths) {
+        paths = ChosenPaths(frame->m_fileDialog);
+        return true;
+    };
+    Send(ID_MENU_OPEN_FILE);
+    EXPECT_EQ(frame->m_files, chosen);
+    EXPECT_FALSE(StatusText().Contains("File: ''"));
+    ChooseAlgorithm("MD5");
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then([](const BoxInfo& box) {
+                      EXPECT_TRUE(box.message.Contains("900150983cd24fb0d6963f7d28e17f72")) << box.message;
+                  }));
 }
 
 // ---- Drop ----

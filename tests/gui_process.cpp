@@ -494,3 +494,27 @@ TEST_F(Process, AboutOpenAcrossTheWorkersEndLetsTheRunFinish)
         EXPECT_TRUE(ControlsIdle());
     }
 }
+
+TEST_F(Process, ChooserSetToNoneMidRunKeepsTheRunsLastAlgorithm)
+{
+    const wxString md5a = "900150983cd24fb0d6963f7d28e17f72";
+    const wxString md5b = DigestOf("MD5", b);
+    // The pick is undone while the first file's box is open, before the second
+    // file's worker asks for the algorithm.
+    auto unpick = [this](const BoxInfo&) { ChooseAlgorithm("Select Hashing Algorithm"); };
+
+    ChooseAlgorithm("MD5");
+    Choose({a, b});
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, "MD5", a, md5a).Then(unpick),
+                  ResultBox(wxID_NO, "MD5", b, md5b));
+    EXPECT_EQ(frame->m_algorithm, DigestMain::NoAlgorithm());
+
+    ChooseAlgorithm("MD5");
+    SetMode(ID_TOOL_VERIFY);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt(md5a, a), DigestPrompt(md5b, b),
+                  ExpectBox(wxID_OK).Caption("Success...").Then(unpick),
+                  ExpectBox(wxID_OK).Caption("Success...").Then([&](const BoxInfo& box) {
+                      EXPECT_TRUE(box.message.Contains("MD5 digest of \n\"" + b));
+                  }));
+    EXPECT_TRUE(StatusText().EndsWith("\n'" + b + "' PASSED verification.\n"));
+}

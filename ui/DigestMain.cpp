@@ -3,6 +3,7 @@
 
 #include "digest/ShredName.h"
 #include "ui/DropFile.h"
+#include "ui/FileDialogPaths.h"
 #include "ui/ToolbarLayout.h"
 
 #include <wx/imagpng.h>
@@ -71,12 +72,12 @@ DigestMain::DigestMain(const wxString& title)
     wxStaticBoxSizer* statusBox = new wxStaticBoxSizer(wxHORIZONTAL, panel, _("File Status Information"));
 
     m_fileDialog = new wxFileDialog(this, _("Select a file to digest"), wxEmptyString, wxEmptyString,
-                                    _("*.*"), wxFD_MULTIPLE | wxFD_CHANGE_DIR, wxDefaultPosition,
+                                    EveryFileWildcard(), wxFD_MULTIPLE | wxFD_CHANGE_DIR, wxDefaultPosition,
                                     wxDefaultSize, "filedlg");
     m_chooseFiles = [this](wxArrayString& paths) {
         if (m_fileDialog->ShowModal() != wxID_OK)
             return false;
-        m_fileDialog->GetPaths(paths);
+        paths = ChosenPaths(m_fileDialog);
         return true;
     };
     m_drawShredName = [] { return DrawShredName(); };

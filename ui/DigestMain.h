@@ -40,6 +40,10 @@ public:
     // The algorithm chooser's first entry, which means "none chosen".
     static wxString NoAlgorithm();
 
+    // The algorithm the run's next file is hashed with: the chooser's, or while
+    // the chooser says none, the last real one of the run.
+    wxString AlgorithmForNextFile();
+
     // The status line that opens a Process or Shred run over the chosen files.
     void AppendProcessingLine();
 
@@ -86,6 +90,8 @@ public:
     wxArrayString m_confirmedFiles;
     // Shows the file dialog; true and the chosen paths after OK. Tests replace it.
     std::function<bool(wxArrayString& paths)> m_chooseFiles;
+    // The last real algorithm the current run used.
+    wxString m_runAlgorithm;
     // The control that had the focus when the current run began.
     wxWeakRef<wxWindow> m_focusBeforeRun;
     std::unique_ptr<ShortcutRouter> m_shortcuts;

@@ -43,6 +43,7 @@ void DigestMain::OnProcess(wxCommandEvent&)
         return;
 
     BeginRun();
+    m_runAlgorithm = m_algorithm;
 
     if (CurrentMode() == Mode::Verify)
         AskForSuppliedDigests();
@@ -130,4 +131,13 @@ void DigestMain::HashChosenFiles()
         }
     }
     m_files.Shrink();
+}
+
+wxString DigestMain::AlgorithmForNextFile()
+{
+    // The chooser stays live during a run and a new pick applies to the files
+    // not yet started; set back to "none", it must not leave a file unhashed.
+    if (m_algorithm != NoAlgorithm())
+        m_runAlgorithm = m_algorithm;
+    return m_runAlgorithm;
 }

@@ -66,7 +66,7 @@ void HashThread::Work()
         return;
     }
 
-    const wxString algorithm = AskMainThread<wxString>([frame] { return frame->m_algorithm.Clone(); });
+    const wxString algorithm = AskMainThread<wxString>([frame] { return frame->AlgorithmForNextFile().Clone(); });
     const wxString digest = hasher.HashByName(algorithm, m_fileName, true).Clone();
 
     const int index = m_fileIndex;
