@@ -129,7 +129,13 @@ void FeedFile(CryptoPP::BufferedTransformation& filter, const wxString& path)
     if (!in.is_open())
         throw CryptoPP::FileStore::OpenErr(ErrorName(path));
 
+    std::error_code error;
+    const std::uintmax_t sizeBefore = std::filesystem::file_size(native, error);
+    if (error)
+        throw CryptoPP::FileStore::ReadErr();
+
     std::vector<char> chunk(kReadChunk);
+    std::uintmax_t total = 0;
     for (;;)
     {
         in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
@@ -137,10 +143,21 @@ void FeedFile(CryptoPP::BufferedTransformation& filter, const wxString& path)
         if (in.bad() || (!in && !in.eof()))
             throw CryptoPP::FileStore::ReadErr();
         if (got > 0)
+        {
             filter.Put(reinterpret_cast<const CryptoPP::byte*>(chunk.data()), static_cast<std::size_t>(got));
+            total += static_cast<std::uintmax_t>(got);
+        }
         if (!in)
             break;
     }
+
+    // A file cut short or grown while it was read gives the digest of neither
+    // content: that is a failed read, not a result. Files of the kernel's
+    // pseudo file systems report no size and are taken as read.
+    const std::uintmax_t sizeAfter = std::filesystem::file_size(native, error);
+    const bool sizeUnknown = !error && sizeBefore == 0 && sizeAfter == 0;
+    if (error || (!sizeUnknown && (total != sizeBefore || total != sizeAfter)))
+        throw CryptoPP::FileStore::ReadErr();
 }
 
 // The whole computation; digest is only assigned once the full text is there.

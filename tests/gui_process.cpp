@@ -203,18 +203,38 @@ TEST_F(Process, FoldersFifosAndDevicesAreReportedWithoutBeingOpened)
     EXPECT_TRUE(ControlsIdle());
 }
 
-TEST_F(Process, AReadErrorEndsThatFileQuietly)
+ExpectBox UnreadableBox(const wxString& path)
+{
+    return ExpectBox(wxID_OK)
+        .Text("Can't read file: \"" + path + "\".Verify you have 'read' permissions for this file.")
+        .Caption("File error...")
+        .Style(wxOK | wxICON_ERROR);
+}
+
+wxString UnreadableLine(const wxString& path)
+{
+    return "\nError - couldn't hash file: \n\"" + path + "\" because it couldn't be read.\n";
+}
+
+TEST_F(Process, AReadErrorIsReportedAndTheRunGoesOn)
 {
     // Reading a process's memory file at offset 0 fails at once with an I/O error.
     const wxString unreadable = wxString::Format("/proc/%d/mem", static_cast<int>(getpid()));
     ChooseAlgorithm("SHA-256");
     Choose({unreadable, a});
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), UnreadableBox(unreadable),
                   ResultBox(wxID_NO, "SHA-256", a, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     ASSERT_EQ(frame->m_digests.size(), 2u);
     EXPECT_EQ(frame->m_digests[0], "");
     EXPECT_EQ(frame->m_lastDigest, frame->m_digests[1]);
-    EXPECT_EQ(StatusText(), kStartLine);
+    EXPECT_EQ(StatusText(), kStartLine + UnreadableLine(unreadable));
+
+    // In Verify mode the file gets the same report instead of a verdict.
+    SetMode(ID_TOOL_VERIFY);
+    Choose({unreadable});
+    frame->m_statusText->Clear();
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("00", unreadable), UnreadableBox(unreadable));
+    EXPECT_TRUE(StatusText().EndsWith(kStartLine + UnreadableLine(unreadable)));
 }
 
 TEST_F(Process, AnUnreadableFileGetsTheFileErrorBoxAndLine)
@@ -225,12 +245,8 @@ TEST_F(Process, AnUnreadableFileGetsTheFileErrorBoxAndLine)
     ChooseAlgorithm("MD5");
     Choose({b});
     frame->m_lastDigest = "earlier";
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
-                  ExpectBox(wxID_OK)
-                      .Text("Can't read file: \"" + b + "\".Verify you have 'read' permissions for this file.")
-                      .Caption("File error...")
-                      .Style(wxOK | wxICON_ERROR));
-    EXPECT_EQ(StatusText(), kStartLine + "\nError - couldn't hash file: \n\"" + b + "\" because it couldn't be read.\n");
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), UnreadableBox(b));
+    EXPECT_EQ(StatusText(), kStartLine + UnreadableLine(b));
     EXPECT_EQ(frame->m_lastDigest, "earlier");
     EXPECT_FALSE(frame->m_copyRequested);
 }
@@ -399,6 +415,22 @@ TEST_F(ProcessLargeFile, ControlsLeftEnabledAnswerDuringARun)
                   ResultBox(wxID_NO, "CRC32", a, "c2412435"));
     EXPECT_TRUE(sawBusy);
     EXPECT_FALSE(StatusText().Contains("old text"));
+}
+
+TEST_F(ProcessLargeFile, AFileCutShortWhileReadGetsNoDigest)
+{
+    std::filesystem::resize_file(big.utf8_string(), 3ull << 30);
+    ChooseAlgorithm("SHA-256");
+    Choose({big, a});
+    frame->m_lastDigest = "earlier";
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { std::filesystem::resize_file(big.utf8_string(), 1ull << 30); });
+    timer.StartOnce(300);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), UnreadableBox(big),
+                  ResultBox(wxID_NO, "SHA-256", a, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    ASSERT_EQ(frame->m_digests.size(), 2u);
+    EXPECT_EQ(frame->m_digests[0], "");
+    EXPECT_EQ(StatusText(), kStartLine + UnreadableLine(big));
 }
 
 TEST_F(ProcessLargeFile, ClosingDuringARunEndsItAtTheCurrentFile)

@@ -12,6 +12,7 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -398,6 +399,32 @@ TEST(Files, FileRemovedAfterTheChecksGivesTheOpenError)
     Hasher hasher;
     EXPECT_THROW(hasher.HashSHA256(path, true), CryptoPP::FileStore::OpenErr);
     EXPECT_TRUE(hasher.Digest().empty());
+}
+
+// A file whose size changes while it is read has no digest: the bytes read
+// belong to neither the old content nor the new.
+TEST(Files, SizeChangedDuringTheReadIsAReadError)
+{
+    ScratchDir dir;
+    struct Case
+    {
+        const char* what;
+        std::uintmax_t newSize;
+    };
+    for (const Case& c : {Case{"cut short", 256ull << 20}, Case{"grown", 6ull << 30}})
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir.Write("changing.bin", "");
+        fs::resize_file(file, 3ull << 30);
+        std::thread resizer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            fs::resize_file(file, c.newSize);
+        });
+        Hasher hasher;
+        EXPECT_THROW(hasher.HashSHA256(WxPath(file), true), CryptoPP::FileStore::ReadErr);
+        resizer.join();
+        EXPECT_TRUE(hasher.Digest().empty()) << hasher.Digest();
+    }
 }
 
 // The very file the path names is read, whatever its name holds: a decoy with

@@ -5,6 +5,8 @@
 #include "worker/MainThreadCall.h"
 #include "worker/WorkerWait.h"
 
+#include <cryptopp/cryptlib.h>
+
 #include <wx/app.h>
 #include <wx/filename.h>
 
@@ -34,8 +36,8 @@ wxThread::ExitCode HashThread::Entry()
     }
     catch (...)
     {
-        // A digest that throws (the file vanished or a read failed) ends this
-        // file's run silently: nothing is stored and no box is shown.
+        // Nothing else is expected to throw; whatever did ends this file's run
+        // and the run goes on with the next file.
     }
     WorkerWait* wait = m_wait;
     wxTheApp->CallAfter([wait] { wait->Finish(); });
@@ -67,7 +69,18 @@ void HashThread::Work()
     }
 
     const wxString algorithm = AskMainThread<wxString>([frame] { return frame->AlgorithmForNextFile().Clone(); });
-    const wxString digest = hasher.HashByName(algorithm, m_fileName, true).Clone();
+    wxString digest;
+    try
+    {
+        digest = hasher.HashByName(algorithm, m_fileName, true).Clone();
+    }
+    catch (const CryptoPP::Exception&)
+    {
+        // Vanished, cut short, grown or failed mid-read: no digest, and the user
+        // is told, as for a file that could not be read at all.
+        ReportUnreadable();
+        return;
+    }
 
     const int index = m_fileIndex;
     const bool verify = AskMainThread<bool>([frame, index, &digest] {
