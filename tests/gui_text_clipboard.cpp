@@ -522,20 +522,21 @@ TEST_F(CopyDelete, ExitWithdrawsOurDigestOnly)
     EXPECT_EQ(ReadClipboard(), "theirs");
 }
 
-TEST_F(CopyDelete, ClipboardThatCannotBeOpenedIsSilent)
+TEST_F(CopyDelete, ClipboardThatCannotBeOpenedChangesNothing)
 {
-    // Someone else in the application holds the clipboard open: every command
-    // stops without a box (an unexpected box fails the test); Delete still
-    // forgets the digest.
+    // Someone else in the application holds the clipboard open: Copy and Paste
+    // stop without a box (an unexpected box fails the test); Delete says it
+    // could not clear the clipboard and keeps the digest.
     struct Case
     {
         int id;
-        const char* lastDigestAfter;
+        bool errorBox;
     };
     const Case cases[] = {
-        {ID_MENU_COPY, kMd5Abc},
-        {ID_TOOL_PASTE, kMd5Abc},
-        {ID_TOOL_DELETE, ""},
+        {ID_MENU_COPY, false},
+        {ID_TOOL_PASTE, false},
+        {ID_TOOL_DELETE, true},
+        {ID_MENU_DELETE, true},
     };
     ChooseAlgorithm("MD5");
     for (const Case& c : cases)
@@ -544,11 +545,18 @@ TEST_F(CopyDelete, ClipboardThatCannotBeOpenedIsSilent)
         frame->m_lastDigest = kMd5Abc;
         SeedState();
         ASSERT_TRUE(wxTheClipboard->Open());
-        Send(c.id);
+        if (c.errorBox)
+        {
+            wxTEST_DIALOG(Send(c.id), ErrorBox("There was a problem clearing the clipboard"));
+        }
+        else
+        {
+            Send(c.id);
+        }
         EXPECT_TRUE(wxTheClipboard->IsOpened());
         wxTheClipboard->Close();
         EXPECT_FALSE(frame->m_clipboard.IsOpened());
-        EXPECT_EQ(frame->m_lastDigest, c.lastDigestAfter);
+        EXPECT_EQ(frame->m_lastDigest, kMd5Abc);
         ExpectSeedStateKept("clipboard held open");
         EXPECT_EQ(ReadClipboard(), "sentinel");
         frame->m_files.Clear();
@@ -598,6 +606,11 @@ TEST_F(Paste, RefusalsChangeNothing)
         {"picture, no algorithm", png, "image/png", nullptr, ErrorBox(kOnlyText)},
         {"empty text, no algorithm", "", "UTF8_STRING", nullptr, WarningBox(kEmptyClipboard)},
         {"empty text, algorithm chosen", "", "UTF8_STRING", "SHA-1", WarningBox(kEmptyClipboard)},
+        // Bytes that are not UTF-8 are not an empty clipboard.
+        {"text that is not UTF-8", "abc\xff" "def", "UTF8_STRING", "MD5",
+         WarningBox("The clipboard holds text that cannot be read as UTF-8.")},
+        {"text that is not UTF-8, no algorithm", "\xfe\xff", "UTF8_STRING", nullptr,
+         WarningBox("The clipboard holds text that cannot be read as UTF-8.")},
         {"text, no algorithm", "abc", "UTF8_STRING", nullptr,
          ExpectBox(wxID_OK)
              .Text("You need to select a hashing algorithm\nbefore the hash can be performed.")

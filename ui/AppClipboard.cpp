@@ -3,6 +3,8 @@
 
 #include <wx/dataobj.h>
 
+#include <string>
+
 namespace {
 
 // Sets a flag for the lifetime of a scope.
@@ -28,12 +30,20 @@ public:
     bool SetData(const wxDataFormat& format, size_t len, const void* buf) override
     {
         m_received = true;
+        m_bytes.assign(static_cast<const char*>(buf), len);
         return wxTextDataObject::SetData(format, len, buf);
     }
     bool Received() const { return m_received; }
+    // Bytes arrived before any NUL, yet no text could be made of them.
+    bool Undecodable() const
+    {
+        const std::string head = m_bytes.substr(0, m_bytes.find('\0'));
+        return !head.empty() && GetText().BeforeFirst(wxUniChar(0)).empty();
+    }
 
 private:
     bool m_received = false;
+    std::string m_bytes;
 };
 #endif
 
@@ -101,6 +111,7 @@ bool AppClipboard::IsSupported(const wxDataFormat& format)
 
 bool AppClipboard::GetData(wxDataObject& data)
 {
+    m_undecodable = false;
     if (!m_open || m_reading)
         return false;
 #ifdef __WXGTK__
@@ -125,6 +136,7 @@ bool AppClipboard::GetTextGtk(wxTextDataObject& text)
     ReceivedText received;
     if (!wxTheClipboard->GetData(received))
         return false;
+    m_undecodable = received.Undecodable();
     // Nothing arrived: either an owner that offers an empty text, or one that
     // refused or went away mid-read. Only the first still offers text.
     if (!received.Received() && !wxTheClipboard->IsSupported(wxDF_UNICODETEXT) &&

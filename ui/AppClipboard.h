@@ -23,6 +23,9 @@ public:
     bool IsOpened() const { return m_open; }
     bool IsSupported(const wxDataFormat& format);
     bool GetData(wxDataObject& data);
+    // After GetData of a text: the owner offered bytes that are not text in
+    // the offered encoding (the text read is then empty).
+    bool TextWasUndecodable() const { return m_undecodable; }
     // Takes ownership of data, as wxClipboard does.
     bool SetData(wxDataObject* data);
 
@@ -35,6 +38,7 @@ private:
 #endif
 
     bool m_open = false;
+    bool m_undecodable = false;
     // A read is waiting for another program's answer, events being dispatched.
     bool m_reading = false;
     // The data object this window put on the clipboard last (owned by the

@@ -78,6 +78,14 @@ void DigestMain::OnPaste(wxCommandEvent&)
     // The digest of a text stops at its first NUL, and the status area cannot
     // show one: the text is what precedes it, so what is shown is what is hashed.
     const wxString text = data.GetText().BeforeFirst(wxUniChar(0));
+    if (text.empty() && m_clipboard.TextWasUndecodable())
+    {
+        // Not empty, and nothing to hash: the bytes are not UTF-8 text.
+        wxMessageBox(_("The clipboard holds text that cannot be read as UTF-8."), _("Warning..."),
+                     wxOK | wxICON_EXCLAMATION, this);
+        m_clipboard.Close();
+        return;
+    }
     if (text.empty())
     {
         wxMessageBox(_("The clipboard is empty."), _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
@@ -101,13 +109,17 @@ void DigestMain::OnPaste(wxCommandEvent&)
 
 void DigestMain::OnDelete(wxCommandEvent&)
 {
-    if (m_clipboard.Open())
+    // A clipboard that cannot be opened still holds what it held: say so, and
+    // keep the digest, which would otherwise be lost for nothing.
+    if (!m_clipboard.Open())
     {
-        if (m_clipboard.SetData(new wxTextDataObject(wxEmptyString)))
-            wxMessageBox(_("The clipboard's content has been deleted."));
-        else
-            wxMessageBox(_("There was a problem clearing the clipboard"), _("Error..."), wxOK | wxICON_ERROR, this);
-        m_clipboard.Close();
+        wxMessageBox(_("There was a problem clearing the clipboard"), _("Error..."), wxOK | wxICON_ERROR, this);
+        return;
     }
+    if (m_clipboard.SetData(new wxTextDataObject(wxEmptyString)))
+        wxMessageBox(_("The clipboard's content has been deleted."));
+    else
+        wxMessageBox(_("There was a problem clearing the clipboard"), _("Error..."), wxOK | wxICON_ERROR, this);
+    m_clipboard.Close();
     m_lastDigest.clear();
 }
