@@ -5,12 +5,10 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <vector>
 
-// Two GDK calls to read back the cursor a window shows (GDK comes with the toolkit).
-extern "C" {
-void* gdk_window_get_cursor(void* window);
-int gdk_cursor_get_cursor_type(void* cursor);
-}
+#include <gtk/gtk.h>
+
 
 namespace {
 
@@ -39,8 +37,8 @@ std::string MenuStates(DigestMain* frame)
 // The name of the cursor the frame shows, as GTK knows it.
 std::string CursorName(DigestMain* frame)
 {
-    void* window = frame->GTKGetDrawingWindow();
-    void* cursor = window ? gdk_window_get_cursor(window) : nullptr;
+    GdkWindow* window = frame->GTKGetDrawingWindow();
+    GdkCursor* cursor = window ? gdk_window_get_cursor(window) : nullptr;
     return cursor ? std::to_string(gdk_cursor_get_cursor_type(cursor)) : "default";
 }
 
@@ -284,14 +282,50 @@ TEST_F(MainWindow, BusyStateDisablesExactlyTheListedControls)
     EXPECT_EQ(CursorName(frame), "68"); // GDK_LEFT_PTR: the arrow
 }
 
-TEST_F(MainWindow, DividerToolsSendNothing)
+// The centre of the toolbar's item at position index, on the screen.
+wxPoint ToolCentreOnScreen(wxToolBar* toolBar, int index)
 {
-    frame->m_statusText->AppendText("kept");
-    // A disabled tool never produces a click; the table has no entry for it either.
-    Send(ID_TOOL_SEPARATOR_1);
-    Send(ID_TOOL_SEPARATOR_2);
-    EXPECT_EQ(StatusText(), "kept");
+    GtkWidget* widget = toolBar->GetHandle();
+    if (GTK_IS_BIN(widget) && !GTK_IS_TOOLBAR(widget))
+        widget = gtk_bin_get_child(GTK_BIN(widget));
+    GtkWidget* item = GTK_WIDGET(gtk_toolbar_get_nth_item(GTK_TOOLBAR(widget), index));
+    GtkWidget* top = gtk_widget_get_toplevel(item);
+    GtkAllocation size;
+    gtk_widget_get_allocation(item, &size);
+    int x = 0, y = 0, originX = 0, originY = 0;
+    gtk_widget_translate_coordinates(item, top, size.width / 2, size.height / 2, &x, &y);
+    gdk_window_get_origin(gtk_widget_get_window(top), &originX, &originY);
+    return wxPoint(originX + x, originY + y);
+}
+
+TEST_F(MainWindow, DividerToolsSendNothingWhenClicked)
+{
+    frame->Raise();
+    PumpEvents(200);
+    std::vector<int> clicked;
+    frame->Bind(wxEVT_TOOL, [&](wxCommandEvent& event) {
+        clicked.push_back(event.GetId());
+        event.Skip();
+    });
+    wxUIActionSimulator sim;
+    auto click = [&](int index) {
+        sim.MouseMove(ToolCentreOnScreen(frame->m_toolBar, index));
+        PumpEvents(100);
+        sim.MouseClick();
+        PumpEvents(200);
+    };
+    // Real clicks on the two dividers (positions 2 and 6 of the bar), then on
+    // the Verify tool beside them, which shows that the clicks land.
+    ASSERT_EQ(frame->m_toolBar->GetToolPos(ID_TOOL_SEPARATOR_1), 2);
+    ASSERT_EQ(frame->m_toolBar->GetToolPos(ID_TOOL_SEPARATOR_2), 6);
+    click(2);
+    click(6);
+    EXPECT_TRUE(clicked.empty());
     EXPECT_EQ(ToolStates(frame), "100");
+    click(frame->m_toolBar->GetToolPos(ID_TOOL_VERIFY));
+    EXPECT_EQ(clicked, std::vector<int>{ID_TOOL_VERIFY});
+    EXPECT_EQ(ToolStates(frame), "010");
+    EXPECT_EQ(MenuStates(frame), "010");
 }
 
 TEST_F(MainWindow, ClearEmptiesOnlyTheStatusArea)

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -127,8 +128,6 @@ TEST(ByteOrder, DigestTextsFollowTheStatedByteOrders)
     const Case cases[] = {
         // zlib crc32("abc") = 0x352441c2, written least significant byte first.
         {"CRC32", "abc", "352441c2", "c2412435"},
-        // zlib adler32("abc"): s2 = 0x024d, s1 = 0x0127, s2 in the high half.
-        {"ADLER32", "abc", "024d0127", "024d0127"},
         // Tiger authors' page prints three 64-bit words; each is written least
         // significant byte first.
         {"TIGER", "", "24F0130C63AC9332 16166E76B1BB925F F373DE2D49584E7A",
@@ -154,11 +153,8 @@ TEST(ByteOrder, DigestTextsFollowTheStatedByteOrders)
                 word += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
                 continue;
             }
-            if (std::string(c.algorithm) != "ADLER32")
-                for (std::size_t i = word.size(); i >= 2; i -= 2)
-                    rebuilt += word.substr(i - 2, 2);
-            else
-                rebuilt += word;
+            for (std::size_t i = word.size(); i >= 2; i -= 2)
+                rebuilt += word.substr(i - 2, 2);
             word.clear();
         }
         EXPECT_EQ(rebuilt, c.text);
@@ -167,6 +163,38 @@ TEST(ByteOrder, DigestTextsFollowTheStatedByteOrders)
 
 // Every algorithm, inputs of several shapes: the text is always 2N characters
 // of 0-9a-f, and the method the table names gives what HashByName gives.
+// ADLER32 is written most significant byte first: the 32-bit value, s2 in the
+// high half and s1 in the low half, as a number printed in hexadecimal.
+TEST(ByteOrder, Adler32IsTheValueMostSignificantByteFirst)
+{
+    struct Case
+    {
+        const char* message;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {"", 0x00000001u},
+        {"abc", 0x024d0127u},       // RFC 1950's sums: s1 = 1 + 97 + 98 + 99, s2 = the running total of s1
+        {"Wikipedia", 0x11e60398u}, // the widely quoted worked example
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        // The sums again, from their definition, so the table's value is checked too.
+        std::uint32_t s1 = 1, s2 = 0;
+        for (const char* p = c.message; *p; ++p)
+        {
+            s1 = (s1 + static_cast<unsigned char>(*p)) % 65521;
+            s2 = (s2 + s1) % 65521;
+        }
+        EXPECT_EQ((s2 << 16) | s1, c.value);
+        char printed[9];
+        std::snprintf(printed, sizeof printed, "%08x", static_cast<unsigned>(c.value));
+        Hasher hasher;
+        EXPECT_EQ(hasher.HashByName("ADLER32", c.message, false), wxString(printed));
+    }
+}
+
 TEST(DigestText, LowerCaseHexOfTwiceTheDigestSizeForEveryAlgorithm)
 {
     const std::map<std::string, std::size_t> textLengths = {
