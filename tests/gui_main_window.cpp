@@ -623,3 +623,26 @@ TEST_F(KeysAroundARun, ModeShortcutsDuringARunChangeNothing)
     EXPECT_EQ(ToolStates(frame), "100");
     EXPECT_EQ(MenuStates(frame), "100");
 }
+
+TEST_F(MainWindow, AboutBannerIsCentredAndTheTextKeepsAMargin)
+{
+    wxDialog* about = frame->m_aboutDialog;
+    about->Show();
+    PumpEvents(150);
+    wxStaticBitmap* banner = nullptr;
+    wxStaticText* text = nullptr;
+    for (wxWindow* child : about->GetChildren())
+    {
+        if (!banner)
+            banner = dynamic_cast<wxStaticBitmap*>(child);
+        if (!text)
+            text = dynamic_cast<wxStaticText*>(child);
+    }
+    ASSERT_TRUE(banner && text);
+    const int width = about->GetClientSize().x;
+    const wxRect picture = banner->GetRect();
+    EXPECT_LE(std::abs(picture.GetLeft() - (width - picture.GetRight() - 1)), 1)
+        << "banner " << picture.GetLeft() << ".." << picture.GetRight() << " in " << width;
+    EXPECT_GE(width - text->GetRect().GetRight() - 1, 10) << "the text runs to the dialog's edge";
+    about->Hide();
+}

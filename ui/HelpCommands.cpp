@@ -27,9 +27,12 @@ void DigestMain::BuildAboutDialog()
         wxDefaultPosition, wxDefaultSize, 0, "staticText");
 
     pictureRow->Add(staticBitmap, 0, 0, 0);
-    textRow->Add(staticText, 0, wxTOP | wxBOTTOM, 17);
+    // The text's seven leading blanks are its left margin; the right edge gets
+    // the same room, so that the text does not run into the dialog's border.
+    textRow->Add(staticText, 0, wxTOP | wxBOTTOM | wxRIGHT, 17);
     buttonRow->Add(m_aboutDialog->CreateButtonSizer(wxOK), 0, wxLEFT, 165);
-    topSizer->Add(pictureRow, 0, 0, 0);
+    // The banner is centred over the text when the dialog is wider than it.
+    topSizer->Add(pictureRow, 0, wxALIGN_CENTER_HORIZONTAL, 0);
     topSizer->Add(textRow, 0, 0, 0);
     topSizer->Add(buttonRow, 0, 0, 0);
     m_aboutDialog->SetSizer(topSizer);
