@@ -1,5 +1,7 @@
 #include "digest/Algorithms.h"
 
+#include <wx/intl.h>
+
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/adler32.h>
 #include <cryptopp/crc.h>
@@ -38,4 +40,12 @@ const DigestAlgorithm kCatalogue[] = {
 std::span<const DigestAlgorithm> DigestCatalogue()
 {
     return kCatalogue;
+}
+
+const DigestAlgorithm* FindAlgorithm(const wxString& name)
+{
+    for (const DigestAlgorithm& row : kCatalogue)
+        if (name == wxGetTranslation(row.name))
+            return &row;
+    return nullptr;
 }

@@ -1,5 +1,7 @@
 // The algorithm catalogue: one row per algorithm, in the order the chooser lists
 // them. HashByName, the per-algorithm methods and the tests all walk this table.
+// A row makes its digester behind the hash interface alone, so which library
+// serves a row is the row's own business.
 #pragma once
 
 #include "digest/Hasher.h"
@@ -18,3 +20,7 @@ struct DigestAlgorithm
 };
 
 std::span<const DigestAlgorithm> DigestCatalogue();
+
+// The row whose display name (after the translation lookup) equals name
+// exactly, case-sensitive and untrimmed; nullptr for any other name.
+const DigestAlgorithm* FindAlgorithm(const wxString& name);

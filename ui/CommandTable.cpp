@@ -50,15 +50,6 @@ wxMenu* DigestMain::MenuHolding(int id) const
     return m_optionsMenu;
 }
 
-DigestMain::Mode DigestMain::CurrentMode() const
-{
-    if (m_toolBar->GetToolState(ID_TOOL_SHRED))
-        return Mode::Shred;
-    if (m_toolBar->GetToolState(ID_TOOL_VERIFY))
-        return Mode::Verify;
-    return Mode::HashOnly;
-}
-
 void DigestMain::OnClose(wxCloseEvent& event)
 {
     // Destroying the frame under a running command would free it beneath that

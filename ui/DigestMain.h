@@ -13,20 +13,21 @@
 #include "ui/AppClipboard.h"
 #include "ui/Ids.h"
 #include "ui/ShortcutRouting.h"
+#include "worker/WorkerClient.h"
 
 class DropFile;
 class HashThread;
 
-class DigestMain : public wxFrame
+class DigestMain : public wxFrame, public WorkerClient
 {
 public:
     explicit DigestMain(const wxString& title);
     ~DigestMain() override;
 
-    enum class Mode { HashOnly, Verify, Shred };
+    using Mode = RunMode;
 
     // The mode is the toggle state of the toolbar's radio tools; nothing else stores it.
-    Mode CurrentMode() const;
+    RunMode CurrentMode() const override;
 
     // Busy state: the caller enables m_processButton itself after EnableControls.
     void DisableControls();
@@ -34,7 +35,7 @@ public:
 
     void HashText();
     void CopyDigestToClipboard();
-    void VerifyDigest(int index, const wxString& algorithm);
+    void VerifyDigest(int index, const wxString& algorithm) override;
     void ShredFiles();
 
     // The algorithm chooser's first entry, which means "none chosen".
@@ -42,7 +43,19 @@ public:
 
     // The algorithm the run's next file is hashed with: the chooser's, or while
     // the chooser says none, the last real one of the run.
-    wxString AlgorithmForNextFile();
+    wxString AlgorithmForNextFile() override;
+
+    // The rest of what a worker asks of the window.
+    void StoreDigest(int index, const wxString& digest) override;
+    void ShowDigest(const wxString& algorithm, const wxString& path, const wxString& digest) override;
+    void ReportMissingFile(const wxString& path) override;
+    void ReportUnreadableFile(const wxString& path) override;
+    void ShredPassFailed() override;
+
+    // Runs one worker for path (index: its place in m_files; 0 for a shred
+    // pass) and waits for its end; shows the box for a worker that could not
+    // be created. False when no worker ran.
+    bool RunWorker(const wxString& path, int index);
 
     // The status line that opens a Process or Shred run over the chosen files.
     void AppendProcessingLine();

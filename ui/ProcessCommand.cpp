@@ -67,8 +67,7 @@ void DigestMain::AskForSuppliedDigests()
         const wxString path = m_files[i];
         if (!wxFileExists(path))
         {
-            wxMessageBox(_("File: \"") + path + _("\" doesn't exist!"), _("Error..."), wxOK | wxICON_ERROR);
-            m_statusText->AppendText(_("\nFile: \"") + path + _("\" doesn't exist.\n"));
+            ReportMissingFile(path);
             m_files.RemoveAt(i);
             continue; // the next file has moved into place i
         }
@@ -102,24 +101,13 @@ void DigestMain::HashChosenFiles()
         const size_t digestsBefore = m_digests.size();
         if (!wxFileExists(path))
         {
-            wxMessageBox(_("File: \"") + path + _("\" doesn't exist!"), _("Error..."), wxOK | wxICON_ERROR);
-            m_statusText->AppendText(_("\nFile: \"") + path + _("\" doesn't exist.\n"));
+            ReportMissingFile(path);
         }
         else
         {
             m_copyRequested = false;
-            m_thread = new HashThread(this, path, static_cast<int>(i));
-            if (m_thread->Create() != wxTHREAD_NO_ERROR)
-            {
-                wxMessageBox(_("Error: could not create thread.\n"), _("Error..."), wxOK | wxICON_ERROR);
-                delete m_thread;
-            }
-            else
-            {
-                m_thread->RunAndWait();
-                if (m_copyRequested && !m_closeRequested)
-                    CopyDigestToClipboard();
-            }
+            if (RunWorker(path, static_cast<int>(i)) && m_copyRequested && !m_closeRequested)
+                CopyDigestToClipboard();
         }
         // Keep the digest list in step with the file list: a file that gave no
         // digest holds an empty entry at its index.
@@ -140,4 +128,20 @@ wxString DigestMain::AlgorithmForNextFile()
     if (m_algorithm != NoAlgorithm())
         m_runAlgorithm = m_algorithm;
     return m_runAlgorithm;
+}
+
+bool DigestMain::RunWorker(const wxString& path, int index)
+{
+    m_thread = new HashThread(this, path, index);
+    if (m_thread->Create() != wxTHREAD_NO_ERROR)
+    {
+        wxMessageBox(_("Error: could not create thread.\n"), _("Error..."), wxOK | wxICON_ERROR);
+        delete m_thread;
+        m_thread = nullptr;
+        return false;
+    }
+    m_thread->RunAndWait();
+    // The detached worker has deleted itself by now.
+    m_thread = nullptr;
+    return true;
 }

@@ -68,17 +68,7 @@ void ShredOne(DigestMain& frame, const wxString& path)
         // m_wipePasses is read before every pass: Set passes stays live during a run.
         for (int pass = 0; pass < frame.m_wipePasses && !frame.CloseRequested(); ++pass)
         {
-            frame.m_thread = new HashThread(&frame, path, 0);
-            if (frame.m_thread->Create() != wxTHREAD_NO_ERROR)
-            {
-                wxMessageBox(_("Error: could not create thread.\n"), _("Error..."), wxOK | wxICON_ERROR);
-                delete frame.m_thread;
-            }
-            else
-            {
-                frame.m_thread->RunAndWait();
-            }
-            frame.m_thread = nullptr;
+            frame.RunWorker(path, 0);
         }
     }
     else

@@ -2,6 +2,7 @@
 #include "ui/DigestMain.h"
 
 #include "digest/Hasher.h"
+#include "ui/DigestResultBox.h"
 
 #include <wx/textdlg.h>
 
@@ -71,9 +72,6 @@ void DigestMain::HashText()
     m_digests.Insert(digest, 0);
     m_lastDigest = digest;
 
-    const wxString message = m_algorithm.Upper() + _(" digest of \"") + TextForBox(m_textToHash) + _("\" is:\n\n") + digest +
-                             _("\n\nWould you like to copy this Digest to the clipboard?\n(current clipboard "
-                               "contents will be overwritten.)\n");
-    if (wxMessageBox(message, _("Result..."), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, this) == wxYES)
+    if (AskToCopyDigest(this, m_algorithm, TextForBox(m_textToHash), digest))
         CopyDigestToClipboard();
 }

@@ -8,6 +8,9 @@ void DigestMain::VerifyDigest(int index, const wxString& algorithm)
     // guard all the same so that nothing reads past the end of a list.
     if (index < 0 || i >= m_digests.size() || i >= m_files.size())
         return;
+    // After a close was asked for, no new box: the run is ending.
+    if (CloseRequested())
+        return;
 
     const wxString& computed = m_digests[i];
     const wxString supplied = i < m_suppliedDigests.size() ? m_suppliedDigests[i] : wxString();

@@ -1,16 +1,15 @@
 #include "worker/HashThread.h"
 
+#include "digest/FileDigest.h"
 #include "digest/Hasher.h"
-#include "ui/DigestMain.h"
 #include "worker/MainThreadCall.h"
+#include "worker/WorkerClient.h"
 #include "worker/WorkerWait.h"
-
-#include <cryptopp/cryptlib.h>
 
 #include <wx/app.h>
 #include <wx/filename.h>
 
-HashThread::HashThread(DigestMain* frame, const wxString& fileName, int fileIndex)
+HashThread::HashThread(WorkerClient* frame, const wxString& fileName, int fileIndex)
     : wxThread(wxTHREAD_DETACHED), m_frame(frame), m_fileName(fileName.Clone()), m_fileIndex(fileIndex)
 {
 }
@@ -36,7 +35,7 @@ wxThread::ExitCode HashThread::Entry()
     }
     catch (...)
     {
-        // Nothing else is expected to throw; whatever did ends this file's run
+        // Nothing is expected to throw here; whatever did ends this file's run
         // and the run goes on with the next file.
     }
     WorkerWait* wait = m_wait;
@@ -46,96 +45,50 @@ wxThread::ExitCode HashThread::Entry()
 
 void HashThread::Work()
 {
-    if (!wxFileName::FileExists(m_fileName))
+    WorkerClient* frame = m_frame;
+    const wxString path = m_fileName;
+
+    if (!wxFileName::FileExists(path))
     {
-        ReportMissing();
+        RunOnMainThread([frame, &path] { frame->ReportMissingFile(path); });
         return;
     }
 
-    Hasher hasher;
-    DigestMain* frame = m_frame;
-
-    if (AskMainThread<bool>([frame] { return frame->CurrentMode() == DigestMain::Mode::Shred; }))
+    const RunMode mode = AskMainThread<RunMode>([frame] { return frame->CurrentMode(); });
+    if (mode == RunMode::Shred)
     {
-        if (!hasher.ShredPass(m_fileName))
-            RunOnMainThread([frame] { frame->m_shredFailed = true; });
+        Hasher hasher;
+        if (!hasher.ShredPass(path))
+            RunOnMainThread([frame] { frame->ShredPassFailed(); });
         return;
     }
 
-    if (!wxFileName::IsFileReadable(m_fileName))
+    if (!wxFileName::IsFileReadable(path))
     {
-        ReportUnreadable();
+        RunOnMainThread([frame, &path] { frame->ReportUnreadableFile(path); });
         return;
     }
 
     const wxString algorithm = AskMainThread<wxString>([frame] { return frame->AlgorithmForNextFile().Clone(); });
-    wxString digest;
-    try
-    {
-        digest = hasher.HashByName(algorithm, m_fileName, true).Clone();
-    }
-    catch (const CryptoPP::Exception&)
+    const DigestAlgorithm* row = FindAlgorithm(algorithm);
+    const FileDigest result = row ? HashFile(*row, path) : FileDigest{};
+    if (result.status != FileDigestStatus::Done)
     {
         // Vanished, cut short, grown or failed mid-read: no digest, and the user
         // is told, as for a file that could not be read at all.
-        ReportUnreadable();
+        RunOnMainThread([frame, &path] { frame->ReportUnreadableFile(path); });
         return;
     }
+    const wxString& digest = result.digest;
 
     const int index = m_fileIndex;
     const bool verify = AskMainThread<bool>([frame, index, &digest] {
-        // Entry index must be this file's digest even when an earlier file of the
-        // run stored none: pad the list up to it rather than lose the digest.
-        while (static_cast<int>(frame->m_digests.size()) < index)
-            frame->m_digests.Add(wxEmptyString);
-        frame->m_digests.Insert(digest, index);
-        return frame->CurrentMode() == DigestMain::Mode::Verify;
+        frame->StoreDigest(index, digest);
+        return frame->CurrentMode() == RunMode::Verify;
     });
 
     if (verify)
-    {
-        RunOnMainThread([frame, index, &algorithm] {
-            if (!frame->CloseRequested())
-                frame->VerifyDigest(index, algorithm);
-        });
-        return;
-    }
-
-    const wxString path = m_fileName;
-    RunOnMainThread([frame, &algorithm, &digest, &path] {
-        frame->m_lastDigest = digest;
-        if (frame->CloseRequested())
-            return;
-        const wxString message =
-            algorithm.Upper() + _(" digest of \"") + path + _("\" is:\n\n") + digest +
-            _("\n\nWould you like to copy this Digest to the clipboard?\n(current clipboard contents will be "
-              "overwritten.)\n");
-        if (wxMessageBox(message, _("Result..."), wxYES_NO | wxNO_DEFAULT | wxICON_INFORMATION, frame) == wxYES)
-            frame->m_copyRequested = true;
-    });
-}
-
-void HashThread::ReportMissing()
-{
-    DigestMain* frame = m_frame;
-    const wxString path = m_fileName;
-    RunOnMainThread([frame, &path] {
-        if (!frame->CloseRequested())
-            wxMessageBox(_("File: \"") + path + _("\" doesn't exist!"), _("Error..."), wxOK | wxICON_ERROR);
-        frame->m_statusText->AppendText(_("\nFile: \"") + path + _("\" doesn't exist.\n"));
-    });
-}
-
-void HashThread::ReportUnreadable()
-{
-    DigestMain* frame = m_frame;
-    const wxString path = m_fileName;
-    RunOnMainThread([frame, &path] {
-        if (!frame->CloseRequested())
-            wxMessageBox(_("Can't read file: \"") + path +
-                             _("\".Verify you have 'read' permissions for this file."),
-                         _("File error..."), wxOK | wxICON_ERROR);
-        frame->m_statusText->AppendText(_("\nError - couldn't hash file: \n\"") + path +
-                                        _("\" because it couldn't be read.\n"));
-    });
+        RunOnMainThread([frame, index, &algorithm] { frame->VerifyDigest(index, algorithm); });
+    else
+        RunOnMainThread([frame, &algorithm, &path, &digest] { frame->ShowDigest(algorithm, path, digest); });
 }

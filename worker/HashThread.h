@@ -1,18 +1,18 @@
 // The worker for one file of a Process run, or one shred pass over one file.
 // It does the blocking file work itself and hands every step that touches the
-// window or its members to the main thread, waiting for each.
+// window to the main thread, waiting for each.
 #pragma once
 
 #include <wx/string.h>
 #include <wx/thread.h>
 
-class DigestMain;
+class WorkerClient;
 class WorkerWait;
 
 class HashThread : public wxThread
 {
 public:
-    HashThread(DigestMain* frame, const wxString& fileName, int fileIndex);
+    HashThread(WorkerClient* frame, const wxString& fileName, int fileIndex);
     ~HashThread() override;
 
     // Starts the created worker and returns once it has ended and every step it
@@ -26,10 +26,8 @@ protected:
 
 private:
     void Work();
-    void ReportMissing();
-    void ReportUnreadable();
 
-    DigestMain* m_frame;
+    WorkerClient* m_frame;
     wxString m_fileName;
     int m_fileIndex;
     WorkerWait* m_wait = nullptr;

@@ -1,0 +1,44 @@
+// Hashing one file for one catalogue row, with an optional observer that is
+// told how far the read has come and may ask it to stop.
+#pragma once
+
+#include "digest/Algorithms.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+
+// Told of a long file operation's progress from the thread doing it, and asked
+// there whether to go on. The default does nothing and never stops.
+class ProgressObserver
+{
+public:
+    virtual ~ProgressObserver() = default;
+    // done of total bytes (total: the file's size as the work began). Called
+    // at most about every kProgressIntervalMs, and once with the final count.
+    virtual void OnProgress(std::uint64_t done, std::uint64_t total);
+    // Asked between reads and writes; true ends the work at once. Called from
+    // the working thread, so it must be safe to call from there.
+    virtual bool StopRequested();
+};
+
+// The least time between two progress reports of one operation.
+constexpr int kProgressIntervalMs = 50;
+
+enum class FileDigestStatus
+{
+    Done,
+    OpenFailed, // no such file, not a file, or no permission
+    ReadFailed, // a read failed, or the file changed size while it was read
+    Stopped     // the observer asked to stop
+};
+
+struct FileDigest
+{
+    FileDigestStatus status = FileDigestStatus::OpenFailed;
+    wxString digest; // the digest text; empty unless status is Done
+};
+
+// Reads the whole file named by path in large chunks through the row's digest
+// chain. Never throws for a file problem: the status says what happened.
+FileDigest HashFile(const DigestAlgorithm& row, const wxString& path, ProgressObserver* observer = nullptr);

@@ -1,0 +1,10 @@
+// The result box of a digest with its offer to copy it, for a file and a text alike.
+#pragma once
+
+#include <wx/string.h>
+
+class wxWindow;
+
+// Shows "<ALGORITHM> digest of "<subject>" is: <digest>" with the copy offer;
+// true when the user answers Yes.
+bool AskToCopyDigest(wxWindow* parent, const wxString& algorithm, const wxString& subject, const wxString& digest);

@@ -1,0 +1,54 @@
+// What the worker asks of the window, and the texts of the reports that the
+// worker and the Process command share: each text is written here only.
+#include "ui/DigestMain.h"
+
+#include "ui/DigestResultBox.h"
+
+RunMode DigestMain::CurrentMode() const
+{
+    if (m_toolBar->GetToolState(ID_TOOL_SHRED))
+        return RunMode::Shred;
+    if (m_toolBar->GetToolState(ID_TOOL_VERIFY))
+        return RunMode::Verify;
+    return RunMode::HashOnly;
+}
+
+void DigestMain::StoreDigest(int index, const wxString& digest)
+{
+    // Entry index must be this file's digest even when an earlier file of the
+    // run stored none: pad the list up to it rather than lose the digest.
+    while (static_cast<int>(m_digests.size()) < index)
+        m_digests.Add(wxEmptyString);
+    m_digests.Insert(digest, index);
+}
+
+void DigestMain::ShowDigest(const wxString& algorithm, const wxString& path, const wxString& digest)
+{
+    m_lastDigest = digest;
+    if (CloseRequested())
+        return;
+    // No status line for a digest shown in Hash Only mode; the caller copies
+    // after the worker has ended.
+    if (AskToCopyDigest(this, algorithm, path, digest))
+        m_copyRequested = true;
+}
+
+void DigestMain::ReportMissingFile(const wxString& path)
+{
+    if (!CloseRequested())
+        wxMessageBox(_("File: \"") + path + _("\" doesn't exist!"), _("Error..."), wxOK | wxICON_ERROR);
+    m_statusText->AppendText(_("\nFile: \"") + path + _("\" doesn't exist.\n"));
+}
+
+void DigestMain::ReportUnreadableFile(const wxString& path)
+{
+    if (!CloseRequested())
+        wxMessageBox(_("Can't read file: \"") + path + _("\".Verify you have 'read' permissions for this file."),
+                     _("File error..."), wxOK | wxICON_ERROR);
+    m_statusText->AppendText(_("\nError - couldn't hash file: \n\"") + path + _("\" because it couldn't be read.\n"));
+}
+
+void DigestMain::ShredPassFailed()
+{
+    m_shredFailed = true;
+}
