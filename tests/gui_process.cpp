@@ -7,7 +7,12 @@
 
 #include <wx/evtloop.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
+#include <vector>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -506,7 +511,16 @@ TEST_F(Process, AboutOpenAcrossTheWorkersEndLetsTheRunFinish)
         auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
             if (c.closeWhileOpen)
                 frame->Close();
-            RunRealDialogLoop(dlg, [&] { return frame->m_digests.size() == 1; }, 300);
+            // With a close asked for, the worker stops at once and stores no
+            // digest: give it ample time to end while the dialog is open.
+            const auto opened = std::chrono::steady_clock::now();
+            RunRealDialogLoop(
+                dlg,
+                [&] {
+                    return c.closeWhileOpen ? std::chrono::steady_clock::now() - opened > std::chrono::milliseconds(500)
+                                            : frame->m_digests.size() == 1;
+                },
+                300);
         });
         if (c.closeWhileOpen)
         {
@@ -549,4 +563,152 @@ TEST_F(Process, ChooserSetToNoneMidRunKeepsTheRunsLastAlgorithm)
                       EXPECT_TRUE(box.message.Contains("MD5 digest of \n\"" + b));
                   }));
     EXPECT_TRUE(StatusText().EndsWith("\n'" + b + "' PASSED verification.\n"));
+}
+
+// ---- Progress and Stop ----
+
+namespace {
+
+class ProcessProgress : public Process
+{
+protected:
+    void SetUp() override
+    {
+        Process::SetUp();
+        huge = dir.Wx("huge.bin");
+        // Sparse: reading it takes seconds, storing it takes nothing.
+        std::filesystem::resize_file(dir.Write("huge.bin", ""), 10ull << 30);
+        frame->Raise();
+        PumpEvents(100);
+    }
+
+public:
+    void ClickStop()
+    {
+        wxButton* stop = frame->m_progress->StopButton();
+        wxUIActionSimulator sim;
+        sim.MouseMove(stop->GetScreenRect().GetPosition() + stop->GetSize() / 2);
+        PumpEvents(50);
+        sim.MouseClick();
+    }
+    void PressEscape()
+    {
+        wxUIActionSimulator sim;
+        sim.Char(WXK_ESCAPE);
+    }
+
+protected:
+    wxString huge;
+};
+
+} // namespace
+
+TEST_F(ProcessProgress, GaugeAndLabelFollowTheRunAndNothingElseMoves)
+{
+    std::filesystem::resize_file(huge.utf8_string(), 2ull << 30);
+    ChooseAlgorithm("SHA-256");
+    Choose({huge, a});
+    const wxPoint chooser = frame->m_algorithmChooser->GetPosition();
+    const wxPoint button = frame->m_processButton->GetPosition();
+    EXPECT_FALSE(frame->m_progress->Shown());
+    std::vector<int> values;
+    std::vector<wxString> labels;
+    bool moved = false;
+    wxTimer sample;
+    sample.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!frame->m_progress->Shown())
+            return;
+        labels.push_back(frame->m_progress->Label()->GetLabel());
+        // The gauge starts again for each file: follow the large first one.
+        if (labels.back().StartsWith("File 1 of 2"))
+            values.push_back(frame->m_progress->Gauge()->GetValue());
+        moved |= frame->m_algorithmChooser->GetPosition() != chooser || frame->m_processButton->GetPosition() != button;
+    });
+    sample.Start(40);
+    // By the time a file's result shows, its progress has reached the end.
+    auto atTheEnd = [&](const char* file) {
+        return [&, file](const BoxInfo&) {
+            EXPECT_EQ(frame->m_progress->Gauge()->GetValue(), frame->m_progress->Gauge()->GetRange());
+            const wxString label = frame->m_progress->Label()->GetLabel();
+            EXPECT_TRUE(label.StartsWith(file) && label.Contains("100%")) << label;
+        };
+    };
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then(atTheEnd("File 1 of 2")),
+                  ExpectBox(wxID_NO).Caption("Result...").Then(atTheEnd("File 2 of 2")));
+    sample.Stop();
+    ASSERT_GE(values.size(), 3u) << "progress was never shown during the first file";
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "the gauge went backwards";
+    EXPECT_GT(values.back(), 0);
+    EXPECT_TRUE(labels.front().StartsWith("File 1 of 2")) << labels.front();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const wxString& l) { return l.Contains("MB/s"); }));
+    EXPECT_FALSE(moved);
+    EXPECT_FALSE(frame->m_progress->Shown());
+    EXPECT_EQ(frame->m_processButton->GetPosition(), button);
+}
+
+TEST_F(ProcessProgress, StopEndsTheFileSkipsTheRestAndSaysSo)
+{
+    struct Case
+    {
+        const char* how;
+        int mode;
+        std::function<void(ProcessProgress*)> stop;
+    };
+    const Case cases[] = {
+        {"Stop clicked, Hash Only", ID_TOOL_HASH_ONLY, [](ProcessProgress* t) { t->ClickStop(); }},
+        {"Escape pressed, Hash Only", ID_TOOL_HASH_ONLY, [](ProcessProgress* t) { t->PressEscape(); }},
+        {"Escape pressed, Verify", ID_TOOL_VERIFY, [](ProcessProgress* t) { t->PressEscape(); }},
+    };
+    ChooseAlgorithm("SHA-256");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        SetMode(c.mode);
+        Choose({huge, a});
+        frame->m_digests.clear();
+        frame->m_statusText->Clear();
+        frame->m_lastDigest = "earlier";
+        std::uint64_t doneAtStop = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            doneAtStop = 1 + frame->m_progress->Gauge()->GetValue();
+            c.stop(this);
+        });
+        timer.StartOnce(400);
+        // No result box and no verification for the stopped file, and nothing
+        // for the file after it: any box here fails the test.
+        if (c.mode == ID_TOOL_VERIFY)
+        {
+            wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("x", huge), DigestPrompt("y", a));
+        }
+        else
+        {
+            Send(ID_PROCESS_BUTTON);
+        }
+        EXPECT_GT(doneAtStop, 0u) << "the stop never came";
+        ASSERT_EQ(frame->m_digests.size(), 1u);
+        EXPECT_EQ(frame->m_digests[0], "");
+        EXPECT_EQ(frame->m_lastDigest, "earlier");
+        EXPECT_TRUE(StatusText().EndsWith(kStartLine + "\nStopped by the user during file 1 of 2: \"" + huge +
+                                          "\". It and the files after it were not processed.\n"))
+            << StatusText();
+        EXPECT_TRUE(ControlsIdle());
+        EXPECT_FALSE(frame->m_progress->Shown());
+        EXPECT_FALSE(frame->StopRequested() && frame->m_runInProgress);
+    }
+    // The next run is not stopped by the last one's request.
+    Choose({a});
+    SetMode(ID_TOOL_HASH_ONLY);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, "SHA-256", a,
+                                                     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+}
+
+TEST_F(ProcessProgress, EscapeOutsideARunDoesNothing)
+{
+    frame->m_statusText->AppendText("kept");
+    frame->m_processButton->SetFocus();
+    PressEscape();
+    PumpEvents(150);
+    EXPECT_EQ(StatusText(), "kept");
+    EXPECT_FALSE(frame->StopRequested());
 }

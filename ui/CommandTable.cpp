@@ -58,6 +58,7 @@ void DigestMain::OnClose(wxCloseEvent& event)
     {
         event.Veto();
         m_closeRequested = true;
+        RequestStop();
         return;
     }
     Destroy();
@@ -68,6 +69,7 @@ void DigestMain::OnQuit(wxCommandEvent&)
     if (m_runInProgress)
     {
         m_closeRequested = true;
+        RequestStop();
         return;
     }
     Destroy();
@@ -135,12 +137,14 @@ void DigestMain::EnableControls()
 void DigestMain::BeginRun()
 {
     m_runInProgress = true;
+    m_stopRequested = false;
     m_focusBeforeRun = wxWindow::FindFocus();
     DisableControls();
 }
 
 void DigestMain::EndRun()
 {
+    m_progress->End();
     EnableControls();
     m_processButton->Enable(true);
     m_runInProgress = false;
@@ -176,6 +180,14 @@ bool DigestMain::RouteShortcut(int modifiers, int key)
         {wxMOD_ALT, 'H', ID_MENU_HASH_ONLY},   {wxMOD_ALT, 'V', ID_MENU_VERIFY}, {wxMOD_ALT, 'S', ID_MENU_SHRED},
         {wxMOD_ALT, 'E', ID_MENU_SET_PASSES}, {wxMOD_CONTROL, 'C', ID_MENU_COPY}, {wxMOD_CONTROL, 'V', ID_MENU_PASTE},
     };
+    // Escape presses Stop while a run shows it.
+    if (key == WXK_ESCAPE && modifiers == 0)
+    {
+        if (!m_runInProgress || !m_progress->Shown() || !m_progress->StopButton()->IsEnabled())
+            return false;
+        RequestStop();
+        return true;
+    }
     wxMenuItem* item = nullptr;
     for (const Shortcut& shortcut : kShortcuts)
         if (modifiers == shortcut.modifiers && key == shortcut.key)
@@ -200,4 +212,17 @@ void DigestMain::ShowModeInMenu()
                          : mode == Mode::Verify ? ID_MENU_VERIFY
                                                 : ID_MENU_HASH_ONLY,
                          true);
+}
+
+void DigestMain::RequestStop()
+{
+    if (!m_runInProgress)
+        return;
+    m_stopRequested = true;
+    m_progress->Stopping();
+}
+
+void DigestMain::ShowProgress(std::uint64_t done, std::uint64_t total)
+{
+    m_progress->Update(done, total);
 }

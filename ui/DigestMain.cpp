@@ -95,9 +95,13 @@ DigestMain::DigestMain(const wxString& title)
 
     bottomRow->Add(m_algorithmChooser, 0, wxLEFT, 7);
     bottomRow->Add(m_processButton, 0, wxLEFT, 5);
+    m_progress = std::make_unique<RunProgress>(panel, bottomRow, ID_STOP_BUTTON);
+    // Bound here rather than in the command table: the button is ours, not the table's.
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RequestStop(); }, ID_STOP_BUTTON);
     statusBox->Add(m_statusText, 1, wxEXPAND, 0);
     topSizer->Add(statusBox, 1, wxEXPAND | wxALL, 5);
-    topSizer->Add(bottomRow, 0, 0, 0);
+    // Stretched only so that the progress label can take the room to its right.
+    topSizer->Add(bottomRow, 0, wxEXPAND, 0);
     panel->SetSizer(topSizer);
 
     CreateStatusBar();

@@ -7,11 +7,13 @@
 #include <wx/filedlg.h>
 #include <wx/weakref.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include "ui/AppClipboard.h"
 #include "ui/Ids.h"
+#include "ui/RunProgress.h"
 #include "ui/ShortcutRouting.h"
 #include "worker/WorkerClient.h"
 
@@ -51,6 +53,11 @@ public:
     void ReportMissingFile(const wxString& path) override;
     void ReportUnreadableFile(const wxString& path) override;
     void ShredPassFailed() override;
+    void ShowProgress(std::uint64_t done, std::uint64_t total) override;
+    bool StopRequested() const override { return m_stopRequested.load(); }
+
+    // Ends the current file's read or pass at once and skips the rest of the run.
+    void RequestStop();
 
     // Runs one worker for path (index: its place in m_files; 0 for a shred
     // pass) and waits for its end; shows the box for a worker that could not
@@ -103,6 +110,10 @@ public:
     wxArrayString m_confirmedFiles;
     // Shows the file dialog; true and the chosen paths after OK. Tests replace it.
     std::function<bool(wxArrayString& paths)> m_chooseFiles;
+    // The gauge, label and Stop button of a run.
+    std::unique_ptr<RunProgress> m_progress;
+    // Set on the main thread, read by the worker between reads.
+    std::atomic<bool> m_stopRequested{false};
     // The last real algorithm the current run used.
     wxString m_runAlgorithm;
     // The control that had the focus when the current run began.
@@ -125,6 +136,8 @@ private:
     void AskForSuppliedDigests();
     // Process: one worker per chosen file, in list order.
     void HashChosenFiles();
+    // The status line for a run the user stopped during file number (from 1) of count.
+    void AppendStoppedLine(const wxString& path, int number, int count);
 
     // Command handlers (registered in the static event table).
     void OnClose(wxCloseEvent& event);

@@ -18,6 +18,7 @@ enum
     ID_MENU_SET_PASSES = 1012,
 
     ID_PROCESS_BUTTON = 2000,
+    ID_STOP_BUTTON = 2001, // shown beside the process button during a run
 
     ID_TOOL_ENTER_TEXT = 3000,
     ID_TOOL_OPEN_FILE = 3001,

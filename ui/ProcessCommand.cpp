@@ -95,10 +95,12 @@ void DigestMain::AskForSuppliedDigests()
 void DigestMain::HashChosenFiles()
 {
     const size_t count = m_files.size();
+    m_progress->Begin(static_cast<int>(count));
     for (size_t i = 0; i < count && !m_closeRequested; ++i)
     {
         const wxString path = m_files[i];
         const size_t digestsBefore = m_digests.size();
+        m_progress->BeginFile(static_cast<int>(i) + 1);
         if (!wxFileExists(path))
         {
             ReportMissingFile(path);
@@ -117,8 +119,20 @@ void DigestMain::HashChosenFiles()
                 m_digests.Add(wxEmptyString);
             m_digests.Insert(wxEmptyString, i);
         }
+        if (StopRequested())
+        {
+            if (!m_closeRequested)
+                AppendStoppedLine(path, static_cast<int>(i) + 1, static_cast<int>(count));
+            break;
+        }
     }
     m_files.Shrink();
+}
+
+void DigestMain::AppendStoppedLine(const wxString& path, int number, int count)
+{
+    m_statusText->AppendText(wxString::Format(_("\nStopped by the user during file %d of %d: \""), number, count) +
+                             path + _("\". It and the files after it were not processed.\n"));
 }
 
 wxString DigestMain::AlgorithmForNextFile()

@@ -19,6 +19,8 @@ gint Snoop(GtkWidget*, GdkEventKey* event, gpointer data)
     if (event->type != GDK_KEY_PRESS || !event->window)
         return FALSE;
     auto* router = static_cast<const ShortcutRouter*>(data);
+    if (event->keyval == GDK_KEY_Escape)
+        return router->Offer(0, WXK_ESCAPE) ? TRUE : FALSE;
     // Only keys typed into this window, not into its dialogs or an open menu.
     if (gdk_window_get_toplevel(event->window) != gtk_widget_get_window(router->Window()->GetHandle()))
         return FALSE;
@@ -68,7 +70,7 @@ ShortcutRouter::ShortcutRouter(wxTopLevelWindow* window, ShortcutHandler handler
     m_window->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         const int key = event.GetKeyCode();
         const int modifiers = event.GetModifiers() & (wxMOD_ALT | wxMOD_CONTROL | wxMOD_SHIFT);
-        if (key >= 'A' && key <= 'Z' && Offer(modifiers, key))
+        if (((key >= 'A' && key <= 'Z') || key == WXK_ESCAPE) && Offer(modifiers, key))
             return;
         event.Skip();
     });

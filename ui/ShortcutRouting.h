@@ -7,7 +7,7 @@ class wxTopLevelWindow;
 
 // Returns true when it has dealt with the key (the key then goes no further).
 // modifiers are wxMOD_ALT, wxMOD_CONTROL and wxMOD_SHIFT; key is an upper-case
-// letter 'A' to 'Z'.
+// letter 'A' to 'Z', or WXK_ESCAPE.
 using ShortcutHandler = std::function<bool(int modifiers, int key)>;
 
 // While it lives, offers every letter typed in its window to the handler before

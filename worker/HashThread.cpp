@@ -4,6 +4,7 @@
 #include "digest/Hasher.h"
 #include "worker/MainThreadCall.h"
 #include "worker/WorkerClient.h"
+#include "worker/WorkerProgress.h"
 #include "worker/WorkerWait.h"
 
 #include <wx/app.h>
@@ -71,7 +72,12 @@ void HashThread::Work()
 
     const wxString algorithm = AskMainThread<wxString>([frame] { return frame->AlgorithmForNextFile().Clone(); });
     const DigestAlgorithm* row = FindAlgorithm(algorithm);
-    const FileDigest result = row ? HashFile(*row, path) : FileDigest{};
+    WorkerProgress progress(frame);
+    const FileDigest result = row ? HashFile(*row, path, &progress) : FileDigest{};
+    // A stop asked for by the user ends the file without a word here; the run
+    // says it was stopped.
+    if (result.status == FileDigestStatus::Stopped)
+        return;
     if (result.status != FileDigestStatus::Done)
     {
         // Vanished, cut short, grown or failed mid-read: no digest, and the user

@@ -5,6 +5,8 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+
 enum class RunMode
 {
     HashOnly,
@@ -29,6 +31,11 @@ public:
     virtual void ReportUnreadableFile(const wxString& path) = 0;
     // Shred: one pass over the current file failed.
     virtual void ShredPassFailed() = 0;
+    // How far the current file (or pass) has come.
+    virtual void ShowProgress(std::uint64_t done, std::uint64_t total) = 0;
+    // True once the user asked the run to stop. Unlike the rest, the worker
+    // calls this from its own thread, between reads.
+    virtual bool StopRequested() const = 0;
 
 protected:
     ~WorkerClient() = default;
