@@ -1,6 +1,7 @@
 // Digest engine: published known answers through the text and the file path,
 // the digest-text form, name lookup, the bytes a text stands for, and file reading.
 #include "digest/Algorithms.h"
+#include "digest/FileDigest.h"
 #include "digest/Hasher.h"
 #include "tests/KnownAnswerSuite.h"
 
@@ -604,3 +605,91 @@ TEST(Files, SparseFileBeyondFourGiBMatchesSha256sum)
     EXPECT_EQ(hasher.HashByName("SHA-256", WxPath(file), true), reference);
 }
 } // namespace
+
+// ---- Progress and stop ----
+
+namespace
+{
+
+// Records every report; asks to stop once done reaches stopAt.
+class RecordingObserver : public ProgressObserver
+{
+public:
+    explicit RecordingObserver(std::uint64_t stopAt = UINT64_MAX) : m_stopAt(stopAt) {}
+    void OnProgress(std::uint64_t done, std::uint64_t total) override
+    {
+        reports.push_back({done, total, std::chrono::steady_clock::now()});
+    }
+    bool StopRequested() override
+    {
+        ++asked;
+        return !reports.empty() && reports.back().done >= m_stopAt;
+    }
+
+    struct Report
+    {
+        std::uint64_t done, total;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Report> reports;
+    int asked = 0;
+
+private:
+    std::uint64_t m_stopAt;
+};
+
+} // namespace
+
+TEST(Progress, ReportsAreMonotonicPacedAndEndAtTheFileSize)
+{
+    ScratchDir dir;
+    const fs::path file = dir.Write("big.bin", "");
+    const std::uint64_t size = (1ull << 30) + 7;
+    fs::resize_file(file, size);
+    RecordingObserver observer;
+    const auto start = std::chrono::steady_clock::now();
+    const FileDigest result = HashFile(*FindAlgorithm("ADLER32"), WxPath(file), &observer);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(result.status, FileDigestStatus::Done);
+    Hasher reference;
+    EXPECT_EQ(result.digest, reference.HashAdler32(WxPath(file), true)) << "an observer changes nothing else";
+
+    ASSERT_FALSE(observer.reports.empty());
+    for (std::size_t i = 0; i < observer.reports.size(); ++i)
+    {
+        EXPECT_EQ(observer.reports[i].total, size);
+        if (i > 0)
+        {
+            EXPECT_GE(observer.reports[i].done, observer.reports[i - 1].done);
+            // Paced: all but the final report at least the interval apart.
+            if (i + 1 < observer.reports.size())
+            {
+                EXPECT_GE(observer.reports[i].at - observer.reports[i - 1].at,
+                          std::chrono::milliseconds(kProgressIntervalMs));
+            }
+        }
+    }
+    EXPECT_EQ(observer.reports.back().done, size);
+    const auto intervals = elapsed / std::chrono::milliseconds(kProgressIntervalMs);
+    EXPECT_LE(observer.reports.size(), static_cast<std::size_t>(intervals) + 2);
+    // Asked between reads: about once per chunk.
+    EXPECT_GE(observer.asked, 1024);
+}
+
+TEST(Progress, StopEndsTheReadWithNoDigestAndIsNoReadError)
+{
+    ScratchDir dir;
+    const fs::path file = dir.Write("big.bin", "");
+    const std::uint64_t size = 4ull << 30;
+    fs::resize_file(file, size);
+    for (const DigestAlgorithm& row : DigestCatalogue())
+    {
+        SCOPED_TRACE(row.name);
+        RecordingObserver observer(1); // stop at the first report
+        const FileDigest result = HashFile(row, WxPath(file), &observer);
+        EXPECT_EQ(result.status, FileDigestStatus::Stopped);
+        EXPECT_TRUE(result.digest.empty());
+        ASSERT_FALSE(observer.reports.empty());
+        EXPECT_LT(observer.reports.back().done, size) << "the whole file was read";
+    }
+}
