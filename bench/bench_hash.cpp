@@ -4,6 +4,7 @@
 //
 //   bench_hash [--file=PATH] [google benchmark flags]
 #include "digest/Algorithms.h"
+#include "digest/FileDigest.h"
 #include "digest/Hasher.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 
 #include <wx/init.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -101,6 +103,28 @@ void BM_HashByName(benchmark::State& state, const DigestAlgorithm* row, std::str
         Hasher hasher;
         benchmark::DoNotOptimize(hasher.HashByName(row->name, path, true));
         *check = hasher.Digest().ToStdString();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileSize));
+}
+
+// Counts reports, as the window's listener does at the same bounded rate.
+class CountingObserver : public ProgressObserver
+{
+public:
+    void OnProgress(std::uint64_t, std::uint64_t) override { ++reports; }
+    bool StopRequested() override { return stop.load(std::memory_order_relaxed); }
+    int reports = 0;
+    std::atomic<bool> stop{false};
+};
+
+// The engine's file function with and without a progress listener.
+void BM_Listener(benchmark::State& state, const DigestAlgorithm* row, bool listen)
+{
+    const wxString path = wxString::FromUTF8(g_path.c_str());
+    for (auto _ : state)
+    {
+        CountingObserver observer;
+        benchmark::DoNotOptimize(HashFile(*row, path, listen ? &observer : nullptr));
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileSize));
 }
@@ -202,6 +226,13 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
     }
 
+    const DigestAlgorithm* sha256 = FindAlgorithm("SHA-256");
+    for (bool listen : {false, true})
+        benchmark::RegisterBenchmark(listen ? "listener/SHA-256/with" : "listener/SHA-256/without", BM_Listener,
+                                     sha256, listen)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+
     BestOfReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -229,6 +260,12 @@ int main(int argc, char** argv)
                     100 * engineCpu / rawCpu, engineWall, rawWall, 100 * engineWall / rawWall, PeakGrowthKiB(row),
                     match ? "same as raw" : "DIFFERS FROM RAW");
     }
+    const auto without = reporter.best.find("listener/SHA-256/without");
+    const auto with = reporter.best.find("listener/SHA-256/with");
+    if (without != reporter.best.end() && with != reporter.best.end())
+        std::printf("\nProgress listener, SHA-256: without %.0f MB/s, with %.0f MB/s (CPU), cost %.2f%%\n",
+                    megabytes / without->second.cpuSeconds, megabytes / with->second.cpuSeconds,
+                    100 * (with->second.cpuSeconds / without->second.cpuSeconds - 1));
     benchmark::Shutdown();
     return allMatch ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 
 #include <wx/init.h>
 #include <wx/modalhook.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -139,6 +140,46 @@ void BM_ProcessCommand(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSize));
 }
 
+// From the user's Stop to the end of the run (busy state over), with a 10 GiB
+// sparse file being hashed: how long the current read takes to notice.
+void BM_StopLatency(benchmark::State& state)
+{
+    const char* sparse = "/tmp/tallyhash-bench-10g-sparse.bin";
+    {
+        std::ofstream touch(sparse, std::ios::app);
+    }
+    std::filesystem::resize_file(sparse, 10ull << 30);
+    auto* frame = new DigestMain("Tallyhash Hashing Utility");
+    frame->Show();
+    frame->m_algorithm = state.range(0) ? "WHIRLPOOL" : "SHA-256";
+    AnswerNo hook;
+    hook.Register();
+    std::vector<double> latenciesMs;
+    for (auto _ : state)
+    {
+        frame->m_files.clear();
+        frame->m_files.Add(sparse);
+        Clock::time_point stoppedAt;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            stoppedAt = Clock::now();
+            frame->RequestStop();
+        });
+        timer.StartOnce(300);
+        wxCommandEvent press(wxEVT_BUTTON, ID_PROCESS_BUTTON);
+        frame->ProcessWindowEvent(press);
+        latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - stoppedAt).count());
+    }
+    hook.Unregister();
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    std::sort(latenciesMs.begin(), latenciesMs.end());
+    state.counters["stop_p50_ms"] = latenciesMs[latenciesMs.size() / 2];
+    state.counters["stop_max_ms"] = latenciesMs.back();
+    std::filesystem::remove(sparse);
+}
+
+BENCHMARK(BM_StopLatency)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineOnThread)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_ProcessCommand)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
