@@ -4,6 +4,8 @@
 #include "digest/FileDigest.h"
 #include "digest/Hasher.h"
 #include "tests/KnownAnswerSuite.h"
+#include "tests/support/EngineEnvironment.h"
+#include "tests/support/ScratchDir.h"
 
 #include <cryptopp/files.h>
 #include <gtest/gtest.h>
@@ -32,72 +34,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The window application sets the locale from the environment at start-up; do
-// the same so that the C-locale run below sees what the application would.
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        std::setlocale(LC_ALL, "");
-        ASSERT_TRUE(wxInitialize());
-        wxSetAssertHandler(&EngineEnvironment::OnAssert);
-    }
-    void TearDown() override { wxUninitialize(); }
-
-private:
-    static void OnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                         const wxString& msg)
-    {
-        ADD_FAILURE() << "toolkit assert at " << file << ":" << line << " in " << func << ": " << cond << " "
-                      << msg;
-    }
-};
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
-
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tallyhash-digest-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const fs::path& Path() const { return m_path; }
-
-    // Writes the bytes to a file named by raw bytes and returns its path.
-    fs::path Write(const std::string& name, const std::string& content) const
-    {
-        const fs::path path = m_path / name;
-        std::ofstream out(path, std::ios::binary);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out)
-            throw std::runtime_error("cannot write " + path.string());
-        return path;
-    }
-
-private:
-    fs::path m_path;
-};
-
-// A path as the window gets it from the file system: its bytes decoded the way
-// the toolkit decodes file names.
-wxString WxPath(const fs::path& path)
-{
-    return wxString(path.c_str(), *wxConvFileName);
-}
+TALLYHASH_ENGINE_ENVIRONMENT;
 
 using namespace digest_vectors;
 

@@ -270,32 +270,6 @@ std::string RunWhilePumping(const std::string& command, int* exitCode, int timeo
     return output;
 }
 
-TempDir::TempDir()
-{
-    std::random_device random;
-    m_path = std::filesystem::temp_directory_path() /
-             ("tallyhash-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-    std::filesystem::create_directories(m_path);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
-std::filesystem::path TempDir::Write(const std::string& name, const std::string& content) const
-{
-    const auto path = m_path / name;
-    std::ofstream(path, std::ios::binary) << content;
-    return path;
-}
-
-wxString TempDir::Wx(const std::string& name) const
-{
-    return wxString::FromUTF8((m_path / name).string());
-}
-
 void FrameTest::SetUp()
 {
     frame = new DigestMain(_("Tallyhash Hashing Utility"));

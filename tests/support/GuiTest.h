@@ -15,6 +15,7 @@ class TestModalHook;
 #include <functional>
 #include <string>
 
+#include "tests/support/ScratchDir.h"
 #include "ui/DigestMain.h"
 
 // Reports dialog mismatches as test failures and cancels an unexpected dialog
@@ -145,22 +146,8 @@ void RunRealDialogLoop(wxDialog* dlg, const std::function<bool()>& done, int lin
 // clipboard); returns its standard output. exitCode receives its status.
 std::string RunWhilePumping(const std::string& command, int* exitCode = nullptr, int timeoutMs = 20000);
 
-// A fresh folder under the system temp folder, removed with its contents at the end.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-    // Writes a file of the given content and returns its full path.
-    std::filesystem::path Write(const std::string& name, const std::string& content) const;
-    wxString Wx(const std::string& name) const;
-
-private:
-    std::filesystem::path m_path;
-};
+// A fresh folder for one test (the one scratch folder of every test program).
+using TempDir = ScratchDir;
 
 // A real main window, shown, as the application's top window; destroyed after each test.
 class FrameTest : public ::testing::Test

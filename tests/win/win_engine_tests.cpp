@@ -7,6 +7,8 @@
 #include "digest/Platform.h"
 #include "digest/ShredName.h"
 #include "tests/KnownAnswerSuite.h"
+#include "tests/support/EngineEnvironment.h"
+#include "tests/support/ScratchDir.h"
 
 #include <cryptopp/cryptlib.h>
 #include <gtest/gtest.h>
@@ -30,80 +32,11 @@ namespace fs = std::filesystem;
 namespace
 {
 
-class EngineEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(wxInitialize());
-        wxSetAssertHandler(&EngineEnvironment::OnAssert);
-    }
-    void TearDown() override { wxUninitialize(); }
-
-private:
-    static void OnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                         const wxString& msg)
-    {
-        ADD_FAILURE() << "toolkit assert at " << file << ":" << line << " in " << func << ": " << cond << " "
-                      << msg;
-    }
-};
-[[maybe_unused]] ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+TALLYHASH_ENGINE_ENVIRONMENT;
 
 // Names outside the ANSI code page: Latin, Greek, CJK and a character that
 // UTF-16 holds as a surrogate pair. Any narrow-path call on the way loses them.
 const std::wstring kWideName = L"Pr\u00fcfsumme \u03a9 \u65e5\u672c \U0001F600";
-
-// A fresh folder under the system's temporary folder, removed with its content.
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        std::random_device seed;
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            const fs::path candidate = fs::temp_directory_path() / ("tallyhash-win-" + std::to_string(seed()));
-            std::error_code error;
-            if (fs::create_directory(candidate, error))
-            {
-                m_path = candidate;
-                return;
-            }
-        }
-        throw std::runtime_error("cannot make a scratch folder");
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const fs::path& Path() const { return m_path; }
-
-    fs::path Write(const std::wstring& name, const std::string& content) const
-    {
-        const fs::path path = m_path / name;
-        std::ofstream out(path, std::ios::binary);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out)
-            throw std::runtime_error("cannot write " + path.string());
-        return path;
-    }
-
-private:
-    fs::path m_path;
-};
-
-// A path as the window hands it to the engine: the wide form, unchanged.
-wxString WxPath(const fs::path& path)
-{
-    return wxString(path.wstring());
-}
 
 std::string ReadAll(const fs::path& path)
 {
