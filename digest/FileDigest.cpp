@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace
@@ -52,10 +53,61 @@ bool ProgressObserver::StopRequested()
     return false;
 }
 
-FileDigest HashFile(const DigestAlgorithm& row, const wxString& path, ProgressObserver* observer)
+namespace
 {
-    FileDigest result;
-    const std::filesystem::path native = digest_detail::NativePath(path);
+
+using Chains = std::vector<std::unique_ptr<digest_detail::DigestChain>>;
+
+Chains MakeChains(std::span<const DigestAlgorithm* const> rows)
+{
+    Chains chains;
+    chains.reserve(rows.size());
+    for (const DigestAlgorithm* row : rows)
+        chains.push_back(std::make_unique<digest_detail::DigestChain>(*row));
+    return chains;
+}
+
+// Reads in to its end in large chunks, each chunk through every chain, so that
+// the file is read once however many digests are made of it. total receives
+// the count of bytes read. Done at the end, else ReadFailed or Stopped.
+FileDigestStatus ReadThrough(std::istream& in, Chains& chains, ProgressPacer& pacer, std::uintmax_t& total)
+{
+    std::vector<char> chunk(kReadChunk);
+    total = 0;
+    for (;;)
+    {
+        if (pacer.Stop())
+            return FileDigestStatus::Stopped;
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const std::streamsize got = in.gcount();
+        if (in.bad() || (!in && !in.eof()))
+            return FileDigestStatus::ReadFailed;
+        if (got > 0)
+        {
+            for (auto& chain : chains)
+                chain->Put(chunk.data(), static_cast<std::size_t>(got));
+            total += static_cast<std::uintmax_t>(got);
+            pacer.Report(total);
+        }
+        if (!in)
+            return FileDigestStatus::Done;
+    }
+}
+
+void Finish(Chains& chains, FileDigests& result)
+{
+    result.digests.reserve(chains.size());
+    for (auto& chain : chains)
+        result.digests.push_back(chain->Finish());
+    result.status = FileDigestStatus::Done;
+}
+
+} // namespace
+
+FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& native,
+                         ProgressObserver* observer)
+{
+    FileDigests result;
     if (native.empty())
         return result;
     std::ifstream in(native, std::ios::in | std::ios::binary);
@@ -68,30 +120,13 @@ FileDigest HashFile(const DigestAlgorithm& row, const wxString& path, ProgressOb
     if (error)
         return result;
 
-    digest_detail::DigestChain chain(row);
+    Chains chains = MakeChains(rows);
     ProgressPacer pacer(observer, sizeBefore);
-    std::vector<char> chunk(kReadChunk);
     std::uintmax_t total = 0;
-    for (;;)
-    {
-        if (pacer.Stop())
-        {
-            result.status = FileDigestStatus::Stopped;
-            return result;
-        }
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const std::streamsize got = in.gcount();
-        if (in.bad() || (!in && !in.eof()))
-            return result;
-        if (got > 0)
-        {
-            chain.Put(chunk.data(), static_cast<std::size_t>(got));
-            total += static_cast<std::uintmax_t>(got);
-            pacer.Report(total);
-        }
-        if (!in)
-            break;
-    }
+    result.status = ReadThrough(in, chains, pacer, total);
+    if (result.status != FileDigestStatus::Done)
+        return result;
+    result.status = FileDigestStatus::ReadFailed;
 
     // A file cut short or grown while it was read gives the digest of neither
     // content: that is a failed read, not a result. Files of the kernel's
@@ -102,7 +137,31 @@ FileDigest HashFile(const DigestAlgorithm& row, const wxString& path, ProgressOb
         return result;
 
     pacer.Final(total);
-    result.digest = chain.Finish();
-    result.status = FileDigestStatus::Done;
+    Finish(chains, result);
+    return result;
+}
+
+FileDigests HashStreamRows(std::span<const DigestAlgorithm* const> rows, std::istream& in, ProgressObserver* observer)
+{
+    FileDigests result;
+    Chains chains = MakeChains(rows);
+    ProgressPacer pacer(observer, 0);
+    std::uintmax_t total = 0;
+    result.status = ReadThrough(in, chains, pacer, total);
+    if (result.status != FileDigestStatus::Done)
+        return result;
+    pacer.Final(total);
+    Finish(chains, result);
+    return result;
+}
+
+FileDigest HashFile(const DigestAlgorithm& row, const wxString& path, ProgressObserver* observer)
+{
+    const DigestAlgorithm* const rows[] = {&row};
+    FileDigests digests = HashFileRows(rows, digest_detail::NativePath(path), observer);
+    FileDigest result;
+    result.status = digests.status;
+    if (digests.status == FileDigestStatus::Done)
+        result.digest = digests.digests.front();
     return result;
 }

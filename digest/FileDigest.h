@@ -7,6 +7,10 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <span>
+#include <vector>
 
 // Told of a long file operation's progress from the thread doing it, and asked
 // there whether to go on. The default does nothing and never stops.
@@ -42,3 +46,21 @@ struct FileDigest
 // Reads the whole file named by path in large chunks through the row's digest
 // chain. Never throws for a file problem: the status says what happened.
 FileDigest HashFile(const DigestAlgorithm& row, const wxString& path, ProgressObserver* observer = nullptr);
+
+// The digests of several rows from one read: for a caller that holds a digest
+// whose algorithm only its length tells, and that may be one of two.
+struct FileDigests
+{
+    FileDigestStatus status = FileDigestStatus::OpenFailed;
+    std::vector<wxString> digests; // one per row, in the rows' order; empty unless status is Done
+};
+
+// HashFile for several rows at once, the file named by its native path (the
+// form a command line hands over, any bytes on POSIX, wide on Windows).
+FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& path,
+                         ProgressObserver* observer = nullptr);
+
+// Reads a stream (standard input, a pipe) to its end through every row. Its
+// size is not known beforehand: progress reports give 0 as the total.
+FileDigests HashStreamRows(std::span<const DigestAlgorithm* const> rows, std::istream& in,
+                           ProgressObserver* observer = nullptr);

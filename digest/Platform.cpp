@@ -9,6 +9,12 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
 namespace platform
 {
 
@@ -122,6 +128,61 @@ bool SyncFolder(const wxString&)
 {
     // NTFS journals its folder entries itself; there is no call to flush a folder.
     return true;
+}
+
+bool IsTerminal(StandardStream stream)
+{
+    FILE* file = stream == StandardStream::Input ? stdin : stream == StandardStream::Output ? stdout : stderr;
+    return ::_isatty(::_fileno(file)) != 0;
+}
+
+void PrepareConsole()
+{
+    ::_setmode(::_fileno(stdin), _O_BINARY);
+    ::SetConsoleOutputCP(CP_UTF8);
+}
+
+namespace
+{
+
+std::string Utf8(const wchar_t* text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return {};
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(size - 1));
+    return utf8;
+}
+
+} // namespace
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv)
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide)
+    {
+        for (int i = 1; i < argc; ++i)
+            arguments.emplace_back(argv[i]);
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(Utf8(wide[i]));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+std::filesystem::path PathFromName(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
+    return std::filesystem::path(wide);
 }
 
 } // namespace platform
@@ -277,6 +338,29 @@ bool SyncFolder(const wxString& folder)
     const bool synced = ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     return synced && closed;
+}
+
+bool IsTerminal(StandardStream stream)
+{
+    const int fd = stream == StandardStream::Input ? STDIN_FILENO
+                   : stream == StandardStream::Output ? STDOUT_FILENO
+                                                      : STDERR_FILENO;
+    return ::isatty(fd) == 1;
+}
+
+void PrepareConsole() {}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    return arguments;
+}
+
+std::filesystem::path PathFromName(const std::string& name)
+{
+    return std::filesystem::path(name);
 }
 
 } // namespace platform

@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace platform
 {
@@ -63,5 +66,29 @@ RenameResult RenameNoReplace(const wxString& from, const wxString& to);
 // Makes the folder's entries (names added, renamed or removed) durable. Does
 // nothing where the system offers no such call.
 bool SyncFolder(const wxString& folder);
+
+// The console of a command-line front end.
+enum class StandardStream
+{
+    Input,
+    Output,
+    Error
+};
+
+// Whether the stream is a terminal (a console on Windows), not a file or a pipe.
+bool IsTerminal(StandardStream stream);
+
+// Makes standard input read bytes as they are (Windows would turn CR LF into
+// LF and end at Ctrl-Z) and lets the console show UTF-8 output.
+void PrepareConsole();
+
+// The program's arguments after its name: as UTF-8 on Windows (read from the
+// wide command line, since the narrow argv loses what the code page lacks),
+// elsewhere the bytes exactly as given.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The file a name from the command line or a sum file stands for: the bytes
+// as they are on POSIX, the name read as UTF-8 on Windows.
+std::filesystem::path PathFromName(const std::string& name);
 
 } // namespace platform

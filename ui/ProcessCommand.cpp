@@ -2,6 +2,7 @@
 // files, one worker at a time; Shred mode is handed to the shredder.
 #include "ui/DigestMain.h"
 
+#include "digest/SuppliedDigest.h"
 #include "ui/DropFile.h"
 #include "worker/HashThread.h"
 
@@ -80,7 +81,7 @@ void DigestMain::AskForSuppliedDigests()
         m_suppliedDigests.Insert(m_suppliedDigest, i);
         if (!m_suppliedDigest.empty())
         {
-            m_suppliedDigests[i].Trim(true).Trim(false).MakeLower();
+            m_suppliedDigests[i] = NormalizedSuppliedDigest(m_suppliedDigests[i]);
         }
         else
         {

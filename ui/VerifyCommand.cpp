@@ -1,6 +1,8 @@
 // Verification of a computed digest against the one the user supplied.
 #include "ui/DigestMain.h"
 
+#include "digest/SuppliedDigest.h"
+
 void DigestMain::VerifyDigest(int index, const wxString& algorithm)
 {
     const size_t i = static_cast<size_t>(index);
@@ -17,8 +19,7 @@ void DigestMain::VerifyDigest(int index, const wxString& algorithm)
     const wxString& path = m_files[i];
     m_lastDigest = computed;
 
-    // Exact comparison: the supplied digest was trimmed and lower-cased on entry.
-    if (!computed.empty() && computed == supplied)
+    if (SuppliedDigestMatches(computed, supplied))
     {
         m_statusText->AppendText(_("\n'") + path + _("' PASSED verification.\n"));
         wxMessageBox(_("Verified!\n\n") + algorithm.Upper() + _(" digest of \n\"") + path + _("\" is:\n\n") +

@@ -1,0 +1,183 @@
+// tallyhash-cli -c SUMFILE...: the files a sum file lists, checked against it.
+#include "cli/Cli.h"
+#include "cli/Console.h"
+#include "cli/Jobs.h"
+#include "cli/SumLine.h"
+#include "cli/Tags.h"
+#include "digest/AlgorithmNames.h"
+#include "digest/Platform.h"
+#include "digest/SuppliedDigest.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+namespace cli
+{
+
+namespace
+{
+
+struct Counts
+{
+    unsigned long long improper = 0, mismatched = 0, unreadable = 0, verified = 0, proper = 0;
+};
+
+bool ReadAll(const std::string& name, std::string& content)
+{
+    if (name == "-")
+    {
+        content.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return !std::cin.bad();
+    }
+    std::error_code error;
+    const std::filesystem::path path = platform::PathFromName(name);
+    if (std::filesystem::is_directory(path, error))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string Plural(unsigned long long count, const char* one, const char* many)
+{
+    return "WARNING: " + std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The rows a line's digest may come from: the one -a names, else the one its
+// tag names, else every algorithm with a digest of that length. None: the
+// line is not a checksum line of ours.
+std::vector<const DigestAlgorithm*> RowsFor(const SumLine& line, const DigestAlgorithm* chosen)
+{
+    const std::size_t length = line.digest.size();
+    const DigestAlgorithm* named = chosen;
+    if (!line.tag.empty())
+    {
+        const DigestAlgorithm* tagged = FindAlgorithmSpelling(line.tag);
+        if (!tagged || (chosen && tagged != chosen))
+            return {};
+        named = tagged;
+    }
+    if (named)
+        return 2 * std::size_t(named->digestSize) == length ? std::vector<const DigestAlgorithm*>{named}
+                                                            : std::vector<const DigestAlgorithm*>{};
+    return AlgorithmsOfTextLength(length);
+}
+
+int CheckSumFile(const Options& options, const std::string& sumFile)
+{
+    std::string content;
+    if (!ReadAll(sumFile, content))
+    {
+        Error(Quoted(sumFile) + ": " + FileProblem(sumFile, FileDigestStatus::OpenFailed));
+        return kExitError;
+    }
+    // A byte-order mark that some editors put before the first line.
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        content.erase(0, 3);
+
+    Counts counts;
+    std::vector<HashJob> jobs;
+    std::vector<std::string> digests;
+    std::istringstream lines(content);
+    std::string line;
+    unsigned long long lineNumber = 0;
+    while (std::getline(lines, line))
+    {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.front() == '#')
+            continue;
+        SumLine parsed;
+        std::vector<const DigestAlgorithm*> rows;
+        if (ParseSumLine(line, parsed) && !(sumFile == "-" && parsed.name == "-"))
+            rows = RowsFor(parsed, options.algorithm);
+        if (rows.empty())
+        {
+            ++counts.improper;
+            if (options.warn)
+                Error(Quoted(sumFile) + ": " + std::to_string(lineNumber) + ": improperly formatted checksum line");
+            continue;
+        }
+        ++counts.proper;
+        jobs.push_back({parsed.name, std::move(rows)});
+        digests.push_back(std::move(parsed.digest));
+    }
+
+    HashAll(jobs, options.jobs, options.progress, [&](std::size_t i, const HashJob& job, const FileDigests& result) {
+        bool escaped = false;
+        const std::string shown = CheckedName(job.name, escaped);
+        const std::string lead = escaped ? "\\" : "";
+        if (result.status != FileDigestStatus::Done)
+        {
+            std::error_code ignored;
+            if (options.ignoreMissing && result.status == FileDigestStatus::OpenFailed && job.name != "-" &&
+                !std::filesystem::exists(std::filesystem::symlink_status(platform::PathFromName(job.name), ignored)))
+                return;
+            Error(Quoted(job.name) + ": " + FileProblem(job.name, result.status));
+            ++counts.unreadable;
+            if (!options.status)
+                Out(lead + shown + ": FAILED open or read\n");
+            return;
+        }
+        std::size_t matched = job.rows.size();
+        for (std::size_t r = 0; r < job.rows.size() && matched == job.rows.size(); ++r)
+            if (SuppliedDigestMatches(wxString(LineDigest(*job.rows[r], result.digests[r])), digests[i]))
+                matched = r;
+        if (matched == job.rows.size())
+        {
+            ++counts.mismatched;
+            if (!options.status)
+                Out(lead + shown + ": FAILED\n");
+            return;
+        }
+        ++counts.verified;
+        if (options.status || options.quiet)
+            return;
+        // Only a digest's length named the algorithm, and two fit it: say which.
+        const std::string which = job.rows.size() > 1 ? std::string(" (") + job.rows[matched]->name + ")" : "";
+        Out(lead + shown + ": OK" + which + "\n");
+    });
+
+    if (counts.proper == 0)
+    {
+        Error(Quoted(sumFile) + ": no properly formatted checksum lines found");
+        return kExitMismatch;
+    }
+    if (!options.status)
+    {
+        if (counts.improper)
+            Error(Plural(counts.improper, "line is improperly formatted", "lines are improperly formatted"));
+        if (counts.unreadable)
+            Error(Plural(counts.unreadable, "listed file could not be read", "listed files could not be read"));
+        if (counts.mismatched)
+            Error(Plural(counts.mismatched, "computed checksum did NOT match", "computed checksums did NOT match"));
+        if (options.ignoreMissing && counts.verified == 0 && counts.mismatched == 0 && counts.unreadable == 0)
+            Error(Quoted(sumFile) + ": no file was verified");
+    }
+    if (counts.unreadable)
+        return kExitError;
+    if (counts.mismatched || (options.strict && counts.improper) ||
+        (options.ignoreMissing && counts.verified == 0))
+        return kExitMismatch;
+    return kExitOk;
+}
+
+} // namespace
+
+int RunCheck(const Options& options)
+{
+    int status = kExitOk;
+    for (const std::string& sumFile : options.files.empty() ? std::vector<std::string>{"-"} : options.files)
+        status = std::max(status, CheckSumFile(options, sumFile));
+    return status;
+}
+
+} // namespace cli

@@ -1,0 +1,176 @@
+#include "cli/Console.h"
+
+#include "digest/Platform.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace cli
+{
+
+void Out(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+bool FlushOut()
+{
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
+void Error(std::string_view message)
+{
+    std::fflush(stdout);
+    std::string line = std::string(kProgram) + ": ";
+    line.append(message);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+namespace
+{
+
+std::string Escaped(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size() + 4);
+    for (const char c : name)
+    {
+        switch (c)
+        {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Length of the UTF-8 sequence starting at s[i], or 0 when none starts there.
+std::size_t Utf8Length(std::string_view s, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                                                        : 0;
+    if (length == 0 || i + length > s.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    // No overlong forms, surrogates or values past U+10FFFF.
+    if ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) > 0x9F) ||
+        (lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) > 0x8F))
+        return 0;
+    return length;
+}
+
+bool Plain(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_./,:@%+=^-").find(c) != std::string_view::npos;
+}
+
+} // namespace
+
+std::string EscapedName(std::string_view name, bool& escaped)
+{
+    escaped = name.find_first_of("\n\r\\") != std::string_view::npos;
+    return escaped ? Escaped(name) : std::string(name);
+}
+
+std::string CheckedName(std::string_view name, bool& escaped)
+{
+    escaped = name.find('\n') != std::string_view::npos;
+    return escaped ? Escaped(name) : std::string(name);
+}
+
+std::string Quoted(std::string_view name)
+{
+    bool plain = !name.empty();
+    for (std::size_t i = 0; plain && i < name.size();)
+    {
+        const std::size_t length = Utf8Length(name, i);
+        plain = length > 1 || (length == 1 && Plain(name[i]));
+        i += length ? length : 1;
+    }
+    if (plain)
+        return std::string(name);
+
+    std::string out;
+    bool open = false;
+    const auto close = [&] {
+        if (open)
+            out += '\'';
+        open = false;
+    };
+    for (std::size_t i = 0; i < name.size();)
+    {
+        const std::size_t length = Utf8Length(name, i);
+        const auto byte = static_cast<unsigned char>(name[i]);
+        if (length == 0 || byte < 0x20 || byte == 0x7F)
+        {
+            close();
+            out += "$'";
+            switch (byte)
+            {
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                out += '\\';
+                out += static_cast<char>('0' + (byte >> 6));
+                out += static_cast<char>('0' + ((byte >> 3) & 7));
+                out += static_cast<char>('0' + (byte & 7));
+            }
+            out += '\'';
+            ++i;
+            continue;
+        }
+        if (name[i] == '\'')
+        {
+            close();
+            out += "\\'";
+            ++i;
+            continue;
+        }
+        if (!open)
+            out += '\'';
+        open = true;
+        out.append(name.substr(i, length));
+        i += length;
+    }
+    close();
+    return out.empty() ? "''" : out;
+}
+
+std::string FileProblem(const std::string& name, FileDigestStatus status)
+{
+    std::error_code error;
+    const auto state = std::filesystem::status(platform::PathFromName(name), error);
+    if (state.type() == std::filesystem::file_type::not_found)
+        return "No such file or directory";
+    if (state.type() == std::filesystem::file_type::directory)
+        return "Is a directory";
+    if (status == FileDigestStatus::OpenFailed)
+        return "Permission denied";
+    return "read error";
+}
+
+} // namespace cli

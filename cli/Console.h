@@ -1,0 +1,39 @@
+// What the command line writes: result lines on standard output, messages on
+// standard error, names escaped and quoted as the usual *sum tools do.
+#pragma once
+
+#include "digest/FileDigest.h"
+
+#include <string>
+#include <string_view>
+
+namespace cli
+{
+
+constexpr const char* kProgram = "tallyhash-cli";
+
+// Writes to standard output as it is.
+void Out(std::string_view text);
+// Flushes standard output; false when it could not be written (a full disk,
+// a closed pipe).
+bool FlushOut();
+// "tallyhash-cli: " + message + a line end on standard error, after what
+// standard output holds so far.
+void Error(std::string_view message);
+
+// A name on a result line: a name holding a line feed, a carriage return or a
+// backslash is written with those escaped (\n, \r, \\) and escaped is set, so
+// that the line starts with a backslash. Other names are unchanged.
+std::string EscapedName(std::string_view name, bool& escaped);
+// As a check line writes it: escaped only when it holds a line feed.
+std::string CheckedName(std::string_view name, bool& escaped);
+
+// A name in a message: as it is when plain, else in single quotes, with
+// control characters and bytes that are not UTF-8 as $'\n' and $'\377'.
+std::string Quoted(std::string_view name);
+
+// Why a file could not be hashed, for a message: "No such file or directory",
+// "Is a directory", "Permission denied" or "read error".
+std::string FileProblem(const std::string& name, FileDigestStatus status);
+
+} // namespace cli
