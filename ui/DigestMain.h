@@ -13,6 +13,7 @@
 
 class DropFile;
 class HashThread;
+class Shredder;
 
 class DigestMain : public wxFrame
 {
@@ -85,6 +86,11 @@ public:
     std::function<bool(wxArrayString& paths)> m_chooseFiles;
     // Draws the eight-digit name a shredded file gets before removal. Tests replace it.
     std::function<wxString()> m_drawShredName;
+    // Removes the renamed file; empty means the real removal. Tests replace it.
+    std::function<bool(const wxString& path)> m_removeShredded;
+    // The shredder of the file being shredded, which holds it open across its
+    // passes; each pass's worker runs its pass through it. Null otherwise.
+    Shredder* m_shredder = nullptr;
 
 private:
     void BuildToolBar();

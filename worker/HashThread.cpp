@@ -1,6 +1,7 @@
 #include "worker/HashThread.h"
 
 #include "digest/Hasher.h"
+#include "digest/Shredder.h"
 #include "ui/DigestMain.h"
 #include "worker/MainThreadCall.h"
 #include "worker/WorkerWait.h"
@@ -55,7 +56,10 @@ void HashThread::Work()
 
     if (AskMainThread<bool>([frame] { return frame->CurrentMode() == DigestMain::Mode::Shred; }))
     {
-        if (!hasher.ShredPass(m_fileName))
+        // The shredder holds the file open across all passes (an open of our
+        // own would look like another program's): the pass goes through it.
+        Shredder* shredder = AskMainThread<Shredder*>([frame] { return frame->m_shredder; });
+        if (!shredder || !shredder->Pass())
             RunOnMainThread([frame] { frame->m_shredFailed = true; });
         return;
     }
