@@ -1,11 +1,12 @@
 // Speed and memory of one shred pass. Speed is set side by side with the
 // system's `shred -n 1` (coreutils), which also overwrites in place and syncs,
-// in the same run and on the same file; memory is the peak resident size
-// during a pass over a 1 GiB file.
+// in the same run and on the same file, on 256 MiB and on 1 GiB; memory is
+// the peak resident size during a pass over a 1 GiB file.
 #include "digest/Hasher.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,21 +72,24 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Both tools over the same 256 MiB file, alternating which goes first, so
-// that caches and disk state treat them alike. The reported time is ours.
+// Both tools over the same file (256 MiB or 1 GiB), alternating which goes
+// first, so that caches and disk state treat them alike. The reported time is
+// ours; the ratio of each round is taken, and the median of the rounds is
+// what counts (a single disturbed round does not move it).
 void BM_PassVsCoreutilsShred(benchmark::State& state)
 {
-    const std::uint64_t size = 256 * kMiB;
+    const std::uint64_t size = std::uint64_t(state.range(0)) * kMiB;
     BenchFile file(size);
     if (!file.Ok(size))
     {
-        state.SkipWithError("could not write the 256 MiB file");
+        state.SkipWithError("could not write the test file");
         return;
     }
     const wxString path = wxString::FromUTF8(file.Path().string());
     const std::string shredCommand = "shred -n 1 '" + file.Path().string() + "'";
 
     double ours = 0, theirs = 0;
+    std::vector<double> ratios;
     bool oursFirst = true;
     for (auto _ : state)
     {
@@ -116,16 +120,28 @@ void BM_PassVsCoreutilsShred(benchmark::State& state)
         oursFirst = !oursFirst;
         ours += oursNow;
         theirs += theirsNow;
+        ratios.push_back(theirsNow / oursNow);
         state.SetIterationTime(oursNow);
     }
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
     const double megabytes = double(size) / 1e6 * double(state.iterations());
     state.SetBytesProcessed(int64_t(size) * state.iterations());
     state.counters["ours_MBps"] = megabytes / ours;
     state.counters["shred_n1_MBps"] = megabytes / theirs;
     // Above 1 when our pass is the faster one.
     state.counters["ours_over_shred"] = theirs / ours;
+    state.counters["median_ours_over_shred"] = median;
+    state.counters["min_ours_over_shred"] = ratios.front();
+    state.counters["max_ours_over_shred"] = ratios.back();
 }
-BENCHMARK(BM_PassVsCoreutilsShred)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassVsCoreutilsShred)
+    ->Arg(256)
+    ->Arg(1024)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 // A field of /proc/self/status in KiB.
 long StatusKiB(const char* field)
