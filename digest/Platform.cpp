@@ -10,7 +10,6 @@
 #endif
 #include <windows.h>
 
-#include <wx/filename.h>
 
 namespace platform
 {

@@ -148,6 +148,13 @@ bool Shredder::Begin(const wxString& path)
             return refuse(Refusal::FolderRefuses, FolderOf(path));
     }
 
+    // Overwriting a file that then cannot be renamed and removed would destroy
+    // its data and still leave it behind: refuse before the first pass. Asked
+    // before our own open, which on Windows would stand in the way of the answer.
+    const platform::PathInfo target = platform::Inspect(m_result.target, false);
+    if (target.exists && target.isRegular &&
+        platform::CanRenameAndRemove(m_result.target) != platform::FolderVerdict::Allowed)
+        return refuse(Refusal::FolderRefuses, FolderOf(m_result.target));
     if (!m_file.OpenReadWrite(m_result.target))
     {
         if (m_file.LastOpenFailure() == platform::OpenFailure::InUse)
@@ -158,10 +165,6 @@ bool Shredder::Begin(const wxString& path)
         }
         return refuse(Refusal::NotWritable);
     }
-    // Overwriting a file that then cannot be renamed and removed would destroy
-    // its data and still leave it behind: refuse before the first pass.
-    if (platform::CanRenameAndRemove(m_result.target) != platform::FolderVerdict::Allowed)
-        return refuse(Refusal::FolderRefuses, FolderOf(m_result.target));
     if (!m_file.Identity(m_device, m_inode, m_links))
         return refuse(Refusal::NotWritable);
 
