@@ -1,12 +1,14 @@
 // Speed and memory of one shred pass. Speed is set side by side with the
 // system's `shred -n 1` (coreutils), which also overwrites in place and syncs,
 // in the same run and on the same file, on 256 MiB and on 1 GiB; memory is
-// the peak resident size during a pass over a 1 GiB file.
+// the peak resident size during a pass over a 1 GiB file, and the system's
+// unwritten page-cache data (Dirty) at its peak during that pass.
 #include "digest/Hasher.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -155,6 +158,18 @@ long StatusKiB(const char* field)
     return -1;
 }
 
+// A field of /proc/meminfo in KiB (the whole system's, not only ours).
+long MeminfoKiB(const char* field)
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(meminfo, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
 // Peak resident size of the whole process (libraries included) while a pass
 // runs over 1 GiB; the peak mark is reset just before, so the file written
 // for the test does not count.
@@ -169,11 +184,27 @@ void BM_PeakMemory1GiB(benchmark::State& state)
     }
     const wxString path = wxString::FromUTF8(file.Path().string());
     long peak = 0;
+    // The page cache's unwritten data, sampled while the pass runs: it must
+    // stay bounded too, not grow with the file until the final sync.
+    std::atomic<bool> running{false};
+    std::atomic<long> dirtyPeak{0};
+    const long dirtyBefore = MeminfoKiB("Dirty");
     for (auto _ : state)
     {
         std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak mark
+        running = true;
+        std::thread sampler([&] {
+            while (running)
+            {
+                dirtyPeak = std::max<long>(dirtyPeak, MeminfoKiB("Dirty"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
         Hasher hasher;
-        if (!hasher.ShredPass(path))
+        const bool passed = hasher.ShredPass(path);
+        running = false;
+        sampler.join();
+        if (!passed)
         {
             state.SkipWithError("the pass failed");
             return;
@@ -182,6 +213,8 @@ void BM_PeakMemory1GiB(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(size) * state.iterations());
     state.counters["peak_rss_MiB"] = double(peak) / 1024;
+    state.counters["dirty_before_MiB"] = double(dirtyBefore) / 1024;
+    state.counters["dirty_peak_MiB"] = double(dirtyPeak) / 1024;
 }
 BENCHMARK(BM_PeakMemory1GiB)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

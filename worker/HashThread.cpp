@@ -56,8 +56,8 @@ void HashThread::Work()
 
     if (AskMainThread<bool>([frame] { return frame->CurrentMode() == DigestMain::Mode::Shred; }))
     {
-        // The shredder holds the file open across all passes (an open of our
-        // own would look like another program's): the pass goes through it.
+        // The shredder holds the file open across all passes, with a lease that
+        // a second open, even our own, would break: the pass goes through it.
         Shredder* shredder = AskMainThread<Shredder*>([frame] { return frame->m_shredder; });
         if (!shredder || !shredder->Pass())
             RunOnMainThread([frame] { frame->m_shredFailed = true; });
