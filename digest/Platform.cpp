@@ -276,6 +276,7 @@ bool RemoveFile(const wxString& path)
 
 #if defined(__linux__)
 #include <linux/fs.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace platform
@@ -354,6 +355,29 @@ bool MayOverrideOwnership()
 bool MayOverrideOwnership()
 {
     return ::geteuid() == 0;
+}
+#endif
+
+#if defined(__linux__)
+// Whether a process's memory map (a /proc/<pid>/maps file) maps the file.
+bool MapsFile(const std::string& maps, std::uint64_t device, std::uint64_t inode)
+{
+    std::FILE* in = std::fopen(maps.c_str(), "re");
+    if (!in)
+        return false;
+    bool found = false;
+    char line[4096];
+    while (!found && std::fgets(line, sizeof line, in))
+    {
+        // address perms offset major:minor inode [path]
+        unsigned devMajor = 0, devMinor = 0;
+        unsigned long long number = 0;
+        if (std::sscanf(line, "%*s %*s %*s %x:%x %llu", &devMajor, &devMinor, &number) == 3 && number == inode &&
+            devMajor == major(device) && devMinor == minor(device))
+            found = true;
+    }
+    std::fclose(in);
+    return found;
 }
 #endif
 
@@ -688,6 +712,10 @@ bool OpenElsewhere(std::uint64_t device, std::uint64_t inode)
             }
         }
         ::closedir(descriptors);
+        // A program may map the file and close its descriptor: the mapping
+        // keeps the file open all the same.
+        if (!found)
+            found = MapsFile(std::string("/proc/") + process->d_name + "/maps", device, inode);
     }
     ::closedir(processes);
     return found;

@@ -129,9 +129,10 @@ enum class FolderVerdict
 // ownership, so that nothing is written to a file that cannot be removed.
 FolderVerdict CanRenameAndRemove(const wxString& path);
 
-// Whether a process other than this one has the file open, found by looking
-// through the open files of the processes this one may see. The fallback where
-// no lease can be had; false where the system offers no such listing.
+// Whether a process other than this one has the file open or mapped, found by
+// looking through the open files and memory maps of the processes this one may
+// see. The fallback where no lease can be had; false where the system offers
+// no such listing.
 bool OpenElsewhere(std::uint64_t device, std::uint64_t inode);
 
 // Removes the file (not following a link).

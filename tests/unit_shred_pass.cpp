@@ -30,6 +30,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -543,19 +544,51 @@ struct Attribute
     bool set;
 };
 
-// Another program with the file open, through a shell: the script gets the
-// path as $0 and touches $0.ready once the file is open. Killed by its id.
+// Maps the file shared and closes its descriptor: only the mapping keeps the
+// file open then. Runs in a forked child, forked before the shredder opens
+// anything, so the child shares no open file with it.
+void MapAndWait(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0 || ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) == MAP_FAILED)
+        return;
+    ::close(fd);
+    ::close(::open((path + ".ready").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    for (;;)
+        ::pause();
+}
+
+// How another process holds the file: a shell script, which gets the path as
+// $0 and touches $0.ready once the file is open, or a body run in a forked
+// child that does the same.
+struct OtherProgramCase
+{
+    const char* name;
+    const char* script;
+    void (*body)(const std::string& path);
+};
+
+const OtherProgramCase kAppender{
+    "Appending", "exec 3>>\"$0\"; touch \"$0.ready\"; while :; do echo x >&3; sleep 0.002; done", nullptr};
+const OtherProgramCase kReader{"Reading", "exec 3<\"$0\"; touch \"$0.ready\"; exec sleep 60", nullptr};
+const OtherProgramCase kMapper{"Mapped", nullptr, MapAndWait};
+
+// That other process, started and waited for until it holds the file; killed
+// by its id at the end.
 class OtherProgram
 {
 public:
-    OtherProgram(const fs::path& file, const std::string& script)
+    OtherProgram(const fs::path& file, const OtherProgramCase& how)
     {
         const std::string path = file.string();
         const std::string ready = path + ".ready";
         m_pid = ::fork();
         if (m_pid == 0)
         {
-            ::execl("/bin/sh", "sh", "-c", script.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            if (how.script)
+                ::execl("/bin/sh", "sh", "-c", how.script, path.c_str(), static_cast<char*>(nullptr));
+            else
+                how.body(path);
             ::_exit(127);
         }
         for (int wait = 0; m_pid > 0 && wait < 1000 && !m_ready; ++wait)
@@ -580,9 +613,6 @@ private:
     pid_t m_pid = -1;
     bool m_ready = false;
 };
-
-const char* const kAppender = "exec 3>>\"$0\"; touch \"$0.ready\"; while :; do echo x >&3; sleep 0.002; done";
-const char* const kReader = "exec 3<\"$0\"; touch \"$0.ready\"; exec sleep 60";
 
 // Names handed out in turn, the last one again and again.
 Shredder::NameDrawer Names(std::vector<std::string> names, int* draws = nullptr)
@@ -614,12 +644,6 @@ protected:
 
 // ---- Files another program has open ----
 
-struct OtherProgramCase
-{
-    const char* name;
-    const char* script;
-};
-
 class ShredderInUse : public ShredderTest, public ::testing::WithParamInterface<OtherProgramCase>
 {
 };
@@ -628,7 +652,7 @@ TEST_P(ShredderInUse, FileOpenElsewhereFailsEveryPassAndKeepsItsName)
 {
     const auto path = dir / "secret.txt";
     WriteAll(path, "secret\n");
-    OtherProgram other(path, GetParam().script);
+    OtherProgram other(path, GetParam());
     ASSERT_TRUE(other.Ready());
     int draws = 0;
     Shredder shredder(Names({"11111111"}, &draws));
@@ -643,8 +667,7 @@ TEST_P(ShredderInUse, FileOpenElsewhereFailsEveryPassAndKeepsItsName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShredderInUse,
-                         ::testing::Values(OtherProgramCase{"Appending", kAppender},
-                                           OtherProgramCase{"Reading", kReader}),
+                         ::testing::Values(kAppender, kReader, kMapper),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShredderTest, FileOpenedDuringThePassesFailsAndTheOpenerGoesOn)
@@ -697,10 +720,12 @@ TEST_F(ShredderTest, WithoutALeaseOtherProgramsOpenFilesAreLookedFor)
 {
     if (!RunsWithout("-lease"))
         return;
-    for (const bool held : {true, false})
+    const OtherProgramCase none{"None", nullptr, nullptr};
+    for (const OtherProgramCase& c : {kAppender, kMapper, none})
     {
-        SCOPED_TRACE(held ? "held open" : "not open");
-        const auto path = dir / (held ? "held" : "free");
+        SCOPED_TRACE(c.name);
+        const bool held = c.script || c.body;
+        const auto path = dir / c.name;
         WriteAll(path, "secret\n");
         if (::chown(path.c_str(), 65534, 65534) != 0 || ::chmod(path.c_str(), 0666) != 0)
             GTEST_SKIP() << "cannot give the file to another user here";
@@ -712,10 +737,10 @@ TEST_F(ShredderTest, WithoutALeaseOtherProgramsOpenFilesAreLookedFor)
         std::optional<OtherProgram> other;
         if (held)
         {
-            other.emplace(path, kAppender);
+            other.emplace(path, c);
             ASSERT_TRUE(other->Ready());
         }
-        Shredder shredder(Names({held ? "33333333" : "44444444"}));
+        Shredder shredder(Names({"33333333"}));
         const auto& result = Shred(shredder, path);
         if (held)
         {
