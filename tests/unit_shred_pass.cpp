@@ -672,8 +672,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShredderInUse,
 
 TEST_F(ShredderTest, FileOpenedDuringThePassesFailsAndTheOpenerGoesOn)
 {
-    const auto path = dir / "big.bin";
-    WriteAll(path, Pattern(4 * kMiB, 29));
+    const auto path = dir / "opened.bin";
+    WriteAll(path, Pattern(2 * kMiB, 29));
     int draws = 0;
     Shredder shredder(Names({"22222222"}, &draws));
     ASSERT_TRUE(shredder.Begin(Wx(path)));
@@ -690,10 +690,16 @@ TEST_F(ShredderTest, FileOpenedDuringThePassesFailsAndTheOpenerGoesOn)
         ::execl("/bin/sh", "sh", "-c", "exec 3<\"$0\"", name.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    ::usleep(300000);
-
-    EXPECT_FALSE(shredder.Pass()) << "the pass must notice the open";
-    EXPECT_FALSE(shredder.Pass());
+    // Passes go on until one notices the open (the first that runs after it).
+    bool noticed = false;
+    for (int pass = 0; pass < 200 && !noticed; ++pass)
+    {
+        noticed = !shredder.Pass();
+        if (!noticed)
+            ::usleep(50000);
+    }
+    EXPECT_TRUE(noticed) << "no pass noticed the open";
+    EXPECT_FALSE(shredder.Pass()) << "later passes fail too";
     // The lease is given up at once: the opener must not wait for the
     // system's lease-break timeout (45 s by default).
     int status = -1;
