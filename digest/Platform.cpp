@@ -259,7 +259,6 @@ bool RemoveFile(const wxString& path)
 #else // POSIX
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
