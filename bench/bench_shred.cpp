@@ -1,11 +1,14 @@
 // Speed and memory of one shred pass. Speed is set side by side with the
 // system's `shred -n 1` (coreutils), which also overwrites in place and syncs,
-// in the same run and on the same file; memory is the peak resident size
-// during a pass over a 1 GiB file.
+// in the same run and on the same file, on 256 MiB and on 1 GiB; memory is
+// the peak resident size during a pass over a 1 GiB file, and the system's
+// unwritten page-cache data (Dirty) at its peak during that pass.
 #include "digest/Hasher.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -71,21 +75,24 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-// Both tools over the same 256 MiB file, alternating which goes first, so
-// that caches and disk state treat them alike. The reported time is ours.
+// Both tools over the same file (256 MiB or 1 GiB), alternating which goes
+// first, so that caches and disk state treat them alike. The reported time is
+// ours; the ratio of each round is taken, and the median of the rounds is
+// what counts (a single disturbed round does not move it).
 void BM_PassVsCoreutilsShred(benchmark::State& state)
 {
-    const std::uint64_t size = 256 * kMiB;
+    const std::uint64_t size = std::uint64_t(state.range(0)) * kMiB;
     BenchFile file(size);
     if (!file.Ok(size))
     {
-        state.SkipWithError("could not write the 256 MiB file");
+        state.SkipWithError("could not write the test file");
         return;
     }
     const wxString path = wxString::FromUTF8(file.Path().string());
     const std::string shredCommand = "shred -n 1 '" + file.Path().string() + "'";
 
     double ours = 0, theirs = 0;
+    std::vector<double> ratios;
     bool oursFirst = true;
     for (auto _ : state)
     {
@@ -116,16 +123,28 @@ void BM_PassVsCoreutilsShred(benchmark::State& state)
         oursFirst = !oursFirst;
         ours += oursNow;
         theirs += theirsNow;
+        ratios.push_back(theirsNow / oursNow);
         state.SetIterationTime(oursNow);
     }
+    std::sort(ratios.begin(), ratios.end());
+    const std::size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
     const double megabytes = double(size) / 1e6 * double(state.iterations());
     state.SetBytesProcessed(int64_t(size) * state.iterations());
     state.counters["ours_MBps"] = megabytes / ours;
     state.counters["shred_n1_MBps"] = megabytes / theirs;
     // Above 1 when our pass is the faster one.
     state.counters["ours_over_shred"] = theirs / ours;
+    state.counters["median_ours_over_shred"] = median;
+    state.counters["min_ours_over_shred"] = ratios.front();
+    state.counters["max_ours_over_shred"] = ratios.back();
 }
-BENCHMARK(BM_PassVsCoreutilsShred)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassVsCoreutilsShred)
+    ->Arg(256)
+    ->Arg(1024)
+    ->UseManualTime()
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond);
 
 // A field of /proc/self/status in KiB.
 long StatusKiB(const char* field)
@@ -134,6 +153,18 @@ long StatusKiB(const char* field)
     std::string line;
     const std::string prefix = std::string(field) + ":";
     while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
+// A field of /proc/meminfo in KiB (the whole system's, not only ours).
+long MeminfoKiB(const char* field)
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(meminfo, line))
         if (line.rfind(prefix, 0) == 0)
             return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
     return -1;
@@ -153,11 +184,27 @@ void BM_PeakMemory1GiB(benchmark::State& state)
     }
     const wxString path = wxString::FromUTF8(file.Path().string());
     long peak = 0;
+    // The page cache's unwritten data, sampled while the pass runs: it must
+    // stay bounded too, not grow with the file until the final sync.
+    std::atomic<bool> running{false};
+    std::atomic<long> dirtyPeak{0};
+    const long dirtyBefore = MeminfoKiB("Dirty");
     for (auto _ : state)
     {
         std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak mark
+        running = true;
+        std::thread sampler([&] {
+            while (running)
+            {
+                dirtyPeak = std::max<long>(dirtyPeak, MeminfoKiB("Dirty"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
         Hasher hasher;
-        if (!hasher.ShredPass(path))
+        const bool passed = hasher.ShredPass(path);
+        running = false;
+        sampler.join();
+        if (!passed)
         {
             state.SkipWithError("the pass failed");
             return;
@@ -166,6 +213,8 @@ void BM_PeakMemory1GiB(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(size) * state.iterations());
     state.counters["peak_rss_MiB"] = double(peak) / 1024;
+    state.counters["dirty_before_MiB"] = double(dirtyBefore) / 1024;
+    state.counters["dirty_peak_MiB"] = double(dirtyPeak) / 1024;
 }
 BENCHMARK(BM_PeakMemory1GiB)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -28,6 +28,8 @@ public:
     const wxString& HashWhirlpool(const wxString& input, bool isFile);
 
     // One overwrite pass of the shredder over the file at path; false on any failure.
+    // Opens the file for this pass alone; the shredder's own passes go through
+    // the one open file of a Shredder (digest/Shredder.h).
     bool ShredPass(const wxString& path);
 
     const wxString& Digest() const { return m_digest; }

@@ -1,6 +1,8 @@
 // The one place that calls the operating system directly: a file opened for
-// writing in place, positioned reads and writes, syncs to stable storage and a
-// rename that never replaces. POSIX forms here, Win32 forms under _WIN32.
+// writing in place, positioned reads and writes, syncs to stable storage, a
+// write lease that tells whether another program has the file open, the checks
+// that foresee a refused rename or removal, and a rename that never replaces.
+// POSIX forms here, Win32 forms under _WIN32.
 #pragma once
 
 #include <wx/string.h>
@@ -13,6 +15,32 @@
 
 namespace platform
 {
+
+// Whether a file may be renamed and removed while this process holds it open.
+// Windows refuses that for a file opened without delete sharing, as ours is.
+#ifdef _WIN32
+constexpr bool kRenameWhileOpen = false;
+#else
+constexpr bool kRenameWhileOpen = true;
+#endif
+
+// Why the last OpenReadWrite failed.
+enum class OpenFailure
+{
+    None,
+    Missing,    // no such file, or a dangling link
+    NotRegular, // a folder, a FIFO, a device
+    Denied,     // modes, read-only or append-only or immutable file, read-only file system
+    InUse,      // another program holds it so that it cannot be opened (Windows sharing, a running program)
+    Other
+};
+
+enum class Lease
+{
+    Held,       // nobody else has the file open, and an open by anyone will be noticed
+    InUse,      // another process has the file open
+    Unavailable // no lease here (file system, ownership, system setting): check by other means
+};
 
 // A regular file open for reading and writing; closed with the object.
 class File
@@ -27,6 +55,7 @@ public:
     // and never truncates it, so later writes land on the file's own blocks.
     // False for anything but a regular file (a folder, a FIFO, a device).
     bool OpenReadWrite(const wxString& path);
+    OpenFailure LastOpenFailure() const { return m_openFailure; }
 
     // Reads up to size bytes from offset; fewer only at the end of the file.
     // Returns the count read, or -1 on an error.
@@ -37,6 +66,30 @@ public:
 
     // Forces the file's data (and its length) out of the caches to the disk.
     bool SyncData();
+
+    // Starts writing the range out to the disk without waiting for it, so the
+    // disk works while the next range is prepared. Only a hint: SyncData still
+    // decides. Does nothing where the system has no such call.
+    void StartWriteback(std::uint64_t offset, std::uint64_t size);
+    // Waits until an earlier started range has reached the disk, which keeps
+    // the amount of unwritten data bounded. A hint as well.
+    void WaitWriteback(std::uint64_t offset, std::uint64_t size);
+
+    // Flushes the whole file system the file is on (its folders included).
+    bool SyncFileSystem();
+
+    // A write lease: granted only while no other process has the file open,
+    // and broken (without waiting for us) as soon as one opens it. It belongs
+    // to this open file, so every read and write must go through this object.
+    Lease TakeWriteLease();
+    // True while a lease taken above still holds; false once somebody opened
+    // the file. True on systems where TakeWriteLease is a no-op.
+    bool LeaseHeld();
+    // Lets a program waiting on the lease go on; closing does it too.
+    void ReleaseLease();
+
+    // The file's identity and number of names (hard links); false on an error.
+    bool Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& links) const;
 
     // Closes the file; false when closing reports an error such as a write
     // that failed late. Closing a file that is not open does nothing.
@@ -49,8 +102,44 @@ private:
     void* m_handle = nullptr;
 #else
     int m_fd = -1;
+    bool m_leased = false;
 #endif
+    OpenFailure m_openFailure = OpenFailure::None;
 };
+
+// What lstat tells about a path, links not followed.
+struct PathInfo
+{
+    bool exists = false;
+    bool isLink = false;
+    bool isRegular = false;
+    std::uint64_t device = 0, inode = 0, links = 0;
+};
+PathInfo Inspect(const wxString& path, bool followLinks);
+
+// The absolute path with every link resolved; empty when that fails.
+wxString ResolveLinks(const wxString& path);
+
+enum class FolderVerdict
+{
+    Allowed,
+    NoPermission, // no write and search permission on the folder (effective ids)
+    Protected,    // an immutable or append-only folder
+    Sticky        // sticky folder, and neither the entry nor the folder is ours
+};
+// Whether the entry at path (not followed if it is a link) may be renamed
+// within its folder and removed. Foreseen from the modes, attributes and
+// ownership, so that nothing is written to a file that cannot be removed.
+FolderVerdict CanRenameAndRemove(const wxString& path);
+
+// Whether a process other than this one has the file open or mapped, found by
+// looking through the open files and memory maps of the processes this one may
+// see. The fallback where no lease can be had; false where the system offers
+// no such listing.
+bool OpenElsewhere(std::uint64_t device, std::uint64_t inode);
+
+// Removes the file (not following a link).
+bool RemoveFile(const wxString& path);
 
 enum class RenameResult
 {
@@ -63,8 +152,16 @@ enum class RenameResult
 // that already has the new name.
 RenameResult RenameNoReplace(const wxString& from, const wxString& to);
 
+enum class FolderSync
+{
+    Done,
+    NotPossible, // no sync can be had here: a folder without read permission, or one the system cannot sync
+    Failed
+};
+
 // Makes the folder's entries (names added, renamed or removed) durable. Does
 // nothing where the system offers no such call.
+FolderSync SyncFolderEntries(const wxString& folder);
 bool SyncFolder(const wxString& folder);
 
 // The console of a command-line front end.

@@ -8,15 +8,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
 
+#include <chrono>
+#include <csignal>
+#include <string>
+
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -46,6 +52,16 @@ wxString NotWritableText(const wxString& path)
 {
     return "Don't have 'write' access to Shred \"" + path +
            "\". Verify the file is available and you have 'write' permissions.";
+}
+
+wxString InUseLine(const wxString& path)
+{
+    return "\nError - another program has the file open: \n\"" + path + "\"\n";
+}
+
+wxString FolderRefusesLine(const wxString& folder)
+{
+    return "\nError - the folder does not allow the file to be renamed and removed: \n\"" + folder + "\"\n";
 }
 
 std::string ReadAll(const fs::path& path)
@@ -90,6 +106,50 @@ struct Attribute
     std::string flag;
     bool set;
 };
+
+// Another program that keeps the file open for appending and adds a line every
+// 2 ms, as a log writer does. Killed (by its id) at the end of the test.
+class Writer
+{
+public:
+    explicit Writer(const fs::path& file)
+    {
+        const std::string path = file.string();
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::execl("/bin/sh", "sh", "-c", "exec 3>>\"$0\"; while :; do echo x >&3; sleep 0.002; done", path.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Started once its first lines are in the file.
+        m_started = m_pid > 0 && PumpUntil(
+                                     [&] {
+                                         std::error_code error;
+                                         return fs::file_size(file, error) >= 4 && !error;
+                                     },
+                                     10000);
+    }
+    ~Writer()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Started() const { return m_started; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_started = false;
+};
+
+// Only the writer's lines: nothing of it was overwritten.
+bool OnlyWritersLines(const std::string& content)
+{
+    return !content.empty() && content.find_first_not_of("x\n") == std::string::npos;
+}
 
 class Shredder : public FrameTest
 {
@@ -306,35 +366,86 @@ TEST_F(Shredder, NoFreeNameMeansNotShredded)
     EXPECT_TRUE(frame->m_files.empty());
 }
 
-TEST_F(Shredder, FailedRenameIsNotReportedAsShredded)
+// ---- Foreseen before any byte is overwritten ----
+
+struct FolderCase
 {
-    // An immutable folder: its file stays writable, but no entry can be renamed.
-    const auto folder = dir.Path() / "locked";
+    const char* name;
+    const char* attribute; // chattr flag, or nullptr for the folder's mode
+    mode_t mode;
+};
+
+class ShredFolderRefusal : public Shredder, public ::testing::WithParamInterface<FolderCase>
+{
+};
+
+// A folder in which the file could be overwritten but neither renamed nor
+// removed: the data would be destroyed and the file of ciphertext left
+// behind. Refused before the first pass, with the not-writable box and lines.
+TEST_P(ShredFolderRefusal, IsRefusedBeforeAnyPass)
+{
+    const FolderCase& c = GetParam();
+    if (!c.attribute && !FileModesApplyOrRerun())
+        return;
+    const auto folder = dir.Path() / "folder";
     fs::create_directory(folder);
     const auto victim = folder / "report.txt";
-    std::ofstream(victim) << std::string(100, 'v');
-    Attribute lock(folder, "i");
-    if (!lock.set)
-        GTEST_SKIP() << "chattr +i is not available here";
+    const std::string original(100, 'v');
+    std::ofstream(victim) << original;
+    std::optional<Attribute> attribute;
+    if (c.attribute)
+    {
+        attribute.emplace(folder, c.attribute);
+        if (!attribute->set)
+            GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
+    }
+    else
+    {
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    }
     Choose({victim});
     DrawNames({"11111111"});
 
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
+                  ExpectBox().Text(NotWritableText(Wx(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
 
-    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)));
-    EXPECT_TRUE(fs::exists(victim));
-    EXPECT_EQ(fs::file_size(victim), 144u) << "the passes did run";
+    const std::string after = ReadAll(victim);
+    if (!c.attribute)
+        ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(after, original) << "not a byte may be overwritten";
+    EXPECT_TRUE(draws.empty());
+    EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(Wx(victim)) + FolderRefusesLine(Wx(folder)) +
+                                NotShreddedLine(Wx(victim)));
+    EXPECT_TRUE(frame->m_files.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShredFolderRefusal,
+                         ::testing::Values(FolderCase{"ImmutableFolder", "i", 0},
+                                           FolderCase{"AppendOnlyFolder", "a", 0},
+                                           FolderCase{"ReadOnlyFolder", nullptr, 0555}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Files that cannot be shredded ----
 
-TEST_F(Shredder, ImmutableFileIsReportedAndUntouched)
+struct AttributeCase
 {
-    const auto victim = dir.Write("immutable.txt", "keep me");
+    const char* name;
+    const char* attribute;
+};
+
+class ShredFileAttribute : public Shredder, public ::testing::WithParamInterface<AttributeCase>
+{
+};
+
+// Immutable and append-only files cannot be overwritten in place (not even by
+// root): both get the not-writable box and lines, and the next file goes on.
+TEST_P(ShredFileAttribute, IsReportedNotWritableAndUntouched)
+{
+    const auto victim = dir.Write("protected.txt", "keep me");
     const auto next = dir.Write("next.txt", "");
-    Attribute lock(victim, "i");
+    Attribute lock(victim, GetParam().attribute);
     if (!lock.set)
-        GTEST_SKIP() << "chattr +i is not available here";
+        GTEST_SKIP() << "chattr +" << GetParam().attribute << " is not available here";
     Choose({victim, next});
     DrawNames({"33333333"});
 
@@ -342,29 +453,15 @@ TEST_F(Shredder, ImmutableFileIsReportedAndUntouched)
                   ExpectBox().Text(NotWritableText(Wx(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
 
     EXPECT_EQ(ReadAll(victim), "keep me");
+    EXPECT_EQ(draws.size(), 1u) << "a name is drawn for the next file only";
     EXPECT_EQ(StatusText(),
               kStartLine + NotWritableLine(Wx(victim)) + NotShreddedLine(Wx(victim)) + ShreddedLine(Wx(next)));
     EXPECT_TRUE(frame->m_files.empty()) << "the list is emptied all the same";
 }
 
-TEST_F(Shredder, FailedPassesAreReportedAndTheFileKeepsItsName)
-{
-    // Append-only: the writability test passes, but opening for in-place
-    // writes is refused, so every pass fails.
-    const auto victim = dir.Write("appendonly.txt", "keep me");
-    Attribute appendOnly(victim, "a");
-    if (!appendOnly.set)
-        GTEST_SKIP() << "chattr +a is not available here";
-    Choose({victim});
-    DrawNames({"77777777"});
-
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
-
-    EXPECT_TRUE(draws.empty()) << "no name is drawn after a failed pass";
-    EXPECT_EQ(ReadAll(victim), "keep me");
-    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)));
-    EXPECT_TRUE(frame->m_files.empty());
-}
+INSTANTIATE_TEST_SUITE_P(Cases, ShredFileAttribute,
+                         ::testing::Values(AttributeCase{"Immutable", "i"}, AttributeCase{"AppendOnly", "a"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Shredder, ReadOnlyFileIsReportedAndUntouched)
 {
@@ -383,8 +480,8 @@ TEST_F(Shredder, ReadOnlyFileIsReportedAndUntouched)
 
 TEST_F(Shredder, FileThatVanishesDuringThePasses)
 {
-    // The file is removed as soon as the first pass opens it; that pass ends
-    // on the open handle, the two later ones find no file.
+    // The file is removed as soon as the first pass writes to it; that pass
+    // ends on the open file, the two later ones find no file.
     const auto victim = dir.Write("vanishing.bin", std::string(8 << 20, 'x'));
     Choose({victim});
     frame->m_wipePasses = 3;
@@ -392,7 +489,7 @@ TEST_F(Shredder, FileThatVanishesDuringThePasses)
 
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, victim.c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, victim.c_str(), IN_MODIFY), 0);
     std::atomic<bool> removed{false};
     std::thread remover([&] {
         pollfd ready{watch, POLLIN, 0};
@@ -416,22 +513,153 @@ TEST_F(Shredder, FileThatVanishesDuringThePasses)
     EXPECT_EQ(StatusText(), kStartLine + missingLine + missingLine + NotShreddedLine(Wx(victim)));
 }
 
-TEST_F(Shredder, SymlinkOverwritesTheTargetAndRemovesTheLink)
+// ---- Files in use, links, and what happens after the passes ----
+
+TEST_F(Shredder, FileAnotherProgramHasOpenIsNotShredded)
 {
-    // The writability test and the pass follow the link, so the target's
-    // content is destroyed; the rename and removal act on the link itself.
-    const auto target = dir.Write("target.bin", std::string(100, 't'));
-    const auto link = dir.Path() / "link.txt";
-    fs::create_symlink(target, link);
-    Choose({link});
-    DrawNames({"55555555"});
+    // A log writer keeps the file open: shredding it would leave the writer's
+    // descriptor on the removed file, its lines readable through it.
+    const auto victim = dir.Path() / "log.txt";
+    Writer writer(victim);
+    ASSERT_TRUE(writer.Started());
+    const auto next = dir.Write("next.txt", "");
+    Choose({victim, next});
+    DrawNames({"12121212"});
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
 
-    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(link)));
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"target.bin"});
-    EXPECT_EQ(fs::file_size(target), 144u);
-    EXPECT_EQ(ReadAll(target).find(std::string(16, 't')), std::string::npos);
+    EXPECT_TRUE(OnlyWritersLines(ReadAll(victim))) << "nothing of it may be overwritten";
+    EXPECT_EQ(draws.size(), 1u) << "a name is drawn for the next file only";
+    EXPECT_EQ(StatusText(), kStartLine + InUseLine(Wx(victim)) + NotShreddedLine(Wx(victim)) + ShreddedLine(Wx(next)));
+}
+
+TEST_F(Shredder, FileOpenedByAnotherProgramDuringThePassesIsNotShredded)
+{
+    // The file is big enough that its passes take a while; another program
+    // opens it as soon as the first pass writes. That program must not wait
+    // for the system's lease-break timeout (45 s by default), and the file
+    // keeps its name.
+    const auto victim = dir.Write("big.bin", std::string(64 << 20, 'b'));
+    Choose({victim});
+    DrawNames({"13131313"});
+
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, victim.c_str(), IN_MODIFY), 0);
+    std::atomic<bool> opened{false};
+    std::atomic<double> openSeconds{-1};
+    std::thread reader([&] {
+        pollfd ready{watch, POLLIN, 0};
+        if (poll(&ready, 1, 60000) != 1)
+            return;
+        const auto start = std::chrono::steady_clock::now();
+        opened = std::system(("cat '" + victim.string() + "' >/dev/null").c_str()) == 0;
+        openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    });
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+    PumpUntil([&] { return openSeconds >= 0; }, 60000);
+    reader.join();
+    ::close(watch);
+
+    ASSERT_TRUE(opened);
+    EXPECT_LT(openSeconds, 10.0) << "the other program waited for the lease to time out";
+    EXPECT_TRUE(draws.empty());
+    EXPECT_TRUE(fs::exists(victim));
+    EXPECT_EQ(StatusText(), kStartLine + InUseLine(Wx(victim)) + NotShreddedLine(Wx(victim)));
+}
+
+TEST_F(Shredder, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
+{
+    // The link and its target in different folders: the target is renamed in
+    // its own folder and removed, then the link goes; the report names both.
+    const auto targets = dir.Path() / "targets";
+    fs::create_directory(targets);
+    const auto target = targets / "target.bin";
+    std::ofstream(target) << std::string(100, 't');
+    const auto link = dir.Path() / "link.txt";
+    fs::create_symlink(target, link);
+    Choose({link});
+    frame->m_drawShredName = [&]() {
+        draws.push_back(fs::file_size(target));
+        return wxString("55555555");
+    };
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0], 144u) << "three passes over the target";
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(target)) + "\nRemoved the link to it: \"" + Wx(link) + "\"\n");
+    EXPECT_TRUE(Names(targets).empty()) << "the target must be gone";
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"targets"}) << "the link must be gone";
+}
+
+TEST_F(Shredder, HardLinkedFileSaysItsOtherNamesRemain)
+{
+    const auto victim = dir.Write("report.txt", std::string(100, 'h'));
+    const auto other = dir.Path() / "other-name.txt";
+    fs::create_hard_link(victim, other);
+    Choose({victim});
+    DrawNames({"66666666"});
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(victim)) +
+                                "\nOther names of this file remain (hard links: 1); they hold only its overwritten "
+                                "content.\n");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"other-name.txt"});
+    EXPECT_EQ(fs::file_size(other), 144u);
+    EXPECT_EQ(ReadAll(other).find(std::string(16, 'h')), std::string::npos);
+}
+
+TEST_F(Shredder, FolderThatCannotBeReadIsNoFailure)
+{
+    // Mode -wx: the file may be renamed and removed, but the folder cannot be
+    // opened to sync it. The file is gone, and that is what is reported.
+    if (!FileModesApplyOrRerun())
+        return;
+    const auto folder = dir.Path() / "dropbox";
+    fs::create_directory(folder);
+    const auto victim = folder / "report.txt";
+    std::ofstream(victim) << std::string(100, 'w');
+    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+    Choose({victim});
+    DrawNames({"77777777"});
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(draws.size(), 1u);
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(victim)));
+    EXPECT_TRUE(Names(folder).empty());
+}
+
+TEST_F(Shredder, RemovalThatFailsAfterTheRenameNamesTheLeftover)
+{
+    // The folder becomes immutable between the rename and the removal, so the
+    // real removal fails: the overwritten file stays under its drawn name.
+    const auto folder = dir.Path() / "folder";
+    fs::create_directory(folder);
+    const auto victim = folder / "report.txt";
+    std::ofstream(victim) << std::string(100, 'r');
+    Choose({victim});
+    DrawNames({"88888888"});
+    std::optional<Attribute> lock;
+    frame->m_removeShredded = [&](const wxString& path) {
+        lock.emplace(folder, "i");
+        return ::unlink(path.fn_str()) == 0;
+    };
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    if (!lock || !lock->set)
+        GTEST_SKIP() << "chattr +i is not available here";
+    const auto leftover = folder / "88888888";
+    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)) +
+                                "\nError - the overwritten file was renamed but not removed; it is left as: \n\"" +
+                                Wx(leftover) + "\"\n");
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"88888888"});
+    EXPECT_EQ(fs::file_size(leftover), 144u);
 }
 
 TEST_F(Shredder, CloseDuringARunStopsAfterThePassAndCloses)

@@ -1,8 +1,9 @@
 // The shred pass on real files of the temp folder's file system (ext4 here):
-// lengths, fresh ciphertext, blocks overwritten in place, failures; and the
-// platform calls it and the shredder rest on.
+// lengths, fresh ciphertext, blocks overwritten in place, failures; the
+// platform calls it and the shredder rest on; and the shredder's rules.
 #include "digest/Hasher.h"
 #include "digest/Platform.h"
+#include "digest/Shredder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -25,7 +28,9 @@
 #include <linux/fiemap.h>
 #include <linux/fs.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -487,6 +492,507 @@ TEST_F(ShredPassTest, PositionedWritesDoNotTruncate)
     ASSERT_TRUE(file.SyncData());
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(ReadAll(path), "01ab456789");
+}
+
+} // namespace
+
+// ---- The shredder: what it refuses, what it holds, what it reports ----
+
+namespace
+{
+
+using Outcome = Shredder::Outcome;
+using Refusal = Shredder::Refusal;
+
+// Runs the current test again in a child without the given capabilities
+// (root has them all) and reports its result here; false means the caller
+// returns. True in that child, and for a user who holds none of them anyway.
+bool RunsWithout(const std::string& capabilities)
+{
+    if (std::getenv("TALLYHASH_CAPS_DROPPED") || ::geteuid() != 0)
+        return true;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "TALLYHASH_CAPS_DROPPED=1 setpriv --inh-caps=-all --bounding-set=" + capabilities +
+                                " '" + self + "' --gtest_filter='" + info->test_suite_name() + "." + info->name() +
+                                "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_NE(WEXITSTATUS(status), 127) << "setpriv is missing";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed in the child: " << command;
+    return false;
+}
+
+const std::string kNoFileModes = "-dac_override,-dac_read_search";
+
+bool Chattr(const fs::path& path, const std::string& flag)
+{
+    return std::system(("chattr " + flag + " '" + path.string() + "' 2>/dev/null").c_str()) == 0;
+}
+
+// A file attribute (i: immutable, a: append-only) for the test's length.
+struct Attribute
+{
+    Attribute(fs::path p, std::string f) : path(std::move(p)), flag(std::move(f)), set(Chattr(path, "+" + flag)) {}
+    ~Attribute()
+    {
+        if (set)
+            Chattr(path, "-" + flag);
+    }
+    fs::path path;
+    std::string flag;
+    bool set;
+};
+
+// Maps the file shared and closes its descriptor: only the mapping keeps the
+// file open then. Runs in a forked child, forked before the shredder opens
+// anything, so the child shares no open file with it.
+void MapAndWait(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd < 0 || ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) == MAP_FAILED)
+        return;
+    ::close(fd);
+    ::close(::open((path + ".ready").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    for (;;)
+        ::pause();
+}
+
+// How another process holds the file: a shell script, which gets the path as
+// $0 and touches $0.ready once the file is open, or a body run in a forked
+// child that does the same.
+struct OtherProgramCase
+{
+    const char* name;
+    const char* script;
+    void (*body)(const std::string& path);
+};
+
+const OtherProgramCase kAppender{
+    "Appending", "exec 3>>\"$0\"; touch \"$0.ready\"; while :; do echo x >&3; sleep 0.002; done", nullptr};
+const OtherProgramCase kReader{"Reading", "exec 3<\"$0\"; touch \"$0.ready\"; exec sleep 60", nullptr};
+const OtherProgramCase kMapper{"Mapped", nullptr, MapAndWait};
+
+// That other process, started and waited for until it holds the file; killed
+// by its id at the end.
+class OtherProgram
+{
+public:
+    OtherProgram(const fs::path& file, const OtherProgramCase& how)
+    {
+        const std::string path = file.string();
+        const std::string ready = path + ".ready";
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            if (how.script)
+                ::execl("/bin/sh", "sh", "-c", how.script, path.c_str(), static_cast<char*>(nullptr));
+            else
+                how.body(path);
+            ::_exit(127);
+        }
+        for (int wait = 0; m_pid > 0 && wait < 1000 && !m_ready; ++wait)
+        {
+            m_ready = fs::exists(ready);
+            if (!m_ready)
+                ::usleep(10000);
+        }
+        fs::remove(ready);
+    }
+    ~OtherProgram()
+    {
+        if (m_pid > 0)
+        {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Ready() const { return m_ready; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+// Names handed out in turn, the last one again and again.
+Shredder::NameDrawer Names(std::vector<std::string> names, int* draws = nullptr)
+{
+    auto count = std::make_shared<std::size_t>(0);
+    return [names, count, draws] {
+        if (draws)
+            ++*draws;
+        return wxString(names[std::min((*count)++, names.size() - 1)]);
+    };
+}
+
+class ShredderTest : public ShredPassTest
+{
+protected:
+    // Begin, then passes (as the window runs them, whatever Begin said), then Finish.
+    const Shredder::Result& Shred(Shredder& shredder, const fs::path& path, int passes = 3)
+    {
+        accepted = shredder.Begin(Wx(path));
+        for (int pass = 0; pass < passes; ++pass)
+            passed.push_back(shredder.Pass());
+        return shredder.Finish();
+    }
+    int CountPassed() const { return int(std::count(passed.begin(), passed.end(), true)); }
+
+    bool accepted = false;
+    std::vector<bool> passed;
+};
+
+// ---- Files another program has open ----
+
+class ShredderInUse : public ShredderTest, public ::testing::WithParamInterface<OtherProgramCase>
+{
+};
+
+TEST_P(ShredderInUse, FileOpenElsewhereFailsEveryPassAndKeepsItsName)
+{
+    const auto path = dir / "secret.txt";
+    WriteAll(path, "secret\n");
+    OtherProgram other(path, GetParam());
+    ASSERT_TRUE(other.Ready());
+    int draws = 0;
+    Shredder shredder(Names({"11111111"}, &draws));
+
+    const auto& result = Shred(shredder, path);
+
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(result.outcome, Outcome::InUse);
+    EXPECT_EQ(CountPassed(), 0) << "every pass fails";
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(ReadAll(path).rfind("secret\n", 0), 0u) << "nothing may be overwritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShredderInUse,
+                         ::testing::Values(kAppender, kReader, kMapper),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShredderTest, FileOpenedDuringThePassesFailsAndTheOpenerGoesOn)
+{
+    const auto path = dir / "opened.bin";
+    WriteAll(path, Pattern(2 * kMiB, 29));
+    int draws = 0;
+    Shredder shredder(Names({"22222222"}, &draws));
+    ASSERT_TRUE(shredder.Begin(Wx(path)));
+    ASSERT_TRUE(shredder.Pass());
+
+    // Another program opens the file; its open waits for our lease. (A
+    // program: a forked copy of this process would share our open file, and
+    // with it the lease, until it execs.)
+    const std::string name = path.string();
+    const pid_t opener = ::fork();
+    ASSERT_GE(opener, 0);
+    if (opener == 0)
+    {
+        ::execl("/bin/sh", "sh", "-c", "exec 3<\"$0\"", name.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Passes go on until one notices the open (the first that runs after it).
+    bool noticed = false;
+    for (int pass = 0; pass < 200 && !noticed; ++pass)
+    {
+        noticed = !shredder.Pass();
+        if (!noticed)
+            ::usleep(50000);
+    }
+    EXPECT_TRUE(noticed) << "no pass noticed the open";
+    EXPECT_FALSE(shredder.Pass()) << "later passes fail too";
+    // The lease is given up at once: the opener must not wait for the
+    // system's lease-break timeout (45 s by default).
+    int status = -1;
+    for (int wait = 0; wait < 100 && ::waitpid(opener, &status, WNOHANG) == 0; ++wait)
+        ::usleep(100000);
+    if (status == -1)
+    {
+        ::kill(opener, SIGKILL);
+        ::waitpid(opener, nullptr, 0);
+        ADD_FAILURE() << "the other program is still waiting for the lease";
+    }
+    else
+    {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program could not open the file";
+    }
+    EXPECT_EQ(shredder.Finish().outcome, Outcome::InUse);
+    EXPECT_EQ(draws, 0);
+    EXPECT_TRUE(fs::exists(path)) << "the file keeps its name";
+}
+
+// Where no lease can be had (here: not the file's owner, and no CAP_LEASE),
+// the open files of the other processes are looked through instead.
+TEST_F(ShredderTest, WithoutALeaseOtherProgramsOpenFilesAreLookedFor)
+{
+    if (!RunsWithout("-lease"))
+        return;
+    const OtherProgramCase none{"None", nullptr, nullptr};
+    for (const OtherProgramCase& c : {kAppender, kMapper, none})
+    {
+        SCOPED_TRACE(c.name);
+        const bool held = c.script || c.body;
+        const auto path = dir / c.name;
+        WriteAll(path, "secret\n");
+        if (::chown(path.c_str(), 65534, 65534) != 0 || ::chmod(path.c_str(), 0666) != 0)
+            GTEST_SKIP() << "cannot give the file to another user here";
+        {
+            platform::File probe;
+            ASSERT_TRUE(probe.OpenReadWrite(Wx(path)));
+            ASSERT_EQ(probe.TakeWriteLease(), platform::Lease::Unavailable) << "the fixture must deny the lease";
+        }
+        std::optional<OtherProgram> other;
+        if (held)
+        {
+            other.emplace(path, c);
+            ASSERT_TRUE(other->Ready());
+        }
+        Shredder shredder(Names({"33333333"}));
+        const auto& result = Shred(shredder, path);
+        if (held)
+        {
+            EXPECT_EQ(result.outcome, Outcome::InUse);
+            EXPECT_EQ(ReadAll(path).rfind("secret\n", 0), 0u);
+        }
+        else
+        {
+            EXPECT_EQ(result.outcome, Outcome::Shredded);
+            EXPECT_FALSE(fs::exists(path));
+        }
+    }
+}
+
+// ---- Refused before any byte is overwritten ----
+
+struct FolderCase
+{
+    const char* name;
+    const char* attribute;    // chattr flag on the folder, or nullptr
+    mode_t mode;              // the folder's mode otherwise
+    bool foreignOwners;       // folder and file belong to another user
+    const char* withoutCaps;  // capabilities the case needs dropped, or nullptr
+};
+
+class ShredderFolderRefusal : public ShredderTest, public ::testing::WithParamInterface<FolderCase>
+{
+};
+
+TEST_P(ShredderFolderRefusal, FolderThatWouldKeepTheFileIsRefusedBeforeAnyPass)
+{
+    const FolderCase& c = GetParam();
+    if (c.withoutCaps && !RunsWithout(c.withoutCaps))
+        return;
+    const auto folder = dir / "folder";
+    fs::create_directory(folder);
+    const auto path = folder / "report.txt";
+    const std::string original = Pattern(1000, 31);
+    WriteAll(path, original);
+    if (c.foreignOwners && (::chown(path.c_str(), 65534, 65534) != 0 || ::chmod(path.c_str(), 0666) != 0 ||
+                            ::chown(folder.c_str(), 65534, 65534) != 0))
+        GTEST_SKIP() << "cannot give the files to another user here";
+    std::optional<Attribute> attribute;
+    if (c.attribute)
+    {
+        attribute.emplace(folder, c.attribute);
+        if (!attribute->set)
+            GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
+    }
+    else
+    {
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    }
+
+    int draws = 0;
+    Shredder shredder(Names({"55555555"}, &draws));
+    const auto& result = Shred(shredder, path);
+    // The system agrees that the file could not have been renamed.
+    const bool renamable = ::rename(path.c_str(), (folder / "66666666").c_str()) == 0;
+    if (!c.attribute)
+        ::chmod(folder.c_str(), 0755);
+
+    EXPECT_FALSE(renamable) << "the fixture must really refuse the rename";
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(result.outcome, Outcome::Refused);
+    EXPECT_EQ(result.refusal, Refusal::FolderRefuses);
+    EXPECT_EQ(result.refusingFolder, Wx(folder));
+    EXPECT_EQ(CountPassed(), 0);
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(ReadAll(path), original) << "not a byte may be overwritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShredderFolderRefusal,
+    ::testing::Values(FolderCase{"Immutable", "i", 0, false, nullptr}, FolderCase{"AppendOnly", "a", 0, false, nullptr},
+                      FolderCase{"ReadOnly", nullptr, 0555, false, "-dac_override,-dac_read_search"},
+                      FolderCase{"StickyAndNotOurs", nullptr, 01777, true, "-dac_override,-dac_read_search,-fowner"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShredderTest, FilesThatCannotBeOverwrittenInPlaceAreRefused)
+{
+    const auto appendOnly = dir / "append-only";
+    const auto immutable = dir / "immutable";
+    const auto fifo = dir / "fifo";
+    const auto dangling = dir / "dangling";
+    for (const auto& p : {appendOnly, immutable})
+        WriteAll(p, "keep me");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(dir / "nowhere", dangling);
+    Attribute a(appendOnly, "a"), i(immutable, "i");
+    if (!a.set || !i.set)
+        GTEST_SKIP() << "chattr is not available here";
+
+    for (const fs::path& path : {appendOnly, immutable, fifo, dangling, dir / "missing"})
+    {
+        SCOPED_TRACE(path.filename().string());
+        Shredder shredder(Names({"77777777"}));
+        passed.clear();
+        const auto& result = Shred(shredder, path);
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_EQ(result.refusal, Refusal::NotWritable);
+        EXPECT_EQ(CountPassed(), 0);
+    }
+    EXPECT_EQ(ReadAll(appendOnly), "keep me");
+    EXPECT_EQ(ReadAll(immutable), "keep me");
+}
+
+// ---- After the passes ----
+
+TEST_F(ShredderTest, FolderThatCannotBeReadForItsSyncIsNoFailure)
+{
+    if (!RunsWithout(kNoFileModes))
+        return;
+    const auto folder = dir / "dropbox";
+    fs::create_directory(folder);
+    const auto path = folder / "report.txt";
+    WriteAll(path, Pattern(1000, 37));
+    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+    const auto sync = platform::SyncFolderEntries(Wx(folder));
+
+    Shredder shredder(Names({"88888888"}));
+    const Shredder::Result result = Shred(shredder, path);
+    ::chmod(folder.c_str(), 0755);
+
+    EXPECT_EQ(sync, platform::FolderSync::NotPossible) << "the fixture's folder must refuse the sync";
+    EXPECT_EQ(result.outcome, Outcome::Shredded);
+    EXPECT_FALSE(result.removalMayNotBeOnDisk);
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(ShredderTest, RemovalThatFailsAfterTheRenameNamesTheLeftover)
+{
+    const auto folder = dir / "folder";
+    fs::create_directory(folder);
+    const auto path = folder / "report.txt";
+    const std::string original = Pattern(1000, 41);
+    WriteAll(path, original);
+    // The folder becomes immutable between the rename and the removal; the
+    // real removal then fails.
+    std::optional<Attribute> lock;
+    Shredder shredder(Names({"12345678"}), [&](const wxString& renamed) {
+        lock.emplace(folder, "i");
+        return platform::RemoveFile(renamed);
+    });
+    const auto& result = Shred(shredder, path);
+    if (!lock || !lock->set)
+        GTEST_SKIP() << "chattr +i is not available here";
+
+    EXPECT_EQ(result.outcome, Outcome::NotRemoved);
+    EXPECT_EQ(result.leftover, Wx(folder / "12345678"));
+    EXPECT_FALSE(fs::exists(path));
+    const std::string left = ReadAll(folder / "12345678");
+    EXPECT_EQ(left.size(), PaddedLength(PaddedLength(PaddedLength(original.size()))));
+    EXPECT_EQ(SurvivingBlock(original, left), std::string::npos);
+}
+
+TEST_F(ShredderTest, FileReplacedDuringThePassesIsLeftAlone)
+{
+    // Between two passes another file takes the name: it is not ours to
+    // rename or remove, and the shred is not reported done.
+    const auto path = dir / "report.txt";
+    WriteAll(path, Pattern(1000, 43));
+    int draws = 0;
+    Shredder shredder(Names({"23232323"}, &draws));
+    ASSERT_TRUE(shredder.Begin(Wx(path)));
+    ASSERT_TRUE(shredder.Pass());
+    const auto newcomer = dir / "newcomer";
+    WriteAll(newcomer, "someone else's");
+    ASSERT_EQ(::rename(newcomer.c_str(), path.c_str()), 0);
+    EXPECT_TRUE(shredder.Pass());
+
+    EXPECT_EQ(shredder.Finish().outcome, Outcome::PassFailed);
+    EXPECT_EQ(draws, 0);
+    EXPECT_EQ(ReadAll(path), "someone else's");
+}
+
+TEST_F(ShredderTest, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
+{
+    const auto targets = dir / "targets";
+    fs::create_directory(targets);
+    const auto target = targets / "target.bin";
+    const std::string original = Pattern(1000, 47);
+    WriteAll(target, original);
+    const auto link = dir / "link";
+    const auto linkToLink = dir / "link-to-link";
+    fs::create_symlink(target, link);
+    fs::create_symlink(link, linkToLink);
+    std::uintmax_t sizeAtDraw = 0;
+    Shredder shredder([&] {
+        sizeAtDraw = fs::file_size(target);
+        return wxString("34343434");
+    });
+
+    const auto& result = Shred(shredder, linkToLink);
+
+    EXPECT_EQ(result.outcome, Outcome::Shredded);
+    EXPECT_TRUE(result.viaLink);
+    EXPECT_EQ(result.target, Wx(target)) << "every link is followed to the file";
+    EXPECT_TRUE(result.linkRemoved);
+    EXPECT_EQ(sizeAtDraw, PaddedLength(PaddedLength(PaddedLength(original.size()))));
+    EXPECT_TRUE(fs::is_empty(targets)) << "the file itself must be gone";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(linkToLink))) << "the chosen link must be gone";
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "a link the user did not choose stays";
+}
+
+TEST_F(ShredderTest, HardLinkedFileSaysHowManyOtherNamesRemain)
+{
+    for (int others : {1, 2})
+    {
+        SCOPED_TRACE(others);
+        const auto path = dir / "report.txt";
+        const std::string original = Pattern(1000, 53);
+        WriteAll(path, original);
+        std::vector<fs::path> names;
+        for (int i = 0; i < others; ++i)
+        {
+            names.push_back(dir / ("other" + std::to_string(i)));
+            fs::create_hard_link(path, names.back());
+        }
+        Shredder shredder(Names({"45454545"}));
+        const auto& result = Shred(shredder, path);
+
+        EXPECT_EQ(result.outcome, Outcome::Shredded);
+        EXPECT_EQ(result.otherNames, std::uint64_t(others));
+        EXPECT_FALSE(fs::exists(path));
+        for (const auto& name : names)
+        {
+            EXPECT_EQ(SurvivingBlock(original, ReadAll(name)), std::string::npos) << name;
+            fs::remove(name);
+        }
+    }
+}
+
+TEST_F(ShredderTest, PlainFileIsShreddedAndNothingElseIsSaid)
+{
+    const auto path = dir / "report.txt";
+    WriteAll(path, Pattern(1000, 59));
+    Shredder shredder(Names({"56565656"}));
+    const auto& result = Shred(shredder, path);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(CountPassed(), 3);
+    EXPECT_EQ(result.outcome, Outcome::Shredded);
+    EXPECT_FALSE(result.viaLink);
+    EXPECT_EQ(result.otherNames, 0u);
+    EXPECT_FALSE(result.removalMayNotBeOnDisk);
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 class DropFile;
 class HashThread;
+class Shredder;
 
 class DigestMain : public wxFrame, public WorkerClient
 {
@@ -53,6 +54,7 @@ public:
     void ReportMissingFile(const wxString& path) override;
     void ReportUnreadableFile(const wxString& path) override;
     void ShredPassFailed() override;
+    Shredder* ShredderForPass() override { return m_shredder; }
     void ShowProgress(std::uint64_t done, std::uint64_t total) override;
     bool StopRequested() const override { return m_stopRequested.load(); }
 
@@ -121,6 +123,11 @@ public:
     std::unique_ptr<ShortcutRouter> m_shortcuts;
     // Draws the eight-digit name a shredded file gets before removal. Tests replace it.
     std::function<wxString()> m_drawShredName;
+    // Removes the renamed file; empty means the real removal. Tests replace it.
+    std::function<bool(const wxString& path)> m_removeShredded;
+    // The shredder of the file being shredded, which holds it open across its
+    // passes; each pass's worker runs its pass through it. Null otherwise.
+    Shredder* m_shredder = nullptr;
 
 private:
     void BuildToolBar();

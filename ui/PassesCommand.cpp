@@ -1,6 +1,8 @@
 // Options > Set passes for Wipe: how many overwrite passes the shredder makes.
 #include "ui/DigestMain.h"
 
+#include "digest/Shredder.h"
+
 #include <wx/numdlg.h>
 
 void DigestMain::OnSetPasses(wxCommandEvent&)
@@ -8,7 +10,7 @@ void DigestMain::OnSetPasses(wxCommandEvent&)
     const long current = m_wipePasses;
     const long chosen = wxGetNumberFromUser(
         _("Set the number of times a files is to be overwritten\nwith ramdom data (between 2 and 15)"), _("Passes:"),
-        _("Select number of passes..."), current, 2, 15, this);
+        _("Select number of passes..."), current, shredding::kMinPasses, shredding::kMaxPasses, this);
     // -1 is Cancel; anything else outside the range falls back to the default too.
-    m_wipePasses = chosen >= 2 && chosen <= 15 ? static_cast<int>(chosen) : 3;
+    m_wipePasses = shredding::PassesInRange(chosen) ? static_cast<int>(chosen) : shredding::kDefaultPasses;
 }

@@ -1,23 +1,16 @@
-// The shredder: after the user confirms, every chosen file gets the set number
-// of overwrite passes, each on its own worker, then a random name and removal.
+// The shredder in the window: after the user confirms, every chosen file gets
+// the set number of overwrite passes, each on its own worker, then a random
+// name and removal. The rules live in the engine's Shredder; here its result
+// becomes boxes and lines.
 #include "ui/DigestMain.h"
 
-#include "digest/Platform.h"
+#include "digest/Shredder.h"
 #include "worker/HashThread.h"
 
 #include <wx/filename.h>
 
 namespace
 {
-
-// Names tried before giving up on a folder where every drawn name is taken; a
-// real draw meets a taken name about once in 10^8 per file of that form.
-constexpr int kNameDraws = 100;
-
-bool PassesInRange(int passes)
-{
-    return passes >= 2 && passes <= 15;
-}
 
 wxString Confirmation(const wxArrayString& files, int passes)
 {
@@ -31,45 +24,67 @@ wxString Confirmation(const wxArrayString& files, int passes)
     return text;
 }
 
-// Gives the overwritten file a name of eight random digits in its folder and
-// removes it. Never replaces another file: a taken name means a new draw.
-// True only when the file is gone and the folder says so on the disk.
-bool RenameAndRemove(DigestMain& frame, wxFileName name)
+wxString Quoted(const wxString& path)
 {
-    const wxString oldPath = name.GetFullPath();
-    name.ClearExt();
-    for (int draw = 0; draw < kNameDraws; ++draw)
+    return "\"" + path + "\"";
+}
+
+// The lines that tell what happened to one file after its passes.
+void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, const Shredder::Result& result)
+{
+    wxTextCtrl& status = *frame.m_statusText;
+    const wxString notShredded = _("\nAn error occurred while attempting to Shred: \n") + Quoted(fullPath) + "\n";
+    switch (result.outcome)
     {
-        name.SetName(frame.m_drawShredName());
-        const wxString newPath = name.GetFullPath();
-        switch (platform::RenameNoReplace(oldPath, newPath))
-        {
-        case platform::RenameResult::Taken:
-            continue;
-        case platform::RenameResult::Failed:
-            return false;
-        case platform::RenameResult::Done:
-            // The folder sync makes the removal, and with it the loss of the
-            // old name, reach the disk.
-            return wxRemoveFile(newPath) && platform::SyncFolder(name.GetPath());
-        }
+    case Shredder::Outcome::Shredded:
+        // Through a link it is the file the link pointed to that was shredded.
+        status.AppendText(_("\nSuccessfully Shredded: ") + Quoted(result.viaLink ? result.target : path) + "\n");
+        if (result.viaLink)
+            status.AppendText((result.linkRemoved ? _("\nRemoved the link to it: ")
+                                                  : _("\nError - couldn't remove the link to it: \n")) +
+                              Quoted(fullPath) + "\n");
+        if (result.otherNames > 0)
+            status.AppendText(wxString::Format(_("\nOther names of this file remain (hard links: %llu); they hold "
+                                                 "only its overwritten content.\n"),
+                                               static_cast<unsigned long long>(result.otherNames)));
+        if (result.removalMayNotBeOnDisk)
+            status.AppendText(_("\nThe removal may not be on the disk yet: the folder could not be synced.\n"));
+        break;
+    case Shredder::Outcome::InUse:
+        status.AppendText(_("\nError - another program has the file open: \n") + Quoted(fullPath) + "\n");
+        status.AppendText(notShredded);
+        break;
+    case Shredder::Outcome::NotRemoved:
+        status.AppendText(notShredded);
+        status.AppendText(_("\nError - the overwritten file was renamed but not removed; it is left as: \n") +
+                          Quoted(result.leftover) + "\n");
+        break;
+    default:
+        status.AppendText(notShredded);
+        break;
     }
-    return false;
 }
 
 void ShredOne(DigestMain& frame, const wxString& path)
 {
     frame.m_shredFailed = false;
-    const wxFileName name(path);
-    const wxString fullPath = name.GetFullPath();
+    const wxString fullPath = wxFileName(path).GetFullPath();
 
-    if (wxFileName::IsFileWritable(fullPath))
+    // Everything that can be foreseen is checked here, before any byte is
+    // overwritten; the file then stays open, held against other programs,
+    // until Finish.
+    Shredder shredder(frame.m_drawShredName, frame.m_removeShredded);
+    const bool accepted = shredder.Begin(path);
+    if (accepted || shredder.GetResult().outcome == Shredder::Outcome::InUse)
     {
+        // A file another program has open gets its passes too, and every one fails.
+        frame.m_shredder = &shredder;
         // m_wipePasses is read before every pass: Set passes stays live during a run.
         for (int pass = 0; pass < frame.m_wipePasses && !frame.CloseRequested(); ++pass)
         {
             frame.RunWorker(path, 0);
         }
+        frame.m_shredder = nullptr;
     }
     else
     {
@@ -78,16 +93,17 @@ void ShredOne(DigestMain& frame, const wxString& path)
                      _("File error..."), wxOK | wxICON_ERROR);
         frame.m_statusText->AppendText(_("\nError - don't have write access to overwrite (Shred) file: \n\"") +
                                        fullPath + "\"\n");
+        if (shredder.GetResult().refusal == Shredder::Refusal::FolderRefuses)
+            frame.m_statusText->AppendText(
+                _("\nError - the folder does not allow the file to be renamed and removed: \n") +
+                Quoted(shredder.GetResult().refusingFolder) + "\n");
     }
 
     // A close during the passes stops here: the file keeps its name.
     if (frame.CloseRequested())
         return;
 
-    if (!frame.m_shredFailed && wxFileName::IsFileWritable(fullPath) && RenameAndRemove(frame, name))
-        frame.m_statusText->AppendText(_("\nSuccessfully Shredded: \"") + path + "\"\n");
-    else
-        frame.m_statusText->AppendText(_("\nAn error occurred while attempting to Shred: \n\"") + fullPath + "\"\n");
+    Report(frame, path, fullPath, shredder.Finish());
 }
 
 } // namespace
@@ -103,8 +119,8 @@ void DigestMain::ShredFiles()
     // Busy from here, the confirmation box included.
     BeginRun();
 
-    if (!PassesInRange(m_wipePasses))
-        m_wipePasses = 3;
+    if (!shredding::PassesInRange(m_wipePasses))
+        m_wipePasses = shredding::kDefaultPasses;
     const int answer =
         wxMessageBox(Confirmation(m_files, m_wipePasses), _("Proceed?"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
 

@@ -1,7 +1,7 @@
 #include "worker/HashThread.h"
 
 #include "digest/FileDigest.h"
-#include "digest/Hasher.h"
+#include "digest/Shredder.h"
 #include "worker/MainThreadCall.h"
 #include "worker/WorkerClient.h"
 #include "worker/WorkerProgress.h"
@@ -58,8 +58,10 @@ void HashThread::Work()
     const RunMode mode = AskMainThread<RunMode>([frame] { return frame->CurrentMode(); });
     if (mode == RunMode::Shred)
     {
-        Hasher hasher;
-        if (!hasher.ShredPass(path))
+        // The shredder holds the file open across all passes, with a lease that
+        // a second open, even our own, would break: the pass goes through it.
+        Shredder* shredder = AskMainThread<Shredder*>([frame] { return frame->ShredderForPass(); });
+        if (!shredder || !shredder->Pass())
             RunOnMainThread([frame] { frame->ShredPassFailed(); });
         return;
     }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class Shredder;
+
 enum class RunMode
 {
     HashOnly,
@@ -29,6 +31,8 @@ public:
     virtual void VerifyDigest(int index, const wxString& algorithm) = 0;
     virtual void ReportMissingFile(const wxString& path) = 0;
     virtual void ReportUnreadableFile(const wxString& path) = 0;
+    // Shred: the shredder holding the current file open for its passes.
+    virtual Shredder* ShredderForPass() = 0;
     // Shred: one pass over the current file failed.
     virtual void ShredPassFailed() = 0;
     // How far the current file (or pass) has come.

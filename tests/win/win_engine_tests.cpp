@@ -1,11 +1,13 @@
 // The engine on Windows, as a console program (run under Wine here): published
 // known answers through text and through files, texts held as UTF-16, wide file
 // names, and the Windows forms of the platform layer (in-place writes at 64-bit
-// offsets, FlushFileBuffers, the rename that never replaces) under the shred pass.
+// offsets, FlushFileBuffers, the rename that never replaces) under the shred pass
+// and the shredder.
 #include "digest/Algorithms.h"
 #include "digest/Hasher.h"
 #include "digest/Platform.h"
 #include "digest/ShredName.h"
+#include "digest/Shredder.h"
 #include "tests/KnownAnswerSuite.h"
 #include "tests/support/EngineEnvironment.h"
 #include "tests/support/ScratchDir.h"
@@ -325,6 +327,35 @@ TEST(ShredName, EightDecimalDigitsThatVary)
     }
     std::sort(names.begin(), names.end());
     EXPECT_NE(names.front(), names.back());
+}
+
+// A file another program holds open for writing cannot be opened without
+// write sharing: that is how the shredder tells it is in use on Windows.
+TEST(Shredder, FileHeldOpenForWritingIsInUseAndKeepsItsName)
+{
+    ScratchDir dir;
+    const fs::path path = dir.Write(kWideName, "secret");
+    {
+        std::ofstream holder(path, std::ios::binary | std::ios::app);
+        ASSERT_TRUE(holder.is_open());
+        Shredder shredder([] { return wxString("12345678"); });
+        EXPECT_FALSE(shredder.Begin(WxPath(path)));
+        EXPECT_FALSE(shredder.Pass());
+        EXPECT_EQ(shredder.Finish().outcome, Shredder::Outcome::InUse);
+    }
+    EXPECT_EQ(ReadAll(path), "secret");
+}
+
+TEST(Shredder, ShredsRenamesAndRemovesUnderAWideName)
+{
+    ScratchDir dir;
+    const fs::path path = dir.Write(kWideName + L".txt", std::string(100, 's'));
+    Shredder shredder([] { return wxString("87654321"); });
+    ASSERT_TRUE(shredder.Begin(WxPath(path)));
+    for (int pass = 0; pass < shredding::kDefaultPasses; ++pass)
+        EXPECT_TRUE(shredder.Pass());
+    EXPECT_EQ(shredder.Finish().outcome, Shredder::Outcome::Shredded);
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 } // namespace

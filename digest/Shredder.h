@@ -1,0 +1,114 @@
+// The shredder's rules, apart from any window: which files may be shredded at
+// all (decided before a single byte is overwritten), the one open file that
+// every pass goes through, whether another program has that file open, the
+// rename that never replaces, the removal and the folder sync, and a result
+// that says exactly what happened. The window turns the result into texts.
+#pragma once
+
+#include "digest/Platform.h"
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace shredding
+{
+
+constexpr int kMinPasses = 2;
+constexpr int kMaxPasses = 15;
+constexpr int kDefaultPasses = 3;
+
+constexpr bool PassesInRange(long passes)
+{
+    return passes >= kMinPasses && passes <= kMaxPasses;
+}
+
+// One overwrite pass over a file open for reading and writing: its content
+// becomes its AES-256-CBC encryption under a key and vector drawn for this
+// pass alone, written over the very bytes it came from, and synced before the
+// pass counts. stillOurs (when given) is asked after every chunk; false stops
+// the pass, which then fails.
+bool OverwritePass(platform::File& file, const std::function<bool()>& stillOurs = {});
+
+} // namespace shredding
+
+class Shredder
+{
+public:
+    enum class Outcome
+    {
+        Pending,    // Begin accepted the file; Finish has not run yet
+        Shredded,   // overwritten, renamed and removed
+        Refused,    // refused before any pass; see refusal. Untouched
+        InUse,      // another program has the file open, or opened it during the passes; keeps its name
+        PassFailed, // a pass failed, or the path no longer names the overwritten file; keeps its name
+        NotRenamed, // overwritten, but it could not be renamed; keeps its name
+        NotRemoved  // overwritten and renamed, but not removed: left as leftover
+    };
+
+    enum class Refusal
+    {
+        None,
+        NotWritable,  // missing, not a regular file, or not openable for writing in place
+        FolderRefuses // its folder (or its link's folder) would refuse the rename or the removal
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::Pending;
+        Refusal refusal = Refusal::None;
+        wxString refusingFolder; // FolderRefuses: the folder
+        wxString target;         // the file overwritten: the path itself, or the file its link points to
+        bool viaLink = false;    // the chosen path was a symbolic link to target
+        bool linkRemoved = false;
+        wxString leftover;                  // NotRemoved: the renamed file still on the disk
+        bool removalMayNotBeOnDisk = false; // Shredded, but the folder sync failed
+        std::uint64_t otherNames = 0;       // hard links to the content that remain
+    };
+
+    // drawName gives the eight-digit name (a fresh draw each call); remove
+    // removes a file by path. Empty functions mean the real ones. Tests
+    // replace them.
+    using NameDrawer = std::function<wxString()>;
+    using Remover = std::function<bool(const wxString&)>;
+    explicit Shredder(NameDrawer drawName = {}, Remover remove = {});
+    ~Shredder();
+    Shredder(const Shredder&) = delete;
+    Shredder& operator=(const Shredder&) = delete;
+
+    // Checks the file and its folder, opens it once and makes sure nobody else
+    // has it open (a write lease, held until the end). False when it must not
+    // be shredded: GetResult says why (Refused, or InUse).
+    bool Begin(const wxString& path);
+
+    // One overwrite pass over the open file. False when it failed, when Begin
+    // did not accept the file, or when another program opened the file.
+    bool Pass();
+
+    // After the passes: renames the file to a fresh eight-digit name in its
+    // folder (never over another file), removes it and syncs the folder; for a
+    // link, removes the link too. Closes the file in any case.
+    const Result& Finish();
+
+    const Result& GetResult() const { return m_result; }
+
+    // Names tried before a folder where every drawn name is taken gives up; a
+    // real draw meets a taken name about once in 10^8 per file of that form.
+    static constexpr int kNameDraws = 100;
+
+private:
+    bool StillOurs();
+    void LoseToAnotherProgram();
+
+    NameDrawer m_drawName;
+    Remover m_remove;
+    Result m_result;
+    wxString m_chosen;
+    platform::File m_file;
+    bool m_leased = false;
+    bool m_inUse = false;
+    bool m_passFailed = false;
+    int m_passesDone = 0;
+    std::uint64_t m_device = 0, m_inode = 0, m_links = 0;
+};
