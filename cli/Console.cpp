@@ -2,6 +2,8 @@
 
 #include "digest/Platform.h"
 
+#include <wx/strconv.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -158,6 +160,15 @@ std::string Quoted(std::string_view name)
     }
     close();
     return out.empty() ? "''" : out;
+}
+
+wxString WxName(const std::string& name)
+{
+#ifdef _WIN32
+    return wxString(platform::PathFromName(name).wstring());
+#else
+    return wxString(name.c_str(), *wxConvFileName);
+#endif
 }
 
 std::string FileProblem(const std::string& name, FileDigestStatus status)

@@ -32,6 +32,10 @@ std::string CheckedName(std::string_view name, bool& escaped);
 // control characters and bytes that are not UTF-8 as $'\n' and $'\377'.
 std::string Quoted(std::string_view name);
 
+// The name as the engine's wxString paths take it (the bytes as the toolkit
+// decodes file names on POSIX, the wide name on Windows).
+wxString WxName(const std::string& name);
+
 // Why a file could not be hashed, for a message: "No such file or directory",
 // "Is a directory", "Permission denied" or "read error".
 std::string FileProblem(const std::string& name, FileDigestStatus status);

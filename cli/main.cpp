@@ -6,10 +6,13 @@
 #include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
 #include "digest/Platform.h"
+#include "digest/Shredder.h"
 
 #include <CLI/CLI.hpp>
 
 #include <wx/init.h>
+#include <wx/intl.h>
+#include <wx/strconv.h>
 
 #include <algorithm>
 #include <clocale>
@@ -80,6 +83,7 @@ int Run(int argc, char** argv)
     app.get_formatter()->column_width(26);
 
     Options options;
+    options.passes = shredding::kDefaultPasses;
     std::string algorithm;
     std::string text;
     std::string verify;
@@ -102,7 +106,7 @@ int Run(int argc, char** argv)
             ->type_name("DIGEST");
     auto* shred = app.add_flag("--shred", options.shred, "overwrite, rename and remove FILE(s)");
     auto* passes = app.add_option("--passes", options.passes, "shred: passes per file, 2 to 15 (default 3)")
-                       ->check(CLI::Range(2, 15))
+                       ->check(CLI::Range(shredding::kMinPasses, shredding::kMaxPasses))
                        ->type_name("N");
     app.add_flag("-y,--yes", options.yes, "shred: do not ask (needed when standard input is not a terminal)");
     unsigned jobs = 0;
@@ -199,6 +203,16 @@ int main(int argc, char** argv)
         Error("cannot start the toolkit's base library");
         return kExitError;
     }
+#ifndef _WIN32
+    // File names as the window's toolkit reads them: in the locale's encoding,
+    // UTF-8 when it has none, and names that are not in it (bytes that are not
+    // UTF-8) kept as they are, so that every file can be named.
+    wxString encoding = wxLocale::GetSystemEncodingName().Upper();
+    if (encoding.empty() || encoding == "US-ASCII" || encoding == "ANSI_X3.4-1968")
+        encoding = "UTF-8";
+    static wxConvBrokenFileNames fileNames(encoding);
+    wxConvFileName = &fileNames;
+#endif
     try
     {
         return Run(argc, argv);
