@@ -15,7 +15,7 @@ endif()
 set(TALLYHASH_APP_ID org.tallyhash.tallyhash)
 set(TALLYHASH_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tallyhash)
 
-install(TARGETS tallyhash RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tallyhash tallyhash-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The program reads images/ relative to its working folder, which the desktop
 # entry sets to the installed share/tallyhash.
@@ -62,6 +62,11 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
+# The command line's manual page, where manual pages are read.
+if(UNIX)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/tallyhash-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
 # The desktop entry and the "docs" link depend on the prefix, which is only
 # known at install time (cmake --install --prefix, or CPack's /usr).
 if(TALLYHASH_FREEDESKTOP)
@@ -90,8 +95,9 @@ else()
 endif()
 
 # Debian package: cpack -G DEB in the build folder. Packaging needs only the
-# program and the manual, so it does not wait for (or fail with) every test
-# binary of the tree; build those two targets before packaging or installing.
+# programs and the manual, so it does not wait for (or fail with) every test
+# binary of the tree; build tallyhash, tallyhash-cli and manual before
+# packaging or installing.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 if(NOT TALLYHASH_FREEDESKTOP)
   return()
@@ -105,7 +111,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Tallyhash computes the digest of files and text with ten algorithms
 (ADLER32, CRC32, MD5, RIPEMD-160, RIPEMD-256, SHA-1, SHA-256, SHA-512,
 TIGER, WHIRLPOOL), verifies files against a digest you type or paste,
-trades digests with the clipboard and shreds files.")
+trades digests with the clipboard and shreds files. The tallyhash-cli
+command does the same from scripts and servers without a display, in
+the conventions of the sha256sum family.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -37,6 +37,8 @@ done
 # The files every install must lay out, relative to the prefix.
 expected_files() {
   echo bin/tallyhash
+  echo bin/tallyhash-cli
+  echo share/man/man1/tallyhash-cli.1
   local name size
   for name in "${pictures[@]}"; do echo "share/tallyhash/images/$name.png"; done
   echo "share/applications/$app_id.desktop"
@@ -58,6 +60,12 @@ check_tree() {
     [ -f "$base/$file" ] || fail "$what: $prefix/$file is missing"
   done < <(expected_files)
   [ -x "$base/bin/tallyhash" ] || fail "$what: bin/tallyhash is not executable"
+  # The command line runs from the tree as it is, without a display.
+  got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$base/bin/tallyhash-cli" --text abc 2>&1)"
+  [ "$got" = ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad ] ||
+    fail "$what: bin/tallyhash-cli --text abc gave '$got'"
+  grep -q '^\.TH TALLYHASH-CLI 1' "$base/share/man/man1/tallyhash-cli.1" 2>/dev/null ||
+    fail "$what: the manual page of tallyhash-cli is not a section 1 page"
 
   for name in "${pictures[@]}"; do
     [ "$name" = about ] && continue
@@ -74,6 +82,8 @@ check_tree() {
     fail "$what: share/tallyhash/docs does not lead to the manual"
   grep -q 'Keyboard shortcuts' "$base/share/doc/tallyhash/manual.html" ||
     fail "$what: manual.html lacks the manual's text"
+  grep -q 'The command line: tallyhash-cli' "$base/share/doc/tallyhash/manual.html" ||
+    fail "$what: manual.html lacks the command line's section"
 
   local desktop="$base/share/applications/$app_id.desktop"
   if [ -f "$desktop" ]; then
@@ -134,8 +144,8 @@ close_app() {
 }
 
 # --- install with another prefix and DESTDIR --------------------------------
-cmake --build "$build" --target tallyhash manual >"$work/build.log" 2>&1 ||
-  { cat "$work/build.log" >&2; die "cannot build tallyhash and the manual in $build"; }
+cmake --build "$build" --target tallyhash tallyhash-cli manual >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log" >&2; die "cannot build tallyhash, tallyhash-cli and the manual in $build"; }
 
 DESTDIR="$work/destdir" cmake --install "$build" --prefix /opt/tallyhash-check >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; die "cmake --install failed"; }
