@@ -1,5 +1,5 @@
 ; Installer for Tallyhash on 64-bit Windows, built by scripts/windows/build.sh:
-;   makensis -DVERSION=1.0.0 -DSTAGE=<folder with tallyhash.exe, images\, docs\>
+;   makensis -DVERSION=1.0.0 -DSTAGE=<folder with tallyhash.exe, tallyhash-cli.exe, images\, docs\>
 ;            -DOUTFILE=<setup.exe> -DICON=<tallyhash.ico> tallyhash.nsi
 ; Installs into Program Files with a Start-menu shortcut whose working folder is
 ; the installation folder (the program reads images\ from its working folder),
@@ -63,6 +63,8 @@ Section "Tallyhash"
   ; The shortcut takes the current output folder as its working folder.
   SetOutPath "$INSTDIR"
   File "${STAGE}/tallyhash.exe"
+  ; The command line, for a console or a script, beside the window.
+  File "${STAGE}/tallyhash-cli.exe"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\${APP_NAME}"
@@ -86,6 +88,7 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\${APP_NAME}"
   ; Only what the installer put there: files the user added stay.
   Delete "$INSTDIR\tallyhash.exe"
+  Delete "$INSTDIR\tallyhash-cli.exe"
   Delete "$INSTDIR\images\*.png"
   RMDir "$INSTDIR\images"
   RMDir /r "$INSTDIR\docs"

@@ -5,7 +5,8 @@
 # 2. builds libpng, wxWidgets (Windows port) and Crypto++ as static libraries
 #    from Debian's own source packages with mingw-w64, into a cache folder
 #    outside the clone keyed by their versions (reused when present);
-# 3. cross-builds tallyhash.exe and the console known-answer test program;
+# 3. cross-builds tallyhash.exe, the console program tallyhash-cli.exe and the
+#    console known-answer test program;
 # 4. packages BUILD_DIR/dist/tallyhash-VERSION-win64.zip and an NSIS installer.
 # TALLYHASH_WIN_CACHE overrides the cache folder; TALLYHASH_WIN_JOBS the
 # number of parallel jobs (default 2).
@@ -184,26 +185,37 @@ fi
 
 say "cross-building tallyhash.exe and the engine tests"
 t_app=$SECONDS
+# The command line's argument parser is headers only: the machine's own copy
+# serves, through a folder that holds it alone (never /usr/include itself,
+# whose Linux headers must not reach the cross compiler).
+mkdir -p "$out/cli11-include"
+ln -sfn /usr/include/CLI "$out/cli11-include/CLI"
 cmake -S "$root/tests/win" -B "$out" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTALLYHASH_WIN_PREFIX="$prefix" > "$out.configure.log" 2>&1 ||
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTALLYHASH_WIN_PREFIX="$prefix" \
+  -DTALLYHASH_CLI11_INCLUDE_DIR="$out/cli11-include" > "$out.configure.log" 2>&1 ||
   { cat "$out.configure.log"; exit 1; }
 mv "$out.configure.log" "$out/configure.log"
-cmake --build "$out" -j"$jobs" --target tallyhash win_engine_tests
+cmake --build "$out" -j"$jobs" --target tallyhash tallyhash-cli win_engine_tests
 # The manual as one HTML page, where the machine can render it.
 cmake --build "$out" --target manual > /dev/null 2>&1 || echo "(the manual is shipped as Markdown only)"
 exe="$out/tallyhash/tallyhash.exe"
+cli_exe="$out/tallyhash/tallyhash-cli.exe"
 tests_exe="$out/win_engine_tests.exe"
 
 # Nothing but system DLLs: the program must start on a bare Windows.
 system_dlls='^(kernel32|user32|gdi32|comdlg32|comctl32|advapi32|shell32|ole32|oleaut32|uuid|rpcrt4|winspool|winmm|shlwapi|version|uxtheme|oleacc|bcrypt|msvcrt|ws2_32|imm32|msimg32|gdiplus|dwmapi|crypt32|api-ms-win-.*|ucrtbase)\.dll$|^winspool\.drv$'
-for f in "$exe" "$tests_exe"; do
+for f in "$exe" "$cli_exe" "$tests_exe"; do
   extra="$($host-objdump -p "$f" | awk '/DLL Name:/ {print tolower($3)}' | grep -Ev "$system_dlls" || true)"
   if [ -n "$extra" ]; then
     echo "$(basename "$f") needs DLLs beyond the system's: $extra" >&2
     exit 1
   fi
 done
-$host-strip "$exe"
+$host-strip "$exe" "$cli_exe"
+# The command line must be a console program: its output reaches the console
+# or a pipe, and a script waits for it to end.
+$host-objdump -p "$cli_exe" | grep -q 'Subsystem.*(Windows CUI)' ||
+  { echo "tallyhash-cli.exe is not a console program" >&2; exit 1; }
 say "application built in $((SECONDS - t_app)) s"
 
 say "packaging"
@@ -212,7 +224,7 @@ stage="$out/stage/Tallyhash"
 dist="$out/dist"
 rm -rf "$out/stage" "$dist"
 mkdir -p "$stage/images" "$stage/docs" "$dist"
-cp "$exe" "$stage/"
+cp "$exe" "$cli_exe" "$stage/"
 cp "$root"/images/*.png "$stage/images/"
 cp "$root/docs/manual.md" "$stage/docs/"
 if [ -e "$out/tallyhash/docs/manual.html" ]; then

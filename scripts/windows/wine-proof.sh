@@ -11,7 +11,9 @@
 #  4. SHA-256 of a text typed through Alt-T, copied with Yes, read back from
 #     the X clipboard (Wine bridges it) equals the known digest;
 #  5. Alt-F4 closes the window and the process ends with status 0;
-#  6. the uninstaller removes what the installer put there.
+#  6. the uninstaller removes what the installer put there;
+# and between 2 and 3, the installed tallyhash-cli.exe hashes two files as
+# sha256sum does and checks a sum file (its own lines, a CRC32 line, a mismatch).
 # Keeps its Wine prefix, screenshots and logs in BUILD_DIR/wine-proof.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -76,6 +78,32 @@ IFS=$'\t' read -r lnk_target lnk_folder < <(python3 "$here/lnk-fields.py" "$shor
 echo "shortcut: target $lnk_target, working folder $lnk_folder"
 [ "$lnk_target" = 'C:\Program Files\Tallyhash\tallyhash.exe' ] || fail "shortcut target"
 [ "$lnk_folder" = 'C:\Program Files\Tallyhash' ] || fail "shortcut working folder"
+
+step "tallyhash-cli: hash a file, check a sum file"
+cli_exe="$install_dir/tallyhash-cli.exe"
+[ -e "$cli_exe" ] || fail "installed file missing: tallyhash-cli.exe"
+mkdir -p "$work/cli"
+printf 'Tallyhash from a Windows console\n' > "$work/cli/proof file.txt"
+printf 'abc' > "$work/cli/abc.txt"
+want="$(cd "$work/cli" && sha256sum 'proof file.txt' abc.txt)"
+# A console program: its lines come through the pipe (with Windows line ends).
+got="$(cd "$work/cli" && wine "$cli_exe" 'proof file.txt' abc.txt 2> "$work/cli-hash.err" | tr -d '\r')" ||
+  { cat "$work/cli-hash.err"; fail "tallyhash-cli.exe could not hash the files"; }
+echo "$got"
+[ "$got" = "$want" ] || fail "tallyhash-cli.exe printed '$got', sha256sum '$want'"
+# Its own output as a sum file, CRLF line ends and all, plus a CRC32 line in the
+# usual order and a line for a file that has changed.
+(cd "$work/cli" && wine "$cli_exe" 'proof file.txt' > ours.sums && printf '352441c2  abc.txt\r\n' >> ours.sums &&
+   printf '%s  abc.txt\n' "$(printf 'abd' | sha256sum | cut -d' ' -f1)" >> ours.sums)
+status=0
+got="$(cd "$work/cli" && wine "$cli_exe" -c ours.sums 2> "$work/cli-check.err" | tr -d '\r')" || status=$?
+echo "$got"
+tr -d '\r' < "$work/cli-check.err"
+[ "$got" = "$(printf 'proof file.txt: OK (SHA-256)\nabc.txt: OK (CRC32)\nabc.txt: FAILED')" ] ||
+  fail "tallyhash-cli.exe -c printed '$got'"
+[ "$status" -eq 1 ] || fail "tallyhash-cli.exe -c ended with status $status, want 1 for the changed file"
+grep -q 'WARNING: 1 computed checksum did NOT match' "$work/cli-check.err" ||
+  fail "tallyhash-cli.exe -c gave no summary warning"
 
 window=""
 find_window() {
@@ -196,6 +224,7 @@ step "silent uninstall"
 wine "$install_dir/uninstall.exe" /S
 wineserver -w
 sleep 2
-[ ! -e "$install_dir/tallyhash.exe" ] && [ ! -e "$shortcut" ] || fail "the uninstaller left the program behind"
+[ ! -e "$install_dir/tallyhash.exe" ] && [ ! -e "$install_dir/tallyhash-cli.exe" ] && [ ! -e "$shortcut" ] ||
+  fail "the uninstaller left the program behind"
 
 step "Wine proof passed"
