@@ -85,9 +85,11 @@ cli_exe="$install_dir/tallyhash-cli.exe"
 mkdir -p "$work/cli"
 printf 'Tallyhash from a Windows console\n' > "$work/cli/proof file.txt"
 printf 'abc' > "$work/cli/abc.txt"
-want="$(cd "$work/cli" && sha256sum 'proof file.txt' abc.txt)"
-# A console program: its lines come through the pipe (with Windows line ends).
-got="$(cd "$work/cli" && wine "$cli_exe" 'proof file.txt' abc.txt 2> "$work/cli-hash.err" | tr -d '\r')" ||
+printf 'non-ASCII name' > "$work/cli/café.txt"
+want="$(cd "$work/cli" && sha256sum 'proof file.txt' abc.txt café.txt)"
+# A console program: its lines come through the pipe (with Windows line ends);
+# names reach it through the wide command line and come back as UTF-8.
+got="$(cd "$work/cli" && wine "$cli_exe" 'proof file.txt' abc.txt café.txt 2> "$work/cli-hash.err" | tr -d '\r')" ||
   { cat "$work/cli-hash.err"; fail "tallyhash-cli.exe could not hash the files"; }
 echo "$got"
 [ "$got" = "$want" ] || fail "tallyhash-cli.exe printed '$got', sha256sum '$want'"
