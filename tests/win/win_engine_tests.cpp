@@ -4,6 +4,7 @@
 // offsets, FlushFileBuffers, the rename that never replaces) under the shred pass
 // and the shredder.
 #include "digest/Algorithms.h"
+#include "digest/FileDigest.h"
 #include "digest/Hasher.h"
 #include "digest/Platform.h"
 #include "digest/ShredName.h"
@@ -356,6 +357,23 @@ TEST(Shredder, ShredsRenamesAndRemovesUnderAWideName)
         EXPECT_TRUE(shredder.Pass());
     EXPECT_EQ(shredder.Finish().outcome, Shredder::Outcome::Shredded);
     EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// A command-line front end names files in UTF-8 (read from the wide command
+// line); the name must lead to the file of that wide name, and several rows
+// come from one read of it.
+TEST(CommandLineNames, Utf8NamesReachTheWideFile)
+{
+    ScratchDir dir;
+    const fs::path file = dir.Write(kWideName + L".txt", "abc");
+    const std::string utf8 = WxPath(file).utf8_string();
+    EXPECT_EQ(platform::PathFromName(utf8), file);
+    const DigestAlgorithm* rows[] = {FindAlgorithm("CRC32"), FindAlgorithm("ADLER32")};
+    const FileDigests digests = HashFileRows(rows, platform::PathFromName(utf8));
+    ASSERT_EQ(digests.status, FileDigestStatus::Done);
+    EXPECT_EQ(digests.digests[0], "c2412435");
+    EXPECT_EQ(digests.digests[1], "024d0127");
+    EXPECT_TRUE(platform::PathFromName("").empty());
 }
 
 } // namespace
