@@ -1,9 +1,9 @@
 #include "digest/FileDigest.h"
 
 #include "digest/private/DigestChain.h"
+#include "digest/private/ProgressPacer.h"
 #include "digest/private/TextBytes.h"
 
-#include <chrono>
 #include <fstream>
 #include <vector>
 
@@ -14,34 +14,6 @@ namespace
 // chunk also bounds how long a stop request waits: a few milliseconds even for
 // the slowest algorithm.
 constexpr std::size_t kReadChunk = std::size_t(1) << 20;
-
-// Tells the observer at most every kProgressIntervalMs, and once at the end.
-class ProgressPacer
-{
-public:
-    ProgressPacer(ProgressObserver* observer, std::uint64_t total) : m_observer(observer), m_total(total) {}
-    void Report(std::uint64_t done)
-    {
-        if (!m_observer)
-            return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_last < std::chrono::milliseconds(kProgressIntervalMs))
-            return;
-        m_last = now;
-        m_observer->OnProgress(done, m_total);
-    }
-    void Final(std::uint64_t done)
-    {
-        if (m_observer)
-            m_observer->OnProgress(done, m_total);
-    }
-    bool Stop() const { return m_observer && m_observer->StopRequested(); }
-
-private:
-    ProgressObserver* m_observer;
-    std::uint64_t m_total;
-    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
-};
 
 } // namespace
 
@@ -69,7 +41,7 @@ FileDigest HashFile(const DigestAlgorithm& row, const wxString& path, ProgressOb
         return result;
 
     digest_detail::DigestChain chain(row);
-    ProgressPacer pacer(observer, sizeBefore);
+    digest_detail::ProgressPacer pacer(observer, sizeBefore);
     std::vector<char> chunk(kReadChunk);
     std::uintmax_t total = 0;
     for (;;)

@@ -1,4 +1,4 @@
-#include "digest/Platform.h"
+#include "digest/private/Platform.h"
 
 #include <algorithm>
 #include <iterator>
@@ -153,6 +153,14 @@ bool File::Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& 
     inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     links = info.nNumberOfLinks;
     return true;
+}
+
+std::uint64_t File::Size() const
+{
+    LARGE_INTEGER size;
+    if (!m_handle || !::GetFileSizeEx(m_handle, &size) || size.QuadPart < 0)
+        return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 bool File::Close()
@@ -561,6 +569,14 @@ bool File::Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& 
     inode = info.st_ino;
     links = info.st_nlink;
     return true;
+}
+
+std::uint64_t File::Size() const
+{
+    struct stat info;
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || info.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 bool File::Close()

@@ -76,10 +76,12 @@ void RunProgress::Begin(int files, int passes)
     Show(true);
 }
 
-void RunProgress::BeginFile(int file, int pass)
+void RunProgress::BeginFile(int file, int pass, int passes)
 {
     m_figures.file = file;
     m_figures.pass = pass;
+    if (passes > 0)
+        m_figures.passes = passes;
     m_figures.done = m_figures.total = 0;
     m_fileStart = std::chrono::steady_clock::now();
     m_gauge->SetValue(0);

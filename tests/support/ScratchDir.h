@@ -52,6 +52,7 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::filesystem::path& Path() const { return m_path; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return m_path / name; }
 
     // Writes content to the file name (any bytes, or a wide name on Windows)
     // and returns its path.

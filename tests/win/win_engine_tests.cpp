@@ -5,7 +5,7 @@
 // and the shredder.
 #include "digest/Algorithms.h"
 #include "digest/Hasher.h"
-#include "digest/Platform.h"
+#include "digest/private/Platform.h"
 #include "digest/ShredName.h"
 #include "digest/Shredder.h"
 #include "tests/KnownAnswerSuite.h"

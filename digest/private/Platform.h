@@ -87,6 +87,8 @@ public:
 
     // The file's identity and number of names (hard links); false on an error.
     bool Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& links) const;
+    // The file's length in bytes; 0 when it cannot be told.
+    std::uint64_t Size() const;
 
     // Closes the file; false when closing reports an error such as a write
     // that failed late. Closing a file that is not open does nothing.
