@@ -793,7 +793,7 @@ TEST_F(Shredder, StopDuringAPassLeavesTheFileUnderItsNameAndSkipsTheRest)
         });
         timer.StartOnce(300);
         wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
-        EXPECT_TRUE(labelAtStop.StartsWith("File 1 of 2, pass 1 of 3")) << labelAtStop;
+        EXPECT_TRUE(labelAtStop.StartsWith("File 1/2, pass 1/3")) << labelAtStop;
         EXPECT_TRUE(fs::exists(big)) << "a stopped shred must keep the file's name";
         EXPECT_EQ(ReadAll(next), "not to be touched");
         EXPECT_TRUE(draws.empty()) << "no name was to be drawn";
