@@ -67,12 +67,6 @@ wxString FolderRefusesLine(const wxString& folder)
     return "\nError - the folder does not allow the file to be renamed and removed: \n\"" + folder + "\"\n";
 }
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> Names(const fs::path& folder)
 {
     std::vector<std::string> names;

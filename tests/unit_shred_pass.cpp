@@ -67,17 +67,6 @@ std::string Pattern(std::size_t size, unsigned seed)
     return bytes;
 }
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 wxString Wx(const fs::path& path)
 {
     return wxString::FromUTF8(path.string());

@@ -40,12 +40,6 @@ TALLYHASH_ENGINE_ENVIRONMENT;
 // UTF-16 holds as a surrogate pair. Any narrow-path call on the way loses them.
 const std::wstring kWideName = L"Pr\u00fcfsumme \u03a9 \u65e5\u672c \U0001F600";
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // ---------------------------------------------------------------------------
 // Published known answers: the same table as the engine tests of every platform.
 using namespace digest_vectors;
