@@ -5,7 +5,7 @@
 #include "cli/SumLine.h"
 #include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
-#include "digest/Platform.h"
+#include "digest/Console.h"
 #include "digest/SuppliedDigest.h"
 
 #include <algorithm>
@@ -35,7 +35,7 @@ bool ReadAll(const std::string& name, std::string& content)
         return !std::cin.bad();
     }
     std::error_code error;
-    const std::filesystem::path path = platform::PathFromName(name);
+    const std::filesystem::path path = console::PathFromName(name);
     if (std::filesystem::is_directory(path, error))
         return false;
     std::ifstream in(path, std::ios::binary);
@@ -119,7 +119,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         {
             std::error_code ignored;
             if (options.ignoreMissing && result.status == FileDigestStatus::OpenFailed && job.name != "-" &&
-                !std::filesystem::exists(std::filesystem::symlink_status(platform::PathFromName(job.name), ignored)))
+                !std::filesystem::exists(std::filesystem::symlink_status(console::PathFromName(job.name), ignored)))
                 return;
             Error(Quoted(job.name) + ": " + FileProblem(job.name, result.status));
             ++counts.unreadable;

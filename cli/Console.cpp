@@ -1,6 +1,6 @@
 #include "cli/Console.h"
 
-#include "digest/Platform.h"
+#include "digest/Console.h"
 
 #include <wx/strconv.h>
 
@@ -165,7 +165,7 @@ std::string Quoted(std::string_view name)
 wxString WxName(const std::string& name)
 {
 #ifdef _WIN32
-    return wxString(platform::PathFromName(name).wstring());
+    return wxString(console::PathFromName(name).wstring());
 #else
     return wxString(name.c_str(), *wxConvFileName);
 #endif
@@ -174,7 +174,7 @@ wxString WxName(const std::string& name)
 std::string FileProblem(const std::string& name, FileDigestStatus status)
 {
     std::error_code error;
-    const auto state = std::filesystem::status(platform::PathFromName(name), error);
+    const auto state = std::filesystem::status(console::PathFromName(name), error);
     if (state.type() == std::filesystem::file_type::not_found)
         return "No such file or directory";
     if (state.type() == std::filesystem::file_type::directory)

@@ -1,7 +1,7 @@
 #include "cli/Jobs.h"
 
 #include "cli/Progress.h"
-#include "digest/Platform.h"
+#include "digest/Console.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +26,7 @@ FileDigests HashOne(const HashJob& job, ProgressObserver* observer)
     {
         if (job.name == "-")
             return HashStreamRows(job.rows, std::cin, observer);
-        return HashFileRows(job.rows, platform::PathFromName(job.name), observer);
+        return HashFileRows(job.rows, console::PathFromName(job.name), observer);
     }
     catch (const std::exception&)
     {

@@ -3,11 +3,13 @@
 // that never replaces and its removal), reported on the console.
 #include "cli/Cli.h"
 #include "cli/Console.h"
-#include "digest/Platform.h"
+#include "cli/Progress.h"
+#include "digest/Console.h"
 #include "digest/Shredder.h"
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace cli
@@ -73,6 +75,10 @@ bool Report(const std::string& name, const Shredder::Result& result)
         Error(shown + ": not shredded: overwritten and renamed, but not removed; it is left as " +
               Quoted(result.leftover.utf8_string()));
         return false;
+    case Shredder::Outcome::Stopped:
+        Error(shown + ": not shredded: stopped during a pass; it keeps its name and may already be partly "
+                      "overwritten");
+        return false;
     case Shredder::Outcome::PassFailed:
     case Shredder::Outcome::Pending:
         break;
@@ -87,7 +93,7 @@ int RunShred(const Options& options)
 {
     if (!options.yes)
     {
-        if (!platform::IsTerminal(platform::StandardStream::Input))
+        if (!console::IsTerminal(console::StandardStream::Input))
         {
             Error("--shred: refusing to shred without confirmation: standard input is not a terminal "
                   "(give --yes to shred without asking)");
@@ -100,6 +106,9 @@ int RunShred(const Options& options)
         }
     }
 
+    std::optional<ProgressBoard> board;
+    if (options.progress)
+        board.emplace(1);
     int status = kExitOk;
     for (const std::string& name : options.files)
     {
@@ -109,7 +118,17 @@ int RunShred(const Options& options)
         // fails, as in the window; a refused file gets none.
         if (shredder.Begin(path) || shredder.GetResult().outcome == Shredder::Outcome::InUse)
             for (int pass = 0; pass < options.passes; ++pass)
-                shredder.Pass();
+            {
+                if (!board)
+                {
+                    shredder.Pass();
+                    continue;
+                }
+                FileProgress observer(*board, 0,
+                                      name + " pass " + std::to_string(pass + 1) + "/" + std::to_string(options.passes));
+                shredder.Pass(&observer);
+                board->Clear();
+            }
         if (!Report(name, shredder.Finish()))
             status = kExitMismatch;
     }

@@ -5,7 +5,7 @@
 #include "cli/Jobs.h"
 #include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
-#include "digest/Platform.h"
+#include "digest/Console.h"
 #include "digest/Shredder.h"
 
 #include <CLI/CLI.hpp>
@@ -113,7 +113,7 @@ int Run(int argc, char** argv)
     app.add_option("-j,--jobs", jobs, "hash N files at a time (default: the number of cores)")
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
-    app.add_flag("--progress", options.progress, "show each file's progress and speed on standard error (a terminal)");
+    app.add_flag("--progress", options.progress, "show each file's progress and speed (and each shred pass's) on standard error (a terminal)");
     app.add_flag("--list", list, "list the algorithms with their digest lengths");
     app.add_option("files", options.files, "files to hash, sum files to check, the file to verify or files to shred")
         ->type_name("FILE");
@@ -124,7 +124,7 @@ int Run(int argc, char** argv)
 
     try
     {
-        std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+        std::vector<std::string> arguments = console::Arguments(argc, argv);
         std::reverse(arguments.begin(), arguments.end());
         app.parse(std::move(arguments));
     }
@@ -152,7 +152,7 @@ int Run(int argc, char** argv)
             return Usage("unknown algorithm " + Quoted(algorithm) + " (--list shows the algorithms)");
     }
     options.jobs = jobs ? jobs : DefaultWorkers();
-    options.progress = options.progress && platform::IsTerminal(platform::StandardStream::Error);
+    options.progress = options.progress && console::IsTerminal(console::StandardStream::Error);
     if (app.count("--text"))
         options.text = text;
     if (app.count("--verify"))
@@ -196,7 +196,7 @@ int main(int argc, char** argv)
     // Names and texts arrive in the user's encoding; the toolkit's base is
     // started as the window starts it, without any window.
     std::setlocale(LC_ALL, "");
-    platform::PrepareConsole();
+    console::Prepare();
     wxInitializer toolkit;
     if (!toolkit.IsOk())
     {

@@ -1,9 +1,9 @@
 #include "digest/FileDigest.h"
 
 #include "digest/private/DigestChain.h"
+#include "digest/private/ProgressPacer.h"
 #include "digest/private/TextBytes.h"
 
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -15,46 +15,6 @@ namespace
 // chunk also bounds how long a stop request waits: a few milliseconds even for
 // the slowest algorithm.
 constexpr std::size_t kReadChunk = std::size_t(1) << 20;
-
-// Tells the observer at most every kProgressIntervalMs, and once at the end.
-class ProgressPacer
-{
-public:
-    ProgressPacer(ProgressObserver* observer, std::uint64_t total) : m_observer(observer), m_total(total) {}
-    void Report(std::uint64_t done)
-    {
-        if (!m_observer)
-            return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - m_last < std::chrono::milliseconds(kProgressIntervalMs))
-            return;
-        m_last = now;
-        m_observer->OnProgress(done, m_total);
-    }
-    void Final(std::uint64_t done)
-    {
-        if (m_observer)
-            m_observer->OnProgress(done, m_total);
-    }
-    bool Stop() const { return m_observer && m_observer->StopRequested(); }
-
-private:
-    ProgressObserver* m_observer;
-    std::uint64_t m_total;
-    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
-};
-
-} // namespace
-
-void ProgressObserver::OnProgress(std::uint64_t, std::uint64_t) {}
-
-bool ProgressObserver::StopRequested()
-{
-    return false;
-}
-
-namespace
-{
 
 using Chains = std::vector<std::unique_ptr<digest_detail::DigestChain>>;
 
@@ -70,7 +30,8 @@ Chains MakeChains(std::span<const DigestAlgorithm* const> rows)
 // Reads in to its end in large chunks, each chunk through every chain, so that
 // the file is read once however many digests are made of it. total receives
 // the count of bytes read. Done at the end, else ReadFailed or Stopped.
-FileDigestStatus ReadThrough(std::istream& in, Chains& chains, ProgressPacer& pacer, std::uintmax_t& total)
+FileDigestStatus ReadThrough(std::istream& in, Chains& chains, digest_detail::ProgressPacer& pacer,
+                             std::uintmax_t& total)
 {
     std::vector<char> chunk(kReadChunk);
     total = 0;
@@ -104,6 +65,13 @@ void Finish(Chains& chains, FileDigests& result)
 
 } // namespace
 
+void ProgressObserver::OnProgress(std::uint64_t, std::uint64_t) {}
+
+bool ProgressObserver::StopRequested()
+{
+    return false;
+}
+
 FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& native,
                          ProgressObserver* observer)
 {
@@ -121,7 +89,7 @@ FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std
         return result;
 
     Chains chains = MakeChains(rows);
-    ProgressPacer pacer(observer, sizeBefore);
+    digest_detail::ProgressPacer pacer(observer, sizeBefore);
     std::uintmax_t total = 0;
     result.status = ReadThrough(in, chains, pacer, total);
     if (result.status != FileDigestStatus::Done)
@@ -145,7 +113,7 @@ FileDigests HashStreamRows(std::span<const DigestAlgorithm* const> rows, std::is
 {
     FileDigests result;
     Chains chains = MakeChains(rows);
-    ProgressPacer pacer(observer, 0);
+    digest_detail::ProgressPacer pacer(observer, 0);
     std::uintmax_t total = 0;
     result.status = ReadThrough(in, chains, pacer, total);
     if (result.status != FileDigestStatus::Done)

@@ -1,4 +1,6 @@
-#include "digest/Platform.h"
+#include "digest/private/Platform.h"
+
+#include "digest/Console.h"
 
 #include <algorithm>
 #include <iterator>
@@ -160,6 +162,14 @@ bool File::Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& 
     return true;
 }
 
+std::uint64_t File::Size() const
+{
+    LARGE_INTEGER size;
+    if (!m_handle || !::GetFileSizeEx(m_handle, &size) || size.QuadPart < 0)
+        return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 bool File::Close()
 {
     if (!m_handle)
@@ -259,13 +269,18 @@ bool RemoveFile(const wxString& path)
     return ::DeleteFileW(path.wc_str()) != 0;
 }
 
+} // namespace platform
+
+namespace console
+{
+
 bool IsTerminal(StandardStream stream)
 {
     FILE* file = stream == StandardStream::Input ? stdin : stream == StandardStream::Output ? stdout : stderr;
     return ::_isatty(::_fileno(file)) != 0;
 }
 
-void PrepareConsole()
+void Prepare()
 {
     ::_setmode(::_fileno(stdin), _O_BINARY);
     ::SetConsoleOutputCP(CP_UTF8);
@@ -287,7 +302,7 @@ std::string Utf8(const wchar_t* text)
 
 } // namespace
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv)
+std::vector<std::string> Arguments(int argc, char** argv)
 {
     std::vector<std::string> arguments;
     int count = 0;
@@ -314,7 +329,7 @@ std::filesystem::path PathFromName(const std::string& name)
     return std::filesystem::path(wide);
 }
 
-} // namespace platform
+} // namespace console
 
 #else // POSIX
 
@@ -623,6 +638,14 @@ bool File::Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& 
     return true;
 }
 
+std::uint64_t File::Size() const
+{
+    struct stat info;
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || info.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 bool File::Close()
 {
     if (m_fd < 0)
@@ -790,6 +813,11 @@ bool RemoveFile(const wxString& path)
     return ::unlink(path.fn_str()) == 0;
 }
 
+} // namespace platform
+
+namespace console
+{
+
 bool IsTerminal(StandardStream stream)
 {
     const int fd = stream == StandardStream::Input ? STDIN_FILENO
@@ -798,9 +826,9 @@ bool IsTerminal(StandardStream stream)
     return ::isatty(fd) == 1;
 }
 
-void PrepareConsole() {}
+void Prepare() {}
 
-std::vector<std::string> CommandLineArguments(int argc, char** argv)
+std::vector<std::string> Arguments(int argc, char** argv)
 {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
@@ -813,7 +841,7 @@ std::filesystem::path PathFromName(const std::string& name)
     return std::filesystem::path(name);
 }
 
-} // namespace platform
+} // namespace console
 
 #endif
 

@@ -2,7 +2,8 @@
 // Shredder: the pass itself lives with the shredder's other rules.
 #include "digest/Hasher.h"
 
-#include "digest/Platform.h"
+#include "digest/private/Platform.h"
+#include "digest/private/ShredPass.h"
 #include "digest/Shredder.h"
 
 bool Hasher::ShredPass(const wxString& path)

@@ -1,6 +1,10 @@
 #include "digest/Shredder.h"
 
+#include "digest/FileDigest.h"
 #include "digest/ShredName.h"
+#include "digest/private/Platform.h"
+#include "digest/private/ProgressPacer.h"
+#include "digest/private/ShredPass.h"
 
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
@@ -42,16 +46,25 @@ bool WriteChunk(platform::File& file, std::uint64_t offset, const unsigned char*
 // blocks rather than left behind in freed ones. CBC chains across chunks; the
 // padded last block extends the file to 16 * (floor(L / 16) + 1) bytes.
 bool EncryptInPlace(platform::File& file, CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption& cipher,
-                    const std::function<bool()>& stillOurs)
+                    const std::function<bool()>& stillOurs, ProgressObserver* observer, bool* stopped)
 {
     constexpr std::size_t block = CryptoPP::AES::BLOCKSIZE;
     // Holds the old content: wiped when released, like the key.
     CryptoPP::SecByteBlock buffer(kChunk + block);
+    const std::uint64_t size = observer ? file.Size() : 0;
+    digest_detail::ProgressPacer pacer(observer, size);
     std::uint64_t offset = 0;
     for (;;)
     {
         if (stillOurs && !stillOurs())
             return false;
+        if (pacer.Stop())
+        {
+            if (stopped)
+                *stopped = true;
+            return false;
+        }
+        pacer.Report(offset);
         const std::int64_t got = file.ReadAt(offset, buffer.BytePtr(), kChunk);
         if (got < 0)
             return false;
@@ -68,7 +81,10 @@ bool EncryptInPlace(platform::File& file, CryptoPP::CBC_Mode<CryptoPP::AES>::Enc
         const std::size_t padding = block - tail % block;
         std::memset(buffer.BytePtr() + tail, static_cast<int>(padding), padding);
         cipher.ProcessData(buffer.BytePtr(), buffer.BytePtr(), tail + padding);
-        return WriteChunk(file, offset, buffer.BytePtr(), tail + padding);
+        if (!WriteChunk(file, offset, buffer.BytePtr(), tail + padding))
+            return false;
+        pacer.Final(size);
+        return true;
     }
 }
 
@@ -83,7 +99,8 @@ wxString FolderOf(const wxString& path)
 namespace shredding
 {
 
-bool OverwritePass(platform::File& file, const std::function<bool()>& stillOurs)
+bool OverwritePass(platform::File& file, const std::function<bool()>& stillOurs, ProgressObserver* observer,
+                   bool* stopped)
 {
     try
     {
@@ -99,7 +116,7 @@ bool OverwritePass(platform::File& file, const std::function<bool()>& stillOurs)
 
         // The pass counts only once it is on the disk: otherwise several passes
         // could meet in the page cache and reach the disk as one, or as none.
-        return EncryptInPlace(file, cipher, stillOurs) && file.SyncData();
+        return EncryptInPlace(file, cipher, stillOurs, observer, stopped) && file.SyncData();
     }
     catch (const CryptoPP::Exception&)
     {
@@ -115,7 +132,7 @@ bool OverwritePass(platform::File& file, const std::function<bool()>& stillOurs)
 
 Shredder::Shredder(NameDrawer drawName, Remover remove)
     : m_drawName(drawName ? std::move(drawName) : NameDrawer(DrawShredName)),
-      m_remove(remove ? std::move(remove) : Remover(platform::RemoveFile))
+      m_remove(remove ? std::move(remove) : Remover(platform::RemoveFile)), m_file(std::make_unique<platform::File>())
 {
 }
 
@@ -125,7 +142,7 @@ bool Shredder::Begin(const wxString& path)
 {
     m_chosen = path;
     const auto refuse = [this](Refusal why, const wxString& folder = wxString()) {
-        m_file.Close();
+        m_file->Close();
         m_result.outcome = Outcome::Refused;
         m_result.refusal = why;
         m_result.refusingFolder = folder;
@@ -155,9 +172,9 @@ bool Shredder::Begin(const wxString& path)
     if (target.exists && target.isRegular &&
         platform::CanRenameAndRemove(m_result.target) != platform::FolderVerdict::Allowed)
         return refuse(Refusal::FolderRefuses, FolderOf(m_result.target));
-    if (!m_file.OpenReadWrite(m_result.target))
+    if (!m_file->OpenReadWrite(m_result.target))
     {
-        if (m_file.LastOpenFailure() == platform::OpenFailure::InUse)
+        if (m_file->LastOpenFailure() == platform::OpenFailure::InUse)
         {
             m_inUse = true;
             m_result.outcome = Outcome::InUse;
@@ -165,10 +182,10 @@ bool Shredder::Begin(const wxString& path)
         }
         return refuse(Refusal::NotWritable);
     }
-    if (!m_file.Identity(m_device, m_inode, m_links))
+    if (!m_file->Identity(m_device, m_inode, m_links))
         return refuse(Refusal::NotWritable);
 
-    switch (m_file.TakeWriteLease())
+    switch (m_file->TakeWriteLease())
     {
     case platform::Lease::Held:
         m_leased = true;
@@ -191,7 +208,7 @@ bool Shredder::Begin(const wxString& path)
 
 bool Shredder::StillOurs()
 {
-    return m_leased ? m_file.LeaseHeld() : !platform::OpenElsewhere(m_device, m_inode);
+    return m_leased ? m_file->LeaseHeld() : !platform::OpenElsewhere(m_device, m_inode);
 }
 
 void Shredder::LoseToAnotherProgram()
@@ -200,22 +217,28 @@ void Shredder::LoseToAnotherProgram()
     m_result.outcome = Outcome::InUse;
     // Closing gives the lease back, so the other program's open goes on now
     // rather than after the system's lease-break timeout.
-    m_file.Close();
+    m_file->Close();
     m_leased = false;
 }
 
-bool Shredder::Pass()
+bool Shredder::Pass(ProgressObserver* observer)
 {
-    if (m_inUse || !m_file.IsOpen())
+    if (m_inUse || !m_file->IsOpen())
     {
         m_passFailed = true;
         return false;
     }
     // The lease is asked after every chunk: it costs a system call, and a
     // program that opens the file waits for us until we give it up.
+    bool stopped = false;
     const bool written =
-        m_leased ? shredding::OverwritePass(m_file, [this] { return m_file.LeaseHeld(); })
-                 : shredding::OverwritePass(m_file);
+        m_leased ? shredding::OverwritePass(*m_file, [this] { return m_file->LeaseHeld(); }, observer, &stopped)
+                 : shredding::OverwritePass(*m_file, {}, observer, &stopped);
+    if (stopped)
+    {
+        m_stopped = true;
+        return false;
+    }
     if (!StillOurs())
     {
         LoseToAnotherProgram();
@@ -234,21 +257,24 @@ const Shredder::Result& Shredder::Finish()
 {
     if (m_result.outcome != Outcome::Pending)
     {
-        m_file.Close();
+        m_file->Close();
         return m_result;
     }
     const auto finish = [this](Outcome outcome) -> const Result& {
-        m_file.Close();
+        m_file->Close();
         m_result.outcome = outcome;
         return m_result;
     };
 
-    if (m_inUse || (m_file.IsOpen() && !StillOurs()))
+    // A pass the user stopped leaves the file under its own name.
+    if (m_stopped)
+        return finish(Outcome::Stopped);
+    if (m_inUse || (m_file->IsOpen() && !StillOurs()))
     {
         LoseToAnotherProgram();
         return m_result;
     }
-    if (m_passFailed || m_passesDone == 0 || !m_file.IsOpen())
+    if (m_passFailed || m_passesDone == 0 || !m_file->IsOpen())
         return finish(Outcome::PassFailed);
     // The path must still name the file that was overwritten: a file removed
     // or replaced meanwhile is not ours to rename or remove.
@@ -257,7 +283,7 @@ const Shredder::Result& Shredder::Finish()
         return finish(Outcome::PassFailed);
 
     if (!platform::kRenameWhileOpen)
-        m_file.Close();
+        m_file->Close();
 
     wxFileName name(m_result.target);
     name.ClearExt();
@@ -286,7 +312,7 @@ const Shredder::Result& Shredder::Finish()
         return finish(Outcome::NotRemoved);
     }
     std::uint64_t device = 0, inode = 0, links = 0;
-    if (m_file.IsOpen() && m_file.Identity(device, inode, links))
+    if (m_file->IsOpen() && m_file->Identity(device, inode, links))
         m_result.otherNames = links;
     else
         m_result.otherNames = m_links > 0 ? m_links - 1 : 0;
@@ -299,8 +325,8 @@ const Shredder::Result& Shredder::Finish()
     case platform::FolderSync::Done:
         break;
     case platform::FolderSync::NotPossible:
-        if (m_file.IsOpen())
-            m_file.SyncFileSystem();
+        if (m_file->IsOpen())
+            m_file->SyncFileSystem();
         break;
     case platform::FolderSync::Failed:
         m_result.removalMayNotBeOnDisk = true;

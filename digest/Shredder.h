@@ -5,12 +5,18 @@
 // that says exactly what happened. The window turns the result into texts.
 #pragma once
 
-#include "digest/Platform.h"
 
 #include <wx/string.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class ProgressObserver;
+namespace platform
+{
+class File;
+}
 
 namespace shredding
 {
@@ -23,13 +29,6 @@ constexpr bool PassesInRange(long passes)
 {
     return passes >= kMinPasses && passes <= kMaxPasses;
 }
-
-// One overwrite pass over a file open for reading and writing: its content
-// becomes its AES-256-CBC encryption under a key and vector drawn for this
-// pass alone, written over the very bytes it came from, and synced before the
-// pass counts. stillOurs (when given) is asked after every chunk; false stops
-// the pass, which then fails.
-bool OverwritePass(platform::File& file, const std::function<bool()>& stillOurs = {});
 
 } // namespace shredding
 
@@ -44,7 +43,8 @@ public:
         InUse,      // another program has the file open, or opened it during the passes; keeps its name
         PassFailed, // a pass failed, or the path no longer names the overwritten file; keeps its name
         NotRenamed, // overwritten, but it could not be renamed; keeps its name
-        NotRemoved  // overwritten and renamed, but not removed: left as leftover
+        NotRemoved, // overwritten and renamed, but not removed: left as leftover
+        Stopped     // the user stopped a pass: keeps its name, may be partly overwritten
     };
 
     enum class Refusal
@@ -83,13 +83,18 @@ public:
     bool Begin(const wxString& path);
 
     // One overwrite pass over the open file. False when it failed, when Begin
-    // did not accept the file, or when another program opened the file.
-    bool Pass();
+    // did not accept the file, when another program opened the file, or when
+    // the observer (if any, told of the pass's progress) asked it to stop.
+    bool Pass(ProgressObserver* observer = nullptr);
 
     // After the passes: renames the file to a fresh eight-digit name in its
     // folder (never over another file), removes it and syncs the folder; for a
     // link, removes the link too. Closes the file in any case.
     const Result& Finish();
+
+    // The user stopped the run: Finish leaves the file under its own name,
+    // however many passes it has had.
+    void Stop() { m_stopped = true; }
 
     const Result& GetResult() const { return m_result; }
 
@@ -105,10 +110,11 @@ private:
     Remover m_remove;
     Result m_result;
     wxString m_chosen;
-    platform::File m_file;
+    std::unique_ptr<platform::File> m_file;
     bool m_leased = false;
     bool m_inUse = false;
     bool m_passFailed = false;
+    bool m_stopped = false;
     int m_passesDone = 0;
     std::uint64_t m_device = 0, m_inode = 0, m_links = 0;
 };

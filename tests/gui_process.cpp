@@ -620,7 +620,7 @@ TEST_F(ProcessProgress, GaugeAndLabelFollowTheRunAndNothingElseMoves)
             return;
         labels.push_back(frame->m_progress->Label()->GetLabel());
         // The gauge starts again for each file: follow the large first one.
-        if (labels.back().StartsWith("File 1 of 2"))
+        if (labels.back().StartsWith("File 1/2"))
             values.push_back(frame->m_progress->Gauge()->GetValue());
         moved |= frame->m_algorithmChooser->GetPosition() != chooser || frame->m_processButton->GetPosition() != button;
     });
@@ -633,13 +633,13 @@ TEST_F(ProcessProgress, GaugeAndLabelFollowTheRunAndNothingElseMoves)
             EXPECT_TRUE(label.StartsWith(file) && label.Contains("100%")) << label;
         };
     };
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then(atTheEnd("File 1 of 2")),
-                  ExpectBox(wxID_NO).Caption("Result...").Then(atTheEnd("File 2 of 2")));
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then(atTheEnd("File 1/2")),
+                  ExpectBox(wxID_NO).Caption("Result...").Then(atTheEnd("File 2/2")));
     sample.Stop();
     ASSERT_GE(values.size(), 3u) << "progress was never shown during the first file";
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "the gauge went backwards";
     EXPECT_GT(values.back(), 0);
-    EXPECT_TRUE(labels.front().StartsWith("File 1 of 2")) << labels.front();
+    EXPECT_TRUE(labels.front().StartsWith("File 1/2")) << labels.front();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const wxString& l) { return l.Contains("MB/s"); }));
     EXPECT_FALSE(moved);
     EXPECT_FALSE(frame->m_progress->Shown());

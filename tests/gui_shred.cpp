@@ -3,6 +3,9 @@
 // the reports for files that cannot be shredded, and closing during a run.
 #include "support/GuiTest.h"
 
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
 #include <wx/spinctrl.h>
 #include <wx/weakref.h>
 
@@ -62,12 +65,6 @@ wxString InUseLine(const wxString& path)
 wxString FolderRefusesLine(const wxString& folder)
 {
     return "\nError - the folder does not allow the file to be renamed and removed: \n\"" + folder + "\"\n";
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> Names(const fs::path& folder)
@@ -751,6 +748,57 @@ TEST_F(PassesDialog, TypedSixteenIsClampedToFifteenByTheSpinControl)
     }));
     EXPECT_EQ(shown, 15);
     EXPECT_EQ(frame->m_wipePasses, 15);
+}
+
+// ---- Stop ----
+
+TEST_F(Shredder, StopDuringAPassLeavesTheFileUnderItsNameAndSkipsTheRest)
+{
+    struct Case
+    {
+        const char* how;
+        bool escape;
+    };
+    for (const Case& c : {Case{"Stop clicked", false}, Case{"Escape pressed", true}})
+    {
+        SCOPED_TRACE(c.how);
+        // Large enough that a pass lasts well past the stop.
+        const fs::path big = dir.Write("big.bin", "");
+        fs::resize_file(big, 1ull << 30);
+        const fs::path next = dir.Write("next.txt", "not to be touched");
+        Choose({big, next});
+        frame->m_statusText->Clear();
+        frame->Raise();
+        PumpEvents(100);
+        wxString labelAtStop;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            labelAtStop = frame->m_progress->Label()->GetLabel();
+            wxUIActionSimulator sim;
+            if (c.escape)
+            {
+                sim.Char(WXK_ESCAPE);
+                return;
+            }
+            wxButton* stop = frame->m_progress->StopButton();
+            sim.MouseMove(stop->GetScreenRect().GetPosition() + stop->GetSize() / 2);
+            PumpEvents(50);
+            sim.MouseClick();
+        });
+        timer.StartOnce(300);
+        wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+        EXPECT_TRUE(labelAtStop.StartsWith("File 1/2, pass 1/3")) << labelAtStop;
+        EXPECT_TRUE(fs::exists(big)) << "a stopped shred must keep the file's name";
+        EXPECT_EQ(ReadAll(next), "not to be touched");
+        EXPECT_TRUE(draws.empty()) << "no name was to be drawn";
+        EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(big)) +
+                                    "\nIt was stopped during a pass and may already be partly overwritten.\n" +
+                                    "\nStopped by the user during file 1 of 2: \"" + Wx(big) +
+                                    "\". It and the files after it were not processed.\n");
+        EXPECT_TRUE(ControlsEnabled());
+        EXPECT_FALSE(frame->m_progress->Shown());
+        fs::remove(big);
+    }
 }
 
 } // namespace

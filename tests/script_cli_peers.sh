@@ -341,7 +341,7 @@ cd .. || exit 1
 
 # --- no display, no window libraries; help, version, list
 before=$failures
-ldd "$cli" | grep -qi 'libgtk\|libwx_gtk' && fail "tallyhash-cli links window libraries: $(ldd "$cli" | grep -i 'gtk')"
+ldd "$cli" | grep -qiE 'libgtk|libgdk|libwx_gtk|libX11' && fail "tallyhash-cli links window libraries: $(ldd "$cli" | grep -iE 'gtk|gdk|X11')"
 got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$cli" --text abc)"
 [ "$got" = "$abc256" ] || fail "without a display: '$got'"
 "$cli" --help >help.txt

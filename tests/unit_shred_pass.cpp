@@ -2,8 +2,11 @@
 // lengths, fresh ciphertext, blocks overwritten in place, failures; the
 // platform calls it and the shredder rest on; and the shredder's rules.
 #include "digest/Hasher.h"
-#include "digest/Platform.h"
+#include "digest/private/Platform.h"
 #include "digest/Shredder.h"
+#include "digest/FileDigest.h"
+#include "tests/support/EngineEnvironment.h"
+#include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,8 @@
 
 namespace fs = std::filesystem;
 
+TALLYHASH_ENGINE_ENVIRONMENT;
+
 namespace
 {
 
@@ -60,17 +65,6 @@ std::string Pattern(std::size_t size, unsigned seed)
     for (char& c : bytes)
         c = static_cast<char>(random());
     return bytes;
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 wxString Wx(const fs::path& path)
@@ -113,32 +107,10 @@ std::size_t SurvivingBlock(const std::string& original, const std::string& shred
     return std::string::npos;
 }
 
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::random_device random;
-        m_path = fs::temp_directory_path() /
-                 ("tallyhash-shred-" + std::to_string(getpid()) + "-" + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    fs::path m_path;
-};
-
 class ShredPassTest : public ::testing::Test
 {
 protected:
-    TempFolder dir;
+    ScratchDir dir;
 };
 
 // ---- Lengths and content ----
@@ -454,44 +426,6 @@ TEST_F(ShredPassTest, FullDiskDuringThePaddedTailFails)
         GTEST_SKIP() << "cannot mount a private tmpfs here (needs CAP_SYS_ADMIN)";
     EXPECT_NE(WEXITSTATUS(status), 1) << "the pass reported success on a full disk";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "set-up step failed: " << WEXITSTATUS(status);
-}
-
-// ---- Platform calls ----
-
-TEST_F(ShredPassTest, RenameNeverReplacesAnotherFile)
-{
-    const auto from = dir / "report.txt";
-    const auto taken = dir / "12345678";
-    const auto free = dir / "87654321";
-    WriteAll(from, "mine");
-    WriteAll(taken, "someone else's");
-
-    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(taken)), platform::RenameResult::Taken);
-    EXPECT_EQ(ReadAll(taken), "someone else's");
-    EXPECT_EQ(ReadAll(from), "mine");
-
-    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(free)), platform::RenameResult::Done);
-    EXPECT_FALSE(fs::exists(from));
-    EXPECT_EQ(ReadAll(free), "mine");
-
-    EXPECT_EQ(platform::RenameNoReplace(Wx(dir / "gone"), Wx(dir / "11111111")), platform::RenameResult::Failed);
-    EXPECT_TRUE(platform::SyncFolder(Wx(dir.Path())));
-    EXPECT_FALSE(platform::SyncFolder(Wx(dir / "no-such-folder")));
-}
-
-TEST_F(ShredPassTest, PositionedWritesDoNotTruncate)
-{
-    const auto path = dir / "positions";
-    WriteAll(path, "0123456789");
-    platform::File file;
-    ASSERT_TRUE(file.OpenReadWrite(Wx(path)));
-    ASSERT_TRUE(file.WriteAt(2, "ab", 2));
-    char buffer[16] = {};
-    EXPECT_EQ(file.ReadAt(8, buffer, sizeof buffer), 2) << "a read past the end is short, not an error";
-    EXPECT_EQ(std::string(buffer, 2), "89");
-    ASSERT_TRUE(file.SyncData());
-    ASSERT_TRUE(file.Close());
-    EXPECT_EQ(ReadAll(path), "01ab456789");
 }
 
 } // namespace
@@ -993,6 +927,57 @@ TEST_F(ShredderTest, PlainFileIsShreddedAndNothingElseIsSaid)
     EXPECT_EQ(result.otherNames, 0u);
     EXPECT_FALSE(result.removalMayNotBeOnDisk);
     EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// ---- Progress and stop ----
+
+// Stops at the first progress report of a pass.
+class StopAtFirstReport : public ProgressObserver
+{
+public:
+    void OnProgress(std::uint64_t done, std::uint64_t total) override
+    {
+        reports.emplace_back(done, total);
+    }
+    bool StopRequested() override { return stopWhenReported && !reports.empty(); }
+    bool stopWhenReported = true;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
+};
+
+TEST_F(ShredderTest, PassReportsItsProgressAndAStopKeepsTheFile)
+{
+    const auto path = dir / "large.bin";
+    WriteAll(path, "");
+    fs::resize_file(path, 512ull << 20);
+
+    // A whole pass reports up to the file's length.
+    {
+        Shredder shredder(Names({"12121212"}));
+        ASSERT_TRUE(shredder.Begin(Wx(path)));
+        StopAtFirstReport observer;
+        observer.stopWhenReported = false;
+        EXPECT_TRUE(shredder.Pass(&observer));
+        ASSERT_FALSE(observer.reports.empty());
+        EXPECT_EQ(observer.reports.back(), std::make_pair(std::uint64_t(512) << 20, std::uint64_t(512) << 20));
+        for (std::size_t i = 1; i < observer.reports.size(); ++i)
+            EXPECT_GE(observer.reports[i].first, observer.reports[i - 1].first);
+        // Stopped between passes: never renamed or removed.
+        shredder.Stop();
+        EXPECT_EQ(shredder.Finish().outcome, Outcome::Stopped);
+        EXPECT_TRUE(fs::exists(path));
+    }
+    // Stopped during a pass: the pass fails as stopped, the file keeps its name.
+    {
+        Shredder shredder(Names({"34343434"}));
+        ASSERT_TRUE(shredder.Begin(Wx(path)));
+        StopAtFirstReport observer;
+        EXPECT_FALSE(shredder.Pass(&observer));
+        ASSERT_FALSE(observer.reports.empty());
+        EXPECT_LT(observer.reports.back().first, std::uint64_t(512) << 20);
+        EXPECT_EQ(shredder.Finish().outcome, Outcome::Stopped);
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_FALSE(fs::exists(dir / "34343434"));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "ui/DigestMain.h"
 
 #include "digest/ShredName.h"
+#include "digest/Shredder.h"
 #include "ui/DropFile.h"
 #include "ui/FileDialogPaths.h"
 #include "ui/ToolbarLayout.h"
@@ -34,7 +35,7 @@ DigestMain::DigestMain(const wxString& title)
       m_shredFailed(false),
       m_toolBar(nullptr),
       m_statusText(nullptr),
-      m_wipePasses(3),
+      m_wipePasses(shredding::kDefaultPasses),
       m_thread(nullptr),
       m_fileMenu(nullptr),
       m_editMenu(nullptr),
@@ -46,7 +47,7 @@ DigestMain::DigestMain(const wxString& title)
       m_fileDialog(nullptr)
 {
     SetMinSize(wxSize(600, 350));
-    m_wipePasses = 3;
+    m_wipePasses = shredding::kDefaultPasses;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
 

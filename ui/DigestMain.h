@@ -129,6 +129,9 @@ public:
     // passes; each pass's worker runs its pass through it. Null otherwise.
     Shredder* m_shredder = nullptr;
 
+    // The status line for a run the user stopped during file number (from 1) of count.
+    void AppendStoppedLine(const wxString& path, int number, int count);
+
 private:
     void BuildToolBar();
     void BuildMenuBar();
@@ -143,8 +146,6 @@ private:
     void AskForSuppliedDigests();
     // Process: one worker per chosen file, in list order.
     void HashChosenFiles();
-    // The status line for a run the user stopped during file number (from 1) of count.
-    void AppendStoppedLine(const wxString& path, int number, int count);
 
     // Command handlers (registered in the static event table).
     void OnClose(wxCloseEvent& event);

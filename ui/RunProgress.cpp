@@ -23,9 +23,10 @@ wxString Duration(double seconds)
 
 wxString ProgressText(const ProgressFigures& f)
 {
-    wxString text = wxString::Format(_("File %d of %d"), f.file, f.files);
+    // Short, so that it fits beside the button at the window's smallest width.
+    wxString text = wxString::Format(_("File %d/%d"), f.file, f.files);
     if (f.passes > 0)
-        text += wxString::Format(_(", pass %d of %d"), f.pass, f.passes);
+        text += wxString::Format(_(", pass %d/%d"), f.pass, f.passes);
     const double share = f.total ? static_cast<double>(f.done) / static_cast<double>(f.total) : 1.0;
     text += wxString::Format(", %d%%", static_cast<int>(share * 100));
     // Speed and time left once there is something to measure them by.
@@ -42,14 +43,14 @@ wxString ProgressText(const ProgressFigures& f)
 
 RunProgress::RunProgress(wxWindow* parent, wxSizer* row, int stopButtonId)
 {
-    m_gauge = new wxGauge(parent, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(90, -1));
+    m_gauge = new wxGauge(parent, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(44, -1));
     m_label = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     m_stop = new wxButton(parent, stopButtonId, _("Stop"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     m_stop->SetToolTip(_("Stop the run (Esc)"));
     const int keep = wxRESERVE_SPACE_EVEN_IF_HIDDEN | wxALIGN_CENTER_VERTICAL;
-    row->Add(m_gauge, 0, wxLEFT | keep, 10);
-    row->Add(m_label, 1, wxLEFT | keep, 6);
+    row->Add(m_gauge, 0, wxLEFT | keep, 6);
+    row->Add(m_label, 1, wxLEFT | keep, 4);
     row->Add(m_stop, 0, wxLEFT | wxRIGHT | keep, 5);
     Show(false);
 }
@@ -76,10 +77,12 @@ void RunProgress::Begin(int files, int passes)
     Show(true);
 }
 
-void RunProgress::BeginFile(int file, int pass)
+void RunProgress::BeginFile(int file, int pass, int passes)
 {
     m_figures.file = file;
     m_figures.pass = pass;
+    if (passes > 0)
+        m_figures.passes = passes;
     m_figures.done = m_figures.total = 0;
     m_fileStart = std::chrono::steady_clock::now();
     m_gauge->SetValue(0);
@@ -93,6 +96,8 @@ void RunProgress::Update(std::uint64_t done, std::uint64_t total)
     m_figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_fileStart).count();
     m_gauge->SetValue(total ? static_cast<int>(done * kGaugeRange / total) : kGaugeRange);
     m_label->SetLabel(ProgressText(m_figures));
+    // The whole text, also where a narrow window cuts the label short.
+    m_label->SetToolTip(m_label->GetLabel());
 }
 
 void RunProgress::Stopping()

@@ -32,7 +32,8 @@ public:
     RunProgress(wxWindow* parent, wxSizer* row, int stopButtonId);
 
     void Begin(int files, int passes = 0);
-    void BeginFile(int file, int pass = 0);
+    // pass and passes from 1; passes may change during a run (Set passes).
+    void BeginFile(int file, int pass = 0, int passes = 0);
     void Update(std::uint64_t done, std::uint64_t total);
     // The user asked to stop: the button is spent until the run ends.
     void Stopping();

@@ -54,6 +54,10 @@ void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, c
         status.AppendText(_("\nError - another program has the file open: \n") + Quoted(fullPath) + "\n");
         status.AppendText(notShredded);
         break;
+    case Shredder::Outcome::Stopped:
+        status.AppendText(notShredded);
+        status.AppendText(_("\nIt was stopped during a pass and may already be partly overwritten.\n"));
+        break;
     case Shredder::Outcome::NotRemoved:
         status.AppendText(notShredded);
         status.AppendText(_("\nError - the overwritten file was renamed but not removed; it is left as: \n") +
@@ -65,7 +69,8 @@ void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, c
     }
 }
 
-void ShredOne(DigestMain& frame, const wxString& path)
+// Shreds file number (from 1) of count; false when the user stopped the run.
+bool ShredOne(DigestMain& frame, const wxString& path, int number, int count)
 {
     frame.m_shredFailed = false;
     const wxString fullPath = wxFileName(path).GetFullPath();
@@ -80,11 +85,15 @@ void ShredOne(DigestMain& frame, const wxString& path)
         // A file another program has open gets its passes too, and every one fails.
         frame.m_shredder = &shredder;
         // m_wipePasses is read before every pass: Set passes stays live during a run.
-        for (int pass = 0; pass < frame.m_wipePasses && !frame.CloseRequested(); ++pass)
+        for (int pass = 0; pass < frame.m_wipePasses && !frame.CloseRequested() && !frame.StopRequested(); ++pass)
         {
+            frame.m_progress->BeginFile(number, pass + 1, frame.m_wipePasses);
             frame.RunWorker(path, 0);
         }
         frame.m_shredder = nullptr;
+        // Stopped between passes or during one: never renamed or removed.
+        if (frame.StopRequested())
+            shredder.Stop();
     }
     else
     {
@@ -101,9 +110,13 @@ void ShredOne(DigestMain& frame, const wxString& path)
 
     // A close during the passes stops here: the file keeps its name.
     if (frame.CloseRequested())
-        return;
+        return false;
 
     Report(frame, path, fullPath, shredder.Finish());
+    if (!frame.StopRequested())
+        return true;
+    frame.AppendStoppedLine(path, number, count);
+    return false;
 }
 
 } // namespace
@@ -129,8 +142,11 @@ void DigestMain::ShredFiles()
         AppendProcessingLine();
         // A copy: the list must not change under the loop.
         const wxArrayString files = m_files;
-        for (size_t i = 0; i < files.size() && !CloseRequested(); ++i)
-            ShredOne(*this, files[i]);
+        const int count = static_cast<int>(files.size());
+        m_progress->Begin(count, m_wipePasses);
+        for (int i = 0; i < count && !CloseRequested(); ++i)
+            if (!ShredOne(*this, files[i], i + 1, count))
+                break;
         // Every file leaves the list, shredded or not.
         m_files.Clear();
         m_files.Shrink();

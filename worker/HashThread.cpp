@@ -61,7 +61,8 @@ void HashThread::Work()
         // The shredder holds the file open across all passes, with a lease that
         // a second open, even our own, would break: the pass goes through it.
         Shredder* shredder = AskMainThread<Shredder*>([frame] { return frame->ShredderForPass(); });
-        if (!shredder || !shredder->Pass())
+        WorkerProgress progress(frame);
+        if (!shredder || !shredder->Pass(&progress))
             RunOnMainThread([frame] { frame->ShredPassFailed(); });
         return;
     }

@@ -4,9 +4,10 @@
 // offsets, FlushFileBuffers, the rename that never replaces) under the shred pass
 // and the shredder.
 #include "digest/Algorithms.h"
+#include "digest/Console.h"
 #include "digest/FileDigest.h"
 #include "digest/Hasher.h"
-#include "digest/Platform.h"
+#include "digest/private/Platform.h"
 #include "digest/ShredName.h"
 #include "digest/Shredder.h"
 #include "tests/KnownAnswerSuite.h"
@@ -40,12 +41,6 @@ TALLYHASH_ENGINE_ENVIRONMENT;
 // Names outside the ANSI code page: Latin, Greek, CJK and a character that
 // UTF-16 holds as a surrogate pair. Any narrow-path call on the way loses them.
 const std::wstring kWideName = L"Pr\u00fcfsumme \u03a9 \u65e5\u672c \U0001F600";
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // ---------------------------------------------------------------------------
 // Published known answers: the same table as the engine tests of every platform.
@@ -367,13 +362,13 @@ TEST(CommandLineNames, Utf8NamesReachTheWideFile)
     ScratchDir dir;
     const fs::path file = dir.Write(kWideName + L".txt", "abc");
     const std::string utf8 = WxPath(file).utf8_string();
-    EXPECT_EQ(platform::PathFromName(utf8), file);
+    EXPECT_EQ(console::PathFromName(utf8), file);
     const DigestAlgorithm* rows[] = {FindAlgorithm("CRC32"), FindAlgorithm("ADLER32")};
-    const FileDigests digests = HashFileRows(rows, platform::PathFromName(utf8));
+    const FileDigests digests = HashFileRows(rows, console::PathFromName(utf8));
     ASSERT_EQ(digests.status, FileDigestStatus::Done);
     EXPECT_EQ(digests.digests[0], "c2412435");
     EXPECT_EQ(digests.digests[1], "024d0127");
-    EXPECT_TRUE(platform::PathFromName("").empty());
+    EXPECT_TRUE(console::PathFromName("").empty());
 }
 
 } // namespace

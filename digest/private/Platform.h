@@ -9,9 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
 
 namespace platform
 {
@@ -90,6 +87,8 @@ public:
 
     // The file's identity and number of names (hard links); false on an error.
     bool Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& links) const;
+    // The file's length in bytes; 0 when it cannot be told.
+    std::uint64_t Size() const;
 
     // Closes the file; false when closing reports an error such as a write
     // that failed late. Closing a file that is not open does nothing.
@@ -163,29 +162,5 @@ enum class FolderSync
 // nothing where the system offers no such call.
 FolderSync SyncFolderEntries(const wxString& folder);
 bool SyncFolder(const wxString& folder);
-
-// The console of a command-line front end.
-enum class StandardStream
-{
-    Input,
-    Output,
-    Error
-};
-
-// Whether the stream is a terminal (a console on Windows), not a file or a pipe.
-bool IsTerminal(StandardStream stream);
-
-// Makes standard input read bytes as they are (Windows would turn CR LF into
-// LF and end at Ctrl-Z) and lets the console show UTF-8 output.
-void PrepareConsole();
-
-// The program's arguments after its name: as UTF-8 on Windows (read from the
-// wide command line, since the narrow argv loses what the code page lacks),
-// elsewhere the bytes exactly as given.
-std::vector<std::string> CommandLineArguments(int argc, char** argv);
-
-// The file a name from the command line or a sum file stands for: the bytes
-// as they are on POSIX, the name read as UTF-8 on Windows.
-std::filesystem::path PathFromName(const std::string& name);
 
 } // namespace platform

@@ -1,0 +1,82 @@
+// The platform layer's file calls: positioned reads and writes, sizes, the
+// rename that never replaces, folder syncs.
+#include "digest/private/Platform.h"
+#include "tests/support/EngineEnvironment.h"
+#include "tests/support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+TALLYHASH_ENGINE_ENVIRONMENT;
+
+namespace
+{
+
+wxString Wx(const fs::path& path)
+{
+    return WxPath(path);
+}
+
+class PlatformTest : public ::testing::Test
+{
+protected:
+    ScratchDir dir;
+};
+
+
+TEST_F(PlatformTest, RenameNeverReplacesAnotherFile)
+{
+    const auto from = dir / "report.txt";
+    const auto taken = dir / "12345678";
+    const auto free = dir / "87654321";
+    WriteAll(from, "mine");
+    WriteAll(taken, "someone else's");
+
+    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(taken)), platform::RenameResult::Taken);
+    EXPECT_EQ(ReadAll(taken), "someone else's");
+    EXPECT_EQ(ReadAll(from), "mine");
+
+    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(free)), platform::RenameResult::Done);
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(ReadAll(free), "mine");
+
+    EXPECT_EQ(platform::RenameNoReplace(Wx(dir / "gone"), Wx(dir / "11111111")), platform::RenameResult::Failed);
+    EXPECT_TRUE(platform::SyncFolder(Wx(dir.Path())));
+    EXPECT_FALSE(platform::SyncFolder(Wx(dir / "no-such-folder")));
+}
+
+TEST_F(PlatformTest, PositionedWritesDoNotTruncate)
+{
+    const auto path = dir / "positions";
+    WriteAll(path, "0123456789");
+    platform::File file;
+    ASSERT_TRUE(file.OpenReadWrite(Wx(path)));
+    ASSERT_TRUE(file.WriteAt(2, "ab", 2));
+    char buffer[16] = {};
+    EXPECT_EQ(file.ReadAt(8, buffer, sizeof buffer), 2) << "a read past the end is short, not an error";
+    EXPECT_EQ(std::string(buffer, 2), "89");
+    ASSERT_TRUE(file.SyncData());
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadAll(path), "01ab456789");
+}
+
+TEST_F(PlatformTest, SizeIsTheOpenFilesLength)
+{
+    const auto path = dir / "sized";
+    WriteAll(path, "");
+    platform::File file;
+    ASSERT_TRUE(file.OpenReadWrite(Wx(path)));
+    EXPECT_EQ(file.Size(), 0u);
+    fs::resize_file(path, (5ull << 30) + 3);
+    EXPECT_EQ(file.Size(), (5ull << 30) + 3) << "sizes past 4 GiB";
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(file.Size(), 0u) << "a closed file tells no size";
+}
+
+} // namespace
