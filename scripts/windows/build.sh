@@ -214,8 +214,9 @@ done
 $host-strip "$exe" "$cli_exe"
 # The command line must be a console program: its output reaches the console
 # or a pipe, and a script waits for it to end.
-$host-objdump -p "$cli_exe" | grep -q 'Subsystem.*(Windows CUI)' ||
-  { echo "tallyhash-cli.exe is not a console program" >&2; exit 1; }
+subsystem="$($host-objdump -p "$cli_exe" | awk '$1 == "Subsystem" {print $3, $4}')"
+[ "$subsystem" = "(Windows CUI)" ] ||
+  { echo "tallyhash-cli.exe is not a console program (subsystem $subsystem)" >&2; exit 1; }
 say "application built in $((SECONDS - t_app)) s"
 
 say "packaging"
