@@ -324,6 +324,11 @@ grep -q -- '--yes' err.txt || fail "the refusal does not point to --yes: $(cat e
 script -qec "$cli --shred victim" /dev/null <<<"n" >tty.txt 2>&1
 [ -f victim ] && [ "$(cat victim)" = secret ] || fail "answering n on a terminal shredded the file"
 grep -q 'Proceed' tty.txt || fail "no question on a terminal: $(cat tty.txt)"
+# "y" on a terminal shreds it.
+cp victim answered-yes
+script -qec "$cli --shred answered-yes" /dev/null <<<"y" >tty.txt 2>&1
+[ ! -e answered-yes ] || fail "answering y on a terminal left the file: $(cat tty.txt)"
+grep -q 'answered-yes: shredded' tty.txt || fail "answering y on a terminal: $(cat tty.txt)"
 "$cli" --shred --yes --passes 2 victim >out.txt 2>err.txt
 expect_status "--shred --yes" 0 $?
 [ ! -e victim ] || fail "--shred --yes left the file"
