@@ -1,5 +1,5 @@
 // Status lines about the chosen files: the listing that Open File and a drop
-// both write, and the line that opens a run over them.
+// both write, and the lines that open and stop a run over them.
 #include "ui/DigestMain.h"
 
 #include "ui/FileListing.h"
@@ -23,4 +23,10 @@ void DigestMain::ListFiles(const wxArrayString& paths)
 void DigestMain::AppendProcessingLine()
 {
     m_statusText->AppendText(_("\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n"));
+}
+
+void DigestMain::AppendStoppedLine(const wxString& path, int number, int count)
+{
+    m_statusText->AppendText(wxString::Format(_("\nStopped by the user during file %d of %d: \""), number, count) +
+                             path + _("\". It and the files after it were not processed.\n"));
 }

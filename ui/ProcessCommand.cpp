@@ -4,7 +4,6 @@
 
 #include "digest/SuppliedDigest.h"
 #include "ui/DropFile.h"
-#include "worker/HashThread.h"
 
 void DigestMain::OnProcess(wxCommandEvent&)
 {
@@ -130,12 +129,6 @@ void DigestMain::HashChosenFiles()
     m_files.Shrink();
 }
 
-void DigestMain::AppendStoppedLine(const wxString& path, int number, int count)
-{
-    m_statusText->AppendText(wxString::Format(_("\nStopped by the user during file %d of %d: \""), number, count) +
-                             path + _("\". It and the files after it were not processed.\n"));
-}
-
 wxString DigestMain::AlgorithmForNextFile()
 {
     // The chooser stays live during a run and a new pick applies to the files
@@ -143,20 +136,4 @@ wxString DigestMain::AlgorithmForNextFile()
     if (m_algorithm != NoAlgorithm())
         m_runAlgorithm = m_algorithm;
     return m_runAlgorithm;
-}
-
-bool DigestMain::RunWorker(const wxString& path, int index)
-{
-    m_thread = new HashThread(this, path, index);
-    if (m_thread->Create() != wxTHREAD_NO_ERROR)
-    {
-        wxMessageBox(_("Error: could not create thread.\n"), _("Error..."), wxOK | wxICON_ERROR);
-        delete m_thread;
-        m_thread = nullptr;
-        return false;
-    }
-    m_thread->RunAndWait();
-    // The detached worker has deleted itself by now.
-    m_thread = nullptr;
-    return true;
 }

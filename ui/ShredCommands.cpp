@@ -5,7 +5,6 @@
 #include "ui/DigestMain.h"
 
 #include "digest/Shredder.h"
-#include "worker/HashThread.h"
 
 #include <wx/filename.h>
 

@@ -1,8 +1,9 @@
-// What the worker asks of the window, and the texts of the reports that the
-// worker and the Process command share: each text is written here only.
+// Running a worker, what the worker asks of the window, and the texts of the
+// reports that the worker and the Process command share: each written here only.
 #include "ui/DigestMain.h"
 
 #include "ui/DigestResultBox.h"
+#include "worker/HashThread.h"
 
 RunMode DigestMain::CurrentMode() const
 {
@@ -51,4 +52,20 @@ void DigestMain::ReportUnreadableFile(const wxString& path)
 void DigestMain::ShredPassFailed()
 {
     m_shredFailed = true;
+}
+
+bool DigestMain::RunWorker(const wxString& path, int index)
+{
+    m_thread = new HashThread(this, path, index);
+    if (m_thread->Create() != wxTHREAD_NO_ERROR)
+    {
+        wxMessageBox(_("Error: could not create thread.\n"), _("Error..."), wxOK | wxICON_ERROR);
+        delete m_thread;
+        m_thread = nullptr;
+        return false;
+    }
+    m_thread->RunAndWait();
+    // The detached worker has deleted itself by now.
+    m_thread = nullptr;
+    return true;
 }
