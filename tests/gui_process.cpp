@@ -465,30 +465,6 @@ TEST_F(ProcessLargeFile, QuitDuringVerifyStopsBeforeTheNextBox)
 
 // ---- Dialogs with a loop of their own across the end of a run ----
 
-namespace {
-
-// Ends the active loop if the run is still waiting after ms: a wait that never
-// ends then fails the test instead of hanging the suite.
-class HangGuard
-{
-public:
-    explicit HangGuard(int ms)
-    {
-        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-            m_fired = true;
-            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-                loop->ScheduleExit(0);
-        });
-        m_timer.StartOnce(ms);
-    }
-    bool Fired() const { return m_fired; }
-
-private:
-    wxTimer m_timer;
-    bool m_fired = false;
-};
-
-} // namespace
 
 TEST_F(Process, AboutOpenAcrossTheWorkersEndLetsTheRunFinish)
 {
@@ -711,4 +687,39 @@ TEST_F(ProcessProgress, EscapeOutsideARunDoesNothing)
     PumpEvents(150);
     EXPECT_EQ(StatusText(), "kept");
     EXPECT_FALSE(frame->StopRequested());
+}
+
+// The keyboard alone, before, during and after a run: the focused button
+// starts it, mode keys are refused while it lasts, Escape stops it, and the
+// shortcuts work again afterwards.
+TEST_F(ProcessProgress, KeyboardAloneStartsStopsAndLeavesTheShortcutsWorking)
+{
+    ChooseAlgorithm("SHA-256");
+    Choose({huge, a});
+    frame->m_processButton->SetFocus();
+    PumpEvents(100);
+    bool sawRun = false;
+    bool modeKept = false;
+    wxTimer during;
+    during.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        sawRun = frame->m_runInProgress;
+        wxUIActionSimulator sim;
+        sim.Char('s', wxMOD_ALT);
+        PumpEvents(100);
+        modeKept = frame->CurrentMode() == RunMode::HashOnly && frame->m_optionsMenu->IsChecked(ID_MENU_HASH_ONLY);
+        PressEscape();
+    });
+    during.StartOnce(500);
+    HangGuard guard(30000);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_SPACE); // presses the focused "Process file..." button
+    EXPECT_TRUE(PumpUntil([&] { return sawRun && !frame->m_runInProgress; }, 20000));
+    EXPECT_FALSE(guard.Fired());
+    EXPECT_TRUE(modeKept);
+    EXPECT_TRUE(StatusText().Contains("Stopped by the user during file 1 of 2"));
+    EXPECT_EQ(wxWindow::FindFocus(), frame->m_processButton);
+    sim.Char('v', wxMOD_ALT);
+    PumpEvents(150);
+    EXPECT_EQ(frame->CurrentMode(), RunMode::Verify);
+    EXPECT_TRUE(frame->m_optionsMenu->IsChecked(ID_MENU_VERIFY));
 }

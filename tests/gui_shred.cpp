@@ -801,4 +801,34 @@ TEST_F(Shredder, StopDuringAPassLeavesTheFileUnderItsNameAndSkipsTheRest)
     }
 }
 
+// Set passes keeps a loop of its own while it is open; a pass that ends under
+// it must not leave the run waiting for good once it is closed, and the new
+// count applies from the next pass.
+TEST_F(Shredder, SetPassesOpenAcrossAPassesEndLetsTheRunGoOn)
+{
+    const fs::path big = dir.Write("big.bin", "");
+    fs::resize_file(big, 256ull << 20);
+    Choose({big});
+    DrawNames({"24242424"});
+    HangGuard guard(60000);
+    wxTheApp->CallAfter([this] { Send(ID_MENU_SET_PASSES); });
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
+                  ExpectNumber(2).Then([this](wxNumberEntryDialog* dlg) {
+                      // Open until the first pass has ended under it; the run
+                      // goes on with the next pass once it is closed.
+                      RunRealDialogLoop(
+                          dlg,
+                          [this] {
+                              const wxString label = frame->m_progress->Label()->GetLabel();
+                              return label.Contains("pass 1/") && label.Contains("100%");
+                          },
+                          300, 30000);
+                  }));
+    EXPECT_FALSE(guard.Fired()) << "the run never ended";
+    EXPECT_EQ(frame->m_wipePasses, 2);
+    EXPECT_FALSE(fs::exists(big));
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(big)));
+    EXPECT_TRUE(ControlsEnabled());
+}
+
 } // namespace

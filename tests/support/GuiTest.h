@@ -6,6 +6,8 @@
 #include <wx/wx.h>
 #include <wx/numdlg.h>
 #include <wx/textdlg.h>
+#include <wx/timer.h>
+#include <wx/evtloop.h>
 
 class TestModalHook;
 #define wxTEST_DIALOG_HOOK_CLASS TestModalHook
@@ -140,6 +142,27 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 // lingerMs more have passed, or timeoutMs in all; then hides it. Work posted to
 // the main thread meanwhile runs inside this loop, as it does for a user.
 void RunRealDialogLoop(wxDialog* dlg, const std::function<bool()>& done, int lingerMs = 100, int timeoutMs = 15000);
+
+// Ends the active loop if the run is still waiting after ms: a wait that never
+// ends then fails the test instead of hanging the suite.
+class HangGuard
+{
+public:
+    explicit HangGuard(int ms)
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            m_fired = true;
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+                loop->ScheduleExit(0);
+        });
+        m_timer.StartOnce(ms);
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    wxTimer m_timer;
+    bool m_fired = false;
+};
 
 // Runs a shell command on another thread while the main thread keeps
 // dispatching events (the application may have to answer it, as for the
