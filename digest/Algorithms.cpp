@@ -1,5 +1,7 @@
 #include "digest/Algorithms.h"
 
+#include "digest/private/Backend.h"
+
 #include <wx/intl.h>
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
@@ -11,9 +13,13 @@
 #include <cryptopp/tiger.h>
 #include <cryptopp/whrlpool.h>
 
+#include <gcrypt.h>
+
 namespace
 {
-template <class H> std::unique_ptr<CryptoPP::HashTransformation> Make()
+using HashPtr = std::unique_ptr<CryptoPP::HashTransformation>;
+
+template <class H> HashPtr Make()
 {
     return std::make_unique<H>();
 }
@@ -23,17 +29,50 @@ template <class H> constexpr unsigned Size()
     return H::DIGESTSIZE;
 }
 
+// The backend where the library serves the algorithm, else the Crypto++ class.
+template <HashPtr (*Backend)(), class Reference> HashPtr Prefer()
+{
+    if (HashPtr hash = Backend())
+        return hash;
+    return std::make_unique<Reference>();
+}
+
+template <const char* Name, class Reference> HashPtr Openssl()
+{
+    return digest_detail::MakeOpensslDigest(Name, Size<Reference>());
+}
+
+template <int Algorithm, class Reference> HashPtr Gcrypt()
+{
+    return digest_detail::MakeGcryptDigest(Algorithm, Reference::StaticAlgorithmName(), Size<Reference>());
+}
+
+constexpr char kMd5[] = "MD5";
+constexpr char kSha1[] = "SHA1";
+constexpr char kSha256[] = "SHA256";
+constexpr char kSha512[] = "SHA512";
+
+using CryptoPP::Weak1::MD5;
+using namespace CryptoPP;
+
+// Which library serves which algorithm is measured, not assumed: bench_hash
+// puts every candidate side by side (see the README's speed section).
 const DigestAlgorithm kCatalogue[] = {
-    {"ADLER32", Size<CryptoPP::Adler32>(), Make<CryptoPP::Adler32>, &Hasher::HashAdler32},
-    {"CRC32", Size<CryptoPP::CRC32>(), Make<CryptoPP::CRC32>, &Hasher::HashCRC32},
-    {"MD5", Size<CryptoPP::Weak1::MD5>(), Make<CryptoPP::Weak1::MD5>, &Hasher::HashMD5},
-    {"RIPEMD-160", Size<CryptoPP::RIPEMD160>(), Make<CryptoPP::RIPEMD160>, &Hasher::HashRIPEMD160},
-    {"RIPEMD-256", Size<CryptoPP::RIPEMD256>(), Make<CryptoPP::RIPEMD256>, &Hasher::HashRIPEMD256},
-    {"SHA-1", Size<CryptoPP::SHA1>(), Make<CryptoPP::SHA1>, &Hasher::HashSHA1},
-    {"SHA-256", Size<CryptoPP::SHA256>(), Make<CryptoPP::SHA256>, &Hasher::HashSHA256},
-    {"SHA-512", Size<CryptoPP::SHA512>(), Make<CryptoPP::SHA512>, &Hasher::HashSHA512},
-    {"TIGER", Size<CryptoPP::Tiger>(), Make<CryptoPP::Tiger>, &Hasher::HashTiger},
-    {"WHIRLPOOL", Size<CryptoPP::Whirlpool>(), Make<CryptoPP::Whirlpool>, &Hasher::HashWhirlpool},
+    {"ADLER32", Size<Adler32>(), Prefer<digest_detail::MakeLibdeflateAdler32, Adler32>, &Hasher::HashAdler32,
+     Make<Adler32>, "libdeflate"},
+    {"CRC32", Size<CRC32>(), Prefer<digest_detail::MakeLibdeflateCrc32, CRC32>, &Hasher::HashCRC32, Make<CRC32>,
+     "libdeflate"},
+    {"MD5", Size<MD5>(), Prefer<Openssl<kMd5, MD5>, MD5>, &Hasher::HashMD5, Make<MD5>, "OpenSSL"},
+    {"RIPEMD-160", Size<RIPEMD160>(), Prefer<Gcrypt<GCRY_MD_RMD160, RIPEMD160>, RIPEMD160>, &Hasher::HashRIPEMD160,
+     Make<RIPEMD160>, "libgcrypt"},
+    {"RIPEMD-256", Size<RIPEMD256>(), Make<RIPEMD256>, &Hasher::HashRIPEMD256, Make<RIPEMD256>, "Crypto++"},
+    {"SHA-1", Size<SHA1>(), Prefer<Openssl<kSha1, SHA1>, SHA1>, &Hasher::HashSHA1, Make<SHA1>, "OpenSSL"},
+    {"SHA-256", Size<SHA256>(), Prefer<Openssl<kSha256, SHA256>, SHA256>, &Hasher::HashSHA256, Make<SHA256>,
+     "OpenSSL"},
+    {"SHA-512", Size<SHA512>(), Prefer<Openssl<kSha512, SHA512>, SHA512>, &Hasher::HashSHA512, Make<SHA512>,
+     "OpenSSL"},
+    {"TIGER", Size<Tiger>(), Make<Tiger>, &Hasher::HashTiger, Make<Tiger>, "Crypto++"},
+    {"WHIRLPOOL", Size<Whirlpool>(), Make<Whirlpool>, &Hasher::HashWhirlpool, Make<Whirlpool>, "Crypto++"},
 };
 } // namespace
 

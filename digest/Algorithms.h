@@ -15,8 +15,12 @@ struct DigestAlgorithm
 {
     const char* name;    // display name, before the translation lookup
     unsigned digestSize; // bytes; the digest text has twice as many characters
+    // The fastest digester available; its digest bytes are those of makeReference's.
     std::unique_ptr<CryptoPP::HashTransformation> (*make)();
     const wxString& (Hasher::*method)(const wxString& input, bool isFile);
+    // The Crypto++ class: the reference for the digest bytes, and the fallback.
+    std::unique_ptr<CryptoPP::HashTransformation> (*makeReference)();
+    const char* library; // the library make() asks first
 };
 
 std::span<const DigestAlgorithm> DigestCatalogue();

@@ -497,7 +497,7 @@ TEST(Files, SizesAroundTheReadChunkMatchOneWholeUpdate)
         const wxString path = WxPath(dir.Write("chunks.bin", content));
         for (const DigestAlgorithm& row : DigestCatalogue())
         {
-            const auto hash = row.make();
+            const auto hash = row.makeReference();
             std::vector<CryptoPP::byte> digest(hash->DigestSize());
             hash->CalculateDigest(digest.data(), reinterpret_cast<const CryptoPP::byte*>(content.data()), size);
             std::string expected;

@@ -10,6 +10,7 @@
 #include "digest/private/Platform.h"
 #include "digest/ShredName.h"
 #include "digest/Shredder.h"
+#include "tests/BackendEqualitySuite.h"
 #include "tests/KnownAnswerSuite.h"
 #include "tests/support/EngineEnvironment.h"
 #include "tests/support/ScratchDir.h"
