@@ -1,11 +1,15 @@
-// File hashing speed: HashByName against the same Crypto++ algorithm fed 1 MiB
-// Update() calls straight from the file, side by side, on a 1 GiB file in the
-// page cache; then the peak memory a 1 GiB HashByName adds.
+// File hashing speed, side by side on a 1 GiB file in the page cache:
+// HashByName (the engine's backend, reading ahead); the same backend fed 1 MiB
+// reads in turn; the Crypto++ class fed the same way ("raw"); and every library
+// on the machine that implements the algorithm, fed 1 MiB blocks in memory.
+// Then the peak memory a 1 GiB HashByName adds.
 //
 //   bench_hash [--file=PATH] [google benchmark flags]
 #include "digest/Algorithms.h"
 #include "digest/FileDigest.h"
 #include "digest/Hasher.h"
+
+#include "HashCandidates.h"
 
 #include <benchmark/benchmark.h>
 #include <cryptopp/hex.h>
@@ -67,19 +71,20 @@ void PrepareFile()
     close(fd);
 }
 
-std::string RawDigest(const DigestAlgorithm& row)
+// The whole file through hash in 1 MiB reads, one after the other.
+std::string DigestInTurn(CryptoPP::HashTransformation& hash)
 {
-    const auto hash = row.make();
+    CryptoPP::HashTransformation* const h = &hash;
     std::vector<CryptoPP::byte> buf(kChunk);
     const int fd = open(g_path.c_str(), O_RDONLY);
     if (fd < 0)
         return {};
     ssize_t got;
     while ((got = read(fd, buf.data(), buf.size())) > 0)
-        hash->Update(buf.data(), std::size_t(got));
+        h->Update(buf.data(), std::size_t(got));
     close(fd);
-    std::vector<CryptoPP::byte> digest(hash->DigestSize());
-    hash->Final(digest.data());
+    std::vector<CryptoPP::byte> digest(h->DigestSize());
+    h->Final(digest.data());
     std::string text;
     CryptoPP::HexEncoder encoder(new CryptoPP::StringSink(text), false);
     encoder.Put(digest.data(), digest.size());
@@ -87,11 +92,49 @@ std::string RawDigest(const DigestAlgorithm& row)
     return text;
 }
 
+std::string RawDigest(const DigestAlgorithm& row)
+{
+    return DigestInTurn(*row.makeReference());
+}
+
 void BM_Raw(benchmark::State& state, const DigestAlgorithm* row)
 {
     std::string digest;
     for (auto _ : state)
         benchmark::DoNotOptimize(digest = RawDigest(*row));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileSize));
+}
+
+// The engine's backend without the read-ahead: what reading ahead gains.
+void BM_InTurn(benchmark::State& state, const DigestAlgorithm* row)
+{
+    std::string digest;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(digest = DigestInTurn(*row->make()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileSize));
+}
+
+// 64 MiB, more than the processor's caches hold, fed 16 times in 1 MiB blocks:
+// 1 GiB from memory, as the file's bytes come from the page cache.
+std::vector<std::uint8_t> g_memory;
+constexpr int kMemoryRounds = int(kFileSize / (std::uint64_t(64) << 20));
+
+std::vector<std::uint8_t> FeedMemory(const HashCandidate& candidate, int rounds)
+{
+    const auto feeder = candidate.make();
+    if (!feeder)
+        return {};
+    for (int round = 0; round < rounds; ++round)
+        for (std::size_t at = 0; at < g_memory.size(); at += kChunk)
+            feeder->Update(g_memory.data() + at, std::min(kChunk, g_memory.size() - at));
+    return feeder->Final();
+}
+
+void BM_Memory(benchmark::State& state, const HashCandidate* candidate)
+{
+    for (auto _ : state)
+        if (FeedMemory(*candidate, kMemoryRounds).empty())
+            state.SkipWithError("the library refuses this algorithm");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileSize));
 }
 
@@ -211,6 +254,12 @@ int main(int argc, char** argv)
         return 1;
 
     PrepareFile();
+    {
+        std::ifstream in(g_path, std::ios::binary);
+        g_memory.resize(std::size_t(64) << 20);
+        in.read(reinterpret_cast<char*>(g_memory.data()), std::streamsize(g_memory.size()));
+    }
+    const std::vector<HashCandidate> candidates = HashCandidates();
 
     const auto catalogue = DigestCatalogue();
     std::vector<std::string> engineDigests(catalogue.size());
@@ -219,46 +268,107 @@ int main(int argc, char** argv)
         const DigestAlgorithm* row = &catalogue[i];
         benchmark::RegisterBenchmark((std::string("raw/") + row->name).c_str(), BM_Raw, row)
             ->Iterations(1)
+            ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("HashByName/") + row->name).c_str(), BM_HashByName, row,
                                      &engineDigests[i])
             ->Iterations(1)
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("inturn/") + row->name).c_str(), BM_InTurn, row)
+            ->Iterations(1)
+            ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond);
     }
+    for (const HashCandidate& candidate : candidates)
+        benchmark::RegisterBenchmark(("memory/" + candidate.algorithm + "/" + candidate.library).c_str(), BM_Memory,
+                                     &candidate)
+            ->Iterations(1)
+            ->MeasureProcessCPUTime()
+            ->Unit(benchmark::kMillisecond);
 
     const DigestAlgorithm* sha256 = FindAlgorithm("SHA-256");
     for (bool listen : {false, true})
         benchmark::RegisterBenchmark(listen ? "listener/SHA-256/with" : "listener/SHA-256/without", BM_Listener,
                                      sha256, listen)
             ->Iterations(1)
+            ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond);
 
     BestOfReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nBest of the repetitions, 1 GiB file in the page cache, MB = 10^6 bytes\n");
-    std::printf("%-11s %11s %11s %7s | %11s %11s %7s | %9s  %s\n", "", "HashByName", "raw", "ratio", "HashByName",
-                "raw", "ratio", "peak RSS", "");
-    std::printf("%-11s %11s %11s %7s | %11s %11s %7s | %9s  %s\n", "algorithm", "CPU MB/s", "CPU MB/s", "", "wall MB/s",
-                "wall MB/s", "", "+KiB", "digest");
-    bool allMatch = true;
     const double megabytes = double(kFileSize) / 1e6;
+    auto mbps = [&](const std::string& name, bool wall) {
+        const auto found = reporter.best.find(name);
+        if (found == reporter.best.end())
+            return 0.0;
+        return megabytes / (wall ? found->second.wallSeconds : found->second.cpuSeconds);
+    };
+
+    // Wall time is the speed the user sees; CPU time (of the whole process,
+    // the reading thread included) is what it costs.
+    std::printf("\nBest of the repetitions, 1 GiB file in the page cache, MB = 10^6 bytes\n");
+    std::printf("%-11s %-10s | %10s %10s %10s %7s | %10s %10s %7s | %9s  %s\n", "", "", "HashByName", "in turn", "raw",
+                "ratio", "HashByName", "raw", "ratio", "peak RSS", "");
+    std::printf("%-11s %-10s | %10s %10s %10s %7s | %10s %10s %7s | %9s  %s\n", "algorithm", "library", "wall MB/s",
+                "wall MB/s", "wall MB/s", "", "CPU MB/s", "CPU MB/s", "", "+KiB", "digest");
+    bool allMatch = true;
     for (std::size_t i = 0; i < catalogue.size(); ++i)
     {
         const DigestAlgorithm& row = catalogue[i];
-        const auto engine = reporter.best.find(std::string("HashByName/") + row.name);
-        const auto raw = reporter.best.find(std::string("raw/") + row.name);
-        if (engine == reporter.best.end() || raw == reporter.best.end())
+        const std::string name = row.name;
+        const double engineWall = mbps("HashByName/" + name, true);
+        const double rawWall = mbps("raw/" + name, true);
+        const double engineCpu = mbps("HashByName/" + name, false);
+        const double rawCpu = mbps("raw/" + name, false);
+        if (engineWall == 0 || rawWall == 0)
             continue;
-        const double engineCpu = megabytes / engine->second.cpuSeconds;
-        const double rawCpu = megabytes / raw->second.cpuSeconds;
-        const double engineWall = megabytes / engine->second.wallSeconds;
-        const double rawWall = megabytes / raw->second.wallSeconds;
         const bool match = engineDigests[i] == RawDigest(row);
         allMatch = allMatch && match;
-        std::printf("%-11s %11.0f %11.0f %6.1f%% | %11.0f %11.0f %6.1f%% | %9ld  %s\n", row.name, engineCpu, rawCpu,
-                    100 * engineCpu / rawCpu, engineWall, rawWall, 100 * engineWall / rawWall, PeakGrowthKiB(row),
+        std::printf("%-11s %-10s | %10.0f %10.0f %10.0f %6.1f%% | %10.0f %10.0f %6.1f%% | %9ld  %s\n", row.name,
+                    row.library, engineWall, mbps("inturn/" + name, true), rawWall, 100 * engineWall / rawWall,
+                    engineCpu, rawCpu, 100 * engineCpu / rawCpu, PeakGrowthKiB(row),
                     match ? "same as raw" : "DIFFERS FROM RAW");
+    }
+
+    // Every candidate in memory, its digest checked against the Crypto++
+    // class's over the same 64 MiB.
+    std::printf("\nEvery library in memory (64 MiB fed 16 times in 1 MiB blocks), wall MB/s\n");
+    std::map<std::string, std::pair<double, std::string>> fastest;
+    std::map<std::string, std::vector<std::uint8_t>> reference;
+    for (const HashCandidate& candidate : candidates)
+        if (candidate.library == "Crypto++")
+            reference[candidate.algorithm] = FeedMemory(candidate, 1);
+    for (const HashCandidate& candidate : candidates)
+    {
+        const double speed = mbps("memory/" + candidate.algorithm + "/" + candidate.library, true);
+        const std::vector<std::uint8_t> digest = FeedMemory(candidate, 1);
+        const bool same = !digest.empty() && digest == reference[candidate.algorithm];
+        std::printf("  %-11s %-10s %8.0f  %s\n", candidate.algorithm.c_str(), candidate.library.c_str(), speed,
+                    digest.empty() ? "refused" : same ? "same digest" : "OTHER DIGEST (not compared)");
+        auto& best = fastest[candidate.algorithm];
+        if (same && speed > best.first)
+            best = {speed, candidate.library};
+    }
+
+    // The targets: HashByName on the file at 95% of the fastest library in
+    // memory; the checksums, which outrun the page cache, at 4 GB/s.
+    std::printf("\n%-11s %-10s %10s %-12s %10s %8s  %s\n", "algorithm", "library", "HashByName", "fastest", "in memory",
+                "ratio", "target");
+    for (const DigestAlgorithm& row : catalogue)
+    {
+        const std::string name = row.name;
+        const double engineWall = mbps("HashByName/" + name, true);
+        const auto& best = fastest[name];
+        if (engineWall == 0 || best.first == 0)
+            continue;
+        const bool checksum = name == "CRC32" || name == "ADLER32";
+        const double ratio = engineWall / best.first;
+        const bool met = ratio >= 0.95 || (checksum && engineWall >= 4000);
+        std::printf("%-11s %-10s %10.0f %-12s %10.0f %7.1f%%  %s %s\n", row.name, row.library, engineWall,
+                    best.second.c_str(), best.first, 100 * ratio, checksum ? ">= 95% or >= 4000 MB/s:" : ">= 95%:",
+                    met ? "met" : "NOT MET");
     }
     const auto without = reporter.best.find("listener/SHA-256/without");
     const auto with = reporter.best.find("listener/SHA-256/with");

@@ -2,10 +2,12 @@
 
 #include "digest/private/DigestChain.h"
 #include "digest/private/ProgressPacer.h"
+#include "digest/private/ReadAhead.h"
 #include "digest/private/TextBytes.h"
 
 #include <fstream>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace
@@ -15,6 +17,10 @@ namespace
 // chunk also bounds how long a stop request waits: a few milliseconds even for
 // the slowest algorithm.
 constexpr std::size_t kReadChunk = std::size_t(1) << 20;
+// Files from this size on are read on a thread of their own, a few chunks
+// ahead of the hashing; smaller ones are done before a thread would start.
+constexpr std::uintmax_t kReadAheadFrom = 4 * kReadChunk;
+constexpr std::size_t kReadAheadChunks = 4;
 
 using Chains = std::vector<std::unique_ptr<digest_detail::DigestChain>>;
 
@@ -55,6 +61,54 @@ FileDigestStatus ReadThrough(std::istream& in, Chains& chains, digest_detail::Pr
     }
 }
 
+// As ReadThrough, with the reading done ahead on a thread of its own.
+FileDigestStatus ReadAheadThrough(std::istream& in, Chains& chains, digest_detail::ProgressPacer& pacer,
+                                  std::uintmax_t& total)
+{
+    digest_detail::ReadAhead ahead(in, kReadChunk, kReadAheadChunks);
+    total = 0;
+    for (;;)
+    {
+        if (pacer.Stop())
+            return FileDigestStatus::Stopped;
+        const char* data = nullptr;
+        std::size_t size = 0;
+        switch (ahead.Take(data, size))
+        {
+        case digest_detail::ReadAhead::Next::Failed:
+            return FileDigestStatus::ReadFailed;
+        case digest_detail::ReadAhead::Next::End:
+            return FileDigestStatus::Done;
+        case digest_detail::ReadAhead::Next::Chunk:
+            break;
+        }
+        for (auto& chain : chains)
+            chain->Put(data, size);
+        ahead.Release();
+        total += size;
+        pacer.Report(total);
+    }
+}
+
+// Large files read ahead; where no thread can be had, in turn.
+FileDigestStatus ReadFile(std::istream& in, std::uintmax_t size, Chains& chains, digest_detail::ProgressPacer& pacer,
+                          std::uintmax_t& total)
+{
+    if (size >= kReadAheadFrom)
+    {
+        try
+        {
+            return ReadAheadThrough(in, chains, pacer, total);
+        }
+        catch (const std::system_error&)
+        {
+            if (total != 0 || !in.good())
+                return FileDigestStatus::ReadFailed;
+        }
+    }
+    return ReadThrough(in, chains, pacer, total);
+}
+
 void Finish(Chains& chains, FileDigests& result)
 {
     result.digests.reserve(chains.size());
@@ -91,7 +145,7 @@ FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std
     Chains chains = MakeChains(rows);
     digest_detail::ProgressPacer pacer(observer, sizeBefore);
     std::uintmax_t total = 0;
-    result.status = ReadThrough(in, chains, pacer, total);
+    result.status = ReadFile(in, sizeBefore, chains, pacer, total);
     if (result.status != FileDigestStatus::Done)
         return result;
     result.status = FileDigestStatus::ReadFailed;

@@ -486,7 +486,9 @@ TEST(Files, HashersOnSeparateThreadsDoNotInterfere)
 TEST(Files, SizesAroundTheReadChunkMatchOneWholeUpdate)
 {
     const std::size_t mib = std::size_t(1) << 20;
-    const std::size_t sizes[] = {1, mib - 1, mib, mib + 1, 2 * mib, 2 * mib + 123, 3 * mib - 7};
+    // From 4 MiB on the file is read ahead on a thread of its own, through a ring of 4 chunks.
+    const std::size_t sizes[] = {1,           mib - 1,     mib,         mib + 1,         2 * mib,     2 * mib + 123,
+                                 3 * mib - 7, 4 * mib - 1, 4 * mib, 4 * mib + 1, 9 * mib + 5};
     ScratchDir dir;
     for (std::size_t size : sizes)
     {

@@ -1,0 +1,30 @@
+// Every library on the machine that implements one of the ten algorithms, fed
+// in memory, for bench_hash's side-by-side table. Each candidate writes its
+// digest in the Crypto++ class's byte order, so that the table can check it
+// measured the same algorithm.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class HashFeeder
+{
+public:
+    virtual ~HashFeeder() = default;
+    virtual void Update(const std::uint8_t* data, std::size_t size) = 0;
+    virtual std::vector<std::uint8_t> Final() = 0;
+};
+
+struct HashCandidate
+{
+    std::string algorithm; // the catalogue's name
+    std::string library;
+    std::function<std::unique_ptr<HashFeeder>()> make; // nullptr when the library refuses
+};
+
+// Initialises the libraries that need it; the candidates the build found.
+std::vector<HashCandidate> HashCandidates();
