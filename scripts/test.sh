@@ -22,11 +22,11 @@ run_suite "$root/build" ""
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build-asan" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHASH_SANITIZE=ON
-echo "== ThreadSanitizer build (threads: the window, the worker and their hand-over)"
+echo "== ThreadSanitizer build (threads: the window, the worker, their hand-over and the read-ahead)"
 # The system's GLib, GTK and X libraries are not instrumented; tests/tsan.supp
 # silences what is raised inside them only.
 TSAN_OPTIONS="halt_on_error=0 suppressions=$root/tests/tsan.supp" \
-  run_suite "$root/build-tsan" "-L gui|script -E script_install_package" \
+  run_suite "$root/build-tsan" "-L gui|script|threads -E script_install_package" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHASH_TSAN=ON
 
 echo "== Windows: cross-build and proof under Wine"

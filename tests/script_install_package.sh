@@ -173,6 +173,10 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 grep -q 'libwxgtk3\.2' <<<"$depends" || fail "Depends does not name the toolkit's GTK 3 library"
 grep -q 'libcrypto++' <<<"$depends" || fail "Depends does not name the Crypto++ library"
+# The digest backends, each a shared library of its own.
+for lib in libdeflate0 libssl3 libgcrypt20; do
+  grep -q "$lib" <<<"$depends" || fail "Depends does not name $lib, a digest backend"
+done
 IFS=',' read -ra clauses <<<"$depends"
 for clause in "${clauses[@]}"; do
   first="${clause%%|*}"
