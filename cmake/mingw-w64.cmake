@@ -1,7 +1,9 @@
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (the -posix
 # compilers, whose std::thread the toolkit and the engine rely on).
-# TALLYHASH_WIN_PREFIX: the folder holding the static wxWidgets, libpng and
-# Crypto++ built by scripts/windows/build.sh.
+# TALLYHASH_WIN_PREFIX: the folders (a list) holding the static libraries
+# built by scripts/windows/build.sh: wxWidgets, libpng and Crypto++ in one,
+# libdeflate, OpenSSL's libcrypto, libgcrypt in others. In the environment,
+# the folders may also be separated by ':'.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(TALLYHASH_WIN_HOST x86_64-w64-mingw32)
@@ -13,7 +15,7 @@ set(CMAKE_AR ${TALLYHASH_WIN_HOST}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${TALLYHASH_WIN_HOST}-ranlib CACHE FILEPATH "")
 
 if(NOT TALLYHASH_WIN_PREFIX AND DEFINED ENV{TALLYHASH_WIN_PREFIX})
-  set(TALLYHASH_WIN_PREFIX $ENV{TALLYHASH_WIN_PREFIX})
+  string(REPLACE ":" ";" TALLYHASH_WIN_PREFIX "$ENV{TALLYHASH_WIN_PREFIX}")
 endif()
 # Try-compile projects see these too.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TALLYHASH_WIN_PREFIX)
@@ -25,10 +27,21 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 if(TALLYHASH_WIN_PREFIX)
-  # The static wxWidgets is found through its own wx-config, Crypto++ through
-  # the .pc file written beside it; never the machine's Linux libraries.
-  set(wxWidgets_CONFIG_EXECUTABLE ${TALLYHASH_WIN_PREFIX}/bin/wx-config CACHE FILEPATH "")
-  set(ENV{PKG_CONFIG_LIBDIR} ${TALLYHASH_WIN_PREFIX}/lib/pkgconfig)
+  # The static wxWidgets is found through its own wx-config, the other
+  # libraries through the .pc files of all the folders; never the machine's
+  # Linux libraries.
+  # (This file runs in the project's own scope: its names must not clash.)
+  foreach(_tallyhash_dir IN LISTS TALLYHASH_WIN_PREFIX)
+    if(EXISTS ${_tallyhash_dir}/bin/wx-config)
+      set(wxWidgets_CONFIG_EXECUTABLE ${_tallyhash_dir}/bin/wx-config CACHE FILEPATH "")
+      break()
+    endif()
+  endforeach()
+  list(TRANSFORM TALLYHASH_WIN_PREFIX APPEND /lib/pkgconfig OUTPUT_VARIABLE _tallyhash_pc_dirs)
+  list(JOIN _tallyhash_pc_dirs ":" _tallyhash_pc_dirs)
+  set(ENV{PKG_CONFIG_LIBDIR} "${_tallyhash_pc_dirs}")
+  unset(_tallyhash_dir)
+  unset(_tallyhash_pc_dirs)
   set(ENV{PKG_CONFIG_PATH} "")
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 endif()

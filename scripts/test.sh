@@ -30,7 +30,7 @@ TSAN_OPTIONS="halt_on_error=0 suppressions=$root/tests/tsan.supp" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHASH_TSAN=ON
 
 echo "== Windows: cross-build and proof under Wine"
-# A cold build of the Windows dependencies takes 16 to 50 minutes; it runs here
+# A cold build of the Windows dependencies takes 25 to 60 minutes; it runs here
 # when its cache exists (a warm run takes 1 to 3 minutes) or when asked for.
 win_cache_ready() {
   local dir

@@ -2,22 +2,29 @@
 # Builds Tallyhash for Windows on this Debian machine, in one command:
 #   scripts/windows/build.sh [BUILD_DIR]        (default: build-win in the clone)
 # 1. installs the cross tools listed in scripts/windows/packages.txt;
-# 2. builds libpng, wxWidgets (Windows port) and Crypto++ as static libraries
-#    from Debian's own source packages with mingw-w64, into a cache folder
-#    outside the clone keyed by their versions (reused when present);
+# 2. builds libpng, wxWidgets (Windows port), Crypto++, libdeflate, OpenSSL's
+#    libcrypto, libgpg-error and libgcrypt as static libraries from Debian's
+#    own source packages with mingw-w64, into a cache folder outside the clone
+#    (one folder per group of libraries, keyed by their versions; reused when
+#    present);
 # 3. cross-builds tallyhash.exe, the console program tallyhash-cli.exe and the
 #    console known-answer test program;
 # 4. packages BUILD_DIR/dist/tallyhash-VERSION-win64.zip and an NSIS installer.
 # TALLYHASH_WIN_CACHE overrides the cache folder; TALLYHASH_WIN_JOBS the
-# number of parallel jobs (default 2).
+# number of parallel jobs (default 2); TALLYHASH_WIN_DEPS_ONLY=1 stops after
+# step 2.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 out="$(realpath -m "${1:-$root/build-win}")"
 jobs="${TALLYHASH_WIN_JOBS:-2}"
 host=x86_64-w64-mingw32
-# Bump when the recipe below changes, so that an old cache is not reused.
-recipe=1
+# Bump a group's number when its recipe below changes, so that its old cache
+# folder is not reused; the other groups keep theirs.
+base_recipe=1     # libpng, wxWidgets, Crypto++
+deflate_recipe=1
+openssl_recipe=1
+gcrypt_recipe=1   # libgpg-error and libgcrypt
 
 say() { printf '== %s\n' "$*"; }
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -39,17 +46,27 @@ source_version() {
   apt-cache policy "$1" | awk '/Candidate:/ {print $2}' | sed -E 's/\+b[0-9]+$//'
 }
 
+# A cache folder's name: only characters that are safe in a path.
+cache_key() { local k="$1"; echo "${k//[^A-Za-z0-9._+-]/_}"; }
+
 install_packages
 
 png_version="$(source_version libpng-dev)"
 wx_version="$(source_version wx3.2-headers)"
 cryptopp_version="$(source_version libcrypto++-dev)"
+deflate_version="$(source_version libdeflate-dev)"
+openssl_version="$(source_version libssl-dev)"
+gpg_error_version="$(source_version libgpg-error-dev)"
+gcrypt_version="$(source_version libgcrypt20-dev)"
 gcc_version="$($host-g++-posix -dumpfullversion)"
-for v in "$png_version" "$wx_version" "$cryptopp_version"; do
+for v in "$png_version" "$wx_version" "$cryptopp_version" "$deflate_version" "$openssl_version" \
+         "$gpg_error_version" "$gcrypt_version"; do
   [ -n "$v" ] && [ "$v" != "(none)" ] || { echo "apt knows no version of a needed source package" >&2; exit 1; }
 done
-key="png-${png_version}_wx-${wx_version}_cryptopp-${cryptopp_version}_gcc-${gcc_version}_r${recipe}"
-key="${key//[^A-Za-z0-9._+-]/_}"
+key="$(cache_key "png-${png_version}_wx-${wx_version}_cryptopp-${cryptopp_version}_gcc-${gcc_version}_r${base_recipe}")"
+deflate_key="$(cache_key "libdeflate-${deflate_version}_gcc-${gcc_version}_r${deflate_recipe}")"
+openssl_key="$(cache_key "openssl-${openssl_version}_gcc-${gcc_version}_r${openssl_recipe}")"
+gcrypt_key="$(cache_key "libgcrypt-${gcrypt_version}_gpg-error-${gpg_error_version}_gcc-${gcc_version}_r${gcrypt_recipe}")"
 
 if [ -n "${TALLYHASH_WIN_CACHE:-}" ]; then
   cache="$TALLYHASH_WIN_CACHE"
@@ -61,10 +78,16 @@ fi
 prefix="$cache/$key"
 mkdir -p "$cache"
 
-# Fetches the three source packages through a private deb-src list derived
-# from the machine's own sources, leaving the machine's apt set-up untouched.
-fetch_sources() {
-  local dir="$1" apt_dir="$1/apt" f
+# A private deb-src list derived from the machine's own sources, set up once a
+# run and only when something is to be fetched, leaving the machine's apt
+# set-up untouched.
+apt_opts=()
+private_apt() {
+  [ ${#apt_opts[@]} -eq 0 ] || return 0
+  local apt_dir f
+  apt_dir="$(mktemp -d)"
+  # shellcheck disable=SC2064
+  trap "rm -rf '$apt_dir'" EXIT
   mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -e "$f" ] || continue
@@ -74,57 +97,102 @@ fetch_sources() {
     [ -e "$f" ] || continue
     sed -nE 's/^[[:space:]]*deb[[:space:]]+/deb-src /p' "$f" > "$apt_dir/sources/$(basename "$f")"
   done
-  local opts=(-o "Dir::Etc::SourceList=$apt_dir/none.list" -o "Dir::Etc::SourceParts=$apt_dir/sources"
-              -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-              -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
-              -o "APT::Sandbox::User=root")
-  apt-get "${opts[@]}" -q update
+  apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/none.list" -o "Dir::Etc::SourceParts=$apt_dir/sources"
+            -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
+            -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
+            -o "APT::Sandbox::User=root")
+  # A source that publishes no deb-src lists fails the update, not the fetch.
+  apt-get "${apt_opts[@]}" -q update || true
+}
+
+# fetch_sources DIR NAME=VERSION...: unpacks each source package into
+# DIR/NAME-src and notes the version fetched in DIR/versions.
+fetch_sources() {
+  local dir="$1" name_want name want v versions got
+  shift
+  private_apt || return 1
   # The version the machine installs first; a mirror may lack some files of
   # it (security updates), then the newest version that downloads in full.
-  local name want v versions
-  for name_want in "libpng1.6=$png_version" "wxwidgets3.2=$wx_version" "libcrypto++=$cryptopp_version"; do
+  for name_want; do
     name="${name_want%%=*}"; want="${name_want#*=}"
-    versions="$(apt-cache "${opts[@]}" showsrc "$name" | awk '/^Version:/ {print $2}' | sort -u |
-                sort -r -V)"
-    local got=""
+    versions="$(apt-cache "${apt_opts[@]}" showsrc "$name" | awk '/^Version:/ {print $2}' | sort -u |
+                sort -r -V | grep -vxF "$want" || true)"
+    got=""
     for v in "$want" $versions; do
-      if (cd "$dir" && apt-get "${opts[@]}" -q source --download-only "$name=$v"); then
+      if (cd "$dir" && apt-get "${apt_opts[@]}" -q source --download-only "$name=$v"); then
         got="$v"; break
       fi
     done
     [ -n "$got" ] || { echo "no version of $name could be downloaded" >&2; return 1; }
     echo "$name $got" >> "$dir/versions"
-    (cd "$dir" && dpkg-source -q -x "${name}_${got#*:}.dsc" "$name-src")
+    (cd "$dir" && dpkg-source -q -x "${name}_${got#*:}.dsc" "$name-src") || return 1
   done
 }
 
-# Each step leaves a stamp in the prefix, so an interrupted build resumes
-# where it stopped; the stamp .complete, written last, marks the cache usable.
-build_dependencies() {
-  local work="$cache/work-$key" p="$prefix" t0=$SECONDS
+# build_prefix KEY "NAME=VERSION..." STEP...: fills the cache folder KEY with
+# the source packages named, built by the functions step_STEP in turn, unless
+# it is complete. One builder at a time per folder; a second caller waits and
+# then reuses it. Each step leaves a stamp in the folder, so an interrupted
+# build resumes where it stopped; the stamp .complete, written last, marks it
+# usable. A step runs in a context where set -e does not act: its commands
+# are chained with &&.
+build_prefix() {
+  local key="$1" sources="$2"
+  shift 2
+  local p="$cache/$key" work="$cache/work-$key" t0=$SECONDS t1 step
   local log="$work/log"
-  mkdir -p "$p"
-  say "building the Windows dependencies into $prefix (logs: $log-*)"
-  if [ ! -e "$work/.fetched" ]; then
-    rm -rf "$work"
-    mkdir -p "$work"
-    fetch_sources "$work" > "$log-fetch" 2>&1 || { tail -30 "$log-fetch"; exit 1; }
-    touch "$work/.fetched"
-  fi
+  {
+    flock 9
+    if [ -e "$p/.complete" ]; then
+      say "reusing $p"
+    else
+      say "building $* into $p (logs: $log-*)"
+      mkdir -p "$p"
+      if [ ! -e "$work/.fetched" ]; then
+        rm -rf "$work"
+        mkdir -p "$work"
+        # shellcheck disable=SC2086
+        fetch_sources "$work" $sources > "$log-fetch" 2>&1 || { tail -30 "$log-fetch"; exit 1; }
+        touch "$work/.fetched"
+      fi
+      for step; do
+        [ ! -e "$p/.done-$step" ] || continue
+        say "$step"
+        t1=$SECONDS
+        "step_$step" > "$log-$step" 2>&1 || { tail -30 "$log-$step"; exit 1; }
+        touch "$p/.done-$step"
+        say "$step built in $((SECONDS - t1)) s"
+      done
+      cp "$work/versions" "$p/source-versions"
+      touch "$p/.complete"
+      rm -rf "$work"
+      say "$key ready in $((SECONDS - t0)) s, the download included"
+    fi
+  } 9> "$cache/$key.lock"
+}
 
-  if [ ! -e "$p/.done-libpng" ]; then
-    say "libpng"
-    (cd "$work/libpng1.6-src" &&
-       ./configure --host=$host --prefix="$p" --disable-shared --enable-static \
-         CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib &&
-       make -j"$jobs" && make install) > "$log-png" 2>&1 || { tail -30 "$log-png"; exit 1; }
-    touch "$p/.done-libpng"
-  fi
+# pkg-config --libs, without --static, must give all that a static link
+# needs: the private fields of each .pc file are folded into the plain ones.
+pc_static() {
+  local f priv
+  for f; do
+    priv="$(sed -n 's/^Libs\.private:[[:space:]]*//p' "$f")" &&
+      sed -i -e '/^Libs\.private:/d' -e "s|^Libs:.*|& $priv|" -e 's/^Requires\.private:/Requires:/' "$f" ||
+      return 1
+  done
+}
 
-  if [ ! -e "$p/.done-wx" ]; then
-    say "wxWidgets (Windows port; the longest step)"
-    # Precompiled headers: most of the time goes into parsing the same headers.
-    (rm -rf "$work/wx-build" && mkdir -p "$work/wx-build" && cd "$work/wx-build" &&
+step_libpng() {
+  (cd "$work/libpng1.6-src" &&
+     ./configure --host=$host --prefix="$p" --disable-shared --enable-static \
+       CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib &&
+     make -j"$jobs" && make install)
+}
+
+step_wx() {
+  # Precompiled headers: most of the time goes into parsing the same headers.
+  rm -rf "$work/wx-build" && mkdir -p "$work/wx-build" &&
+    (cd "$work/wx-build" &&
        PKG_CONFIG_LIBDIR="$p/lib/pkgconfig" "$work/wxwidgets3.2-src/configure" \
          --host=$host --prefix="$p" --with-msw --disable-shared --enable-unicode \
          --enable-precomp-headers \
@@ -134,21 +202,18 @@ build_dependencies() {
          --disable-ribbon --disable-stc --disable-richtext --disable-webview --disable-mediactrl \
          --disable-sockets --disable-webrequest --disable-debugreport \
          CC=$host-gcc-posix CXX=$host-g++-posix CPPFLAGS="-I$p/include" LDFLAGS="-L$p/lib" &&
-       make -j"$jobs" && make install) > "$log-wx" 2>&1 || { tail -30 "$log-wx"; exit 1; }
-    touch "$p/.done-wx"
-  fi
+       make -j"$jobs" && make install)
+}
 
-  if [ ! -e "$p/.done-cryptopp" ]; then
-    say "Crypto++"
-    # The makefile forces an old Windows version unless told: library and
-    # application must agree on it (CNG random source, same object layout).
-    # Debian's makefile names the static library libcrypto++.a.
-    (cd "$work/libcrypto++-src" &&
-       CPPFLAGS=-D_WIN32_WINNT=0x0A00 CXXFLAGS="-DNDEBUG -O3 -g0" \
-         make -j"$jobs" static CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib &&
-       mkdir -p "$p/include/cryptopp" "$p/lib/pkgconfig" &&
-       cp ./*.h "$p/include/cryptopp/" && cp libcrypto++.a "$p/lib/libcryptopp.a") > "$log-cryptopp" 2>&1 ||
-      { tail -30 "$log-cryptopp"; exit 1; }
+step_cryptopp() {
+  # The makefile forces an old Windows version unless told: library and
+  # application must agree on it (CNG random source, same object layout).
+  # Debian's makefile names the static library libcrypto++.a.
+  (cd "$work/libcrypto++-src" &&
+     CPPFLAGS=-D_WIN32_WINNT=0x0A00 CXXFLAGS="-DNDEBUG -O3 -g0" \
+       make -j"$jobs" static CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib &&
+     mkdir -p "$p/include/cryptopp" "$p/lib/pkgconfig" &&
+     cp ./*.h "$p/include/cryptopp/" && cp libcrypto++.a "$p/lib/libcryptopp.a") &&
     cat > "$p/lib/pkgconfig/libcrypto++.pc" <<EOF
 prefix=$p
 includedir=\${prefix}/include
@@ -160,24 +225,75 @@ Version: ${cryptopp_version%%+*}
 Cflags: -I\${includedir} -D_WIN32_WINNT=0x0A00
 Libs: -L\${libdir} -lcryptopp -lbcrypt
 EOF
-    touch "$p/.done-cryptopp"
-  fi
-  cp "$work/versions" "$p/source-versions"
-  touch "$p/.complete"
-  rm -rf "$work"
-  say "dependencies built in $((SECONDS - t0)) s"
+}
+
+# shellcheck disable=SC2016
+step_libdeflate() {
+  # The makefile names the static library libdeflatestatic.lib on Windows;
+  # -ldeflate looks for libdeflate.a. The .pc file comes from its own template.
+  (cd "$work/libdeflate-src" &&
+     make -j"$jobs" libdeflatestatic.lib CC=$host-gcc-posix AR=$host-ar &&
+     mkdir -p "$p/include" "$p/lib/pkgconfig" &&
+     cp libdeflate.h "$p/include/" && cp libdeflatestatic.lib "$p/lib/libdeflate.a" &&
+     sed -e "s|@PREFIX@|$p|" -e 's|@LIBDIR@|${prefix}/lib|' -e 's|@INCDIR@|${prefix}/include|' \
+       -e "s|@VERSION@|$(sed -n 's/#define LIBDEFLATE_VERSION_STRING.*"\(.*\)"/\1/p' libdeflate.h)|" \
+       libdeflate.pc.in > "$p/lib/pkgconfig/libdeflate.pc")
+}
+
+step_openssl() {
+  # libcrypto alone, with its x86_64 assembly. Nothing is ever loaded from
+  # disk: no configuration file (its folder would be a path of this machine,
+  # which any user may create on a Windows drive) and no engine or provider
+  # module (the legacy provider is built in instead).
+  (cd "$work/openssl-src" &&
+     CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib RC=$host-windres \
+       ./Configure mingw64 no-shared no-dso no-tests no-autoload-config --prefix="$p" --libdir=lib &&
+     make -j"$jobs" build_generated && make -j"$jobs" libcrypto.a &&
+     mkdir -p "$p/include/openssl" "$p/lib/pkgconfig" &&
+     cp include/openssl/*.h "$p/include/openssl/" && cp libcrypto.a "$p/lib/" &&
+     cat > "$p/lib/pkgconfig/libcrypto.pc" <<EOF
+prefix=$p
+includedir=\${prefix}/include
+libdir=\${prefix}/lib
+
+Name: OpenSSL-libcrypto
+Description: OpenSSL's libcrypto, static, for Windows (mingw-w64)
+Version: $(sed -n 's/^VERSION=//p' Makefile)
+Cflags: -I\${includedir}
+Libs: -L\${libdir} -lcrypto $(sed -n 's/^CNF_EX_LIBS=//p' Makefile) $(sed -n 's/^EX_LIBS=//p' Makefile)
+EOF
+  )
+}
+
+step_gpg_error() {
+  (cd "$work/libgpg-error-src" &&
+     ./configure --host=$host --prefix="$p" --disable-shared --enable-static \
+       --disable-doc --disable-tests --disable-languages --disable-nls \
+       CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib &&
+     make -j"$jobs" && make install) &&
+    pc_static "$p/lib/pkgconfig/gpg-error.pc"
+}
+
+step_gcrypt() {
+  # Only the digests are used; every digest is kept. The library does not link
+  # without ECC and ChaCha20; AES stays for its DRBG random generator.
+  (cd "$work/libgcrypt20-src" &&
+     ./configure --host=$host --prefix="$p" --disable-shared --enable-static --disable-doc \
+       --with-libgpg-error-prefix="$p" \
+       --enable-ciphers=aes,chacha20 --enable-pubkey-ciphers=ecc \
+       CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib &&
+     make -j"$jobs" && make install) &&
+    pc_static "$p/lib/pkgconfig/libgcrypt.pc"
 }
 
 t_start=$SECONDS
-(
-  # One builder at a time per cache; a second caller waits and then reuses it.
-  flock 9
-  if [ -e "$prefix/.complete" ]; then
-    say "reusing the Windows dependencies in $prefix"
-  else
-    build_dependencies
-  fi
-) 9> "$cache/$key.lock"
+build_prefix "$key" "libpng1.6=$png_version wxwidgets3.2=$wx_version libcrypto++=$cryptopp_version" \
+  libpng wx cryptopp
+build_prefix "$deflate_key" "libdeflate=$deflate_version" libdeflate
+build_prefix "$openssl_key" "openssl=$openssl_version" openssl
+build_prefix "$gcrypt_key" "libgpg-error=$gpg_error_version libgcrypt20=$gcrypt_version" gpg_error gcrypt
+# The first holds wx-config.
+prefixes="$prefix;$cache/$deflate_key;$cache/$openssl_key;$cache/$gcrypt_key"
 
 if [ "${TALLYHASH_WIN_DEPS_ONLY:-0}" = 1 ]; then
   exit 0
@@ -191,7 +307,7 @@ t_app=$SECONDS
 mkdir -p "$out/cli11-include"
 ln -sfn /usr/include/CLI "$out/cli11-include/CLI"
 cmake -S "$root/tests/win" -B "$out" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTALLYHASH_WIN_PREFIX="$prefix" \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTALLYHASH_WIN_PREFIX="$prefixes" \
   -DTALLYHASH_CLI11_INCLUDE_DIR="$out/cli11-include" > "$out.configure.log" 2>&1 ||
   { cat "$out.configure.log"; exit 1; }
 mv "$out.configure.log" "$out/configure.log"
