@@ -21,6 +21,10 @@ struct DigestAlgorithm
     // The Crypto++ class: the reference for the digest bytes, and the fallback.
     std::unique_ptr<CryptoPP::HashTransformation> (*makeReference)();
     const char* library; // the library make() asks first
+    // Whether large files are read on a thread of their own, a few chunks
+    // ahead: a gain where hashing costs about as much as reading or more, a
+    // loss where it is almost free (the data then crosses between cores).
+    bool readAhead;
 };
 
 std::span<const DigestAlgorithm> DigestCatalogue();

@@ -5,6 +5,7 @@
 #include "digest/private/ReadAhead.h"
 #include "digest/private/TextBytes.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -90,11 +91,13 @@ FileDigestStatus ReadAheadThrough(std::istream& in, Chains& chains, digest_detai
     }
 }
 
-// Large files read ahead; where no thread can be had, in turn.
-FileDigestStatus ReadFile(std::istream& in, std::uintmax_t size, Chains& chains, digest_detail::ProgressPacer& pacer,
-                          std::uintmax_t& total)
+// Large files read ahead where a row gains by it; where no thread can be had,
+// in turn.
+FileDigestStatus ReadFile(std::istream& in, std::uintmax_t size, std::span<const DigestAlgorithm* const> rows,
+                          Chains& chains, digest_detail::ProgressPacer& pacer, std::uintmax_t& total)
 {
-    if (size >= kReadAheadFrom)
+    const bool ahead = std::any_of(rows.begin(), rows.end(), [](const DigestAlgorithm* row) { return row->readAhead; });
+    if (ahead && size >= kReadAheadFrom)
     {
         try
         {
@@ -145,7 +148,7 @@ FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std
     Chains chains = MakeChains(rows);
     digest_detail::ProgressPacer pacer(observer, sizeBefore);
     std::uintmax_t total = 0;
-    result.status = ReadFile(in, sizeBefore, chains, pacer, total);
+    result.status = ReadFile(in, sizeBefore, rows, chains, pacer, total);
     if (result.status != FileDigestStatus::Done)
         return result;
     result.status = FileDigestStatus::ReadFailed;

@@ -1,5 +1,5 @@
 // Digests from libgcrypt, whose RIPEMD-160 runs about twice as fast as
-// Crypto++'s here.
+// Crypto++'s here, and its WHIRLPOOL 15% faster.
 #include "digest/private/Backend.h"
 
 #include <gcrypt.h>
