@@ -22,9 +22,9 @@ host=x86_64-w64-mingw32
 # Bump a group's number when its recipe below changes, so that its old cache
 # folder is not reused; the other groups keep theirs.
 base_recipe=1     # libpng, wxWidgets, Crypto++
-deflate_recipe=1
-openssl_recipe=1
-gcrypt_recipe=1   # libgpg-error and libgcrypt
+deflate_recipe=2
+openssl_recipe=2
+gcrypt_recipe=2   # libgpg-error and libgcrypt
 
 say() { printf '== %s\n' "$*"; }
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -227,6 +227,14 @@ Libs: -L\${libdir} -lcryptopp -lbcrypt
 EOF
 }
 
+# licence NAME FILE...: the licence texts that must travel with a program
+# linked with the library, from its source folder, shipped in licenses\NAME.
+licence() {
+  local name="$1"
+  shift
+  mkdir -p "$p/share/licenses/$name" && cp "$@" "$p/share/licenses/$name/"
+}
+
 # shellcheck disable=SC2016
 step_libdeflate() {
   # The makefile names the static library libdeflatestatic.lib on Windows;
@@ -237,7 +245,8 @@ step_libdeflate() {
      cp libdeflate.h "$p/include/" && cp libdeflatestatic.lib "$p/lib/libdeflate.a" &&
      sed -e "s|@PREFIX@|$p|" -e 's|@LIBDIR@|${prefix}/lib|' -e 's|@INCDIR@|${prefix}/include|' \
        -e "s|@VERSION@|$(sed -n 's/#define LIBDEFLATE_VERSION_STRING.*"\(.*\)"/\1/p' libdeflate.h)|" \
-       libdeflate.pc.in > "$p/lib/pkgconfig/libdeflate.pc")
+       libdeflate.pc.in > "$p/lib/pkgconfig/libdeflate.pc" &&
+     licence libdeflate COPYING)
 }
 
 step_openssl() {
@@ -262,6 +271,7 @@ Version: $(sed -n 's/^VERSION=//p' Makefile)
 Cflags: -I\${includedir}
 Libs: -L\${libdir} -lcrypto $(sed -n 's/^CNF_EX_LIBS=//p' Makefile) $(sed -n 's/^EX_LIBS=//p' Makefile)
 EOF
+     licence openssl LICENSE.txt
   )
 }
 
@@ -270,7 +280,8 @@ step_gpg_error() {
      ./configure --host=$host --prefix="$p" --disable-shared --enable-static \
        --disable-doc --disable-tests --disable-languages --disable-nls \
        CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib &&
-     make -j"$jobs" && make install) &&
+     make -j"$jobs" && make install &&
+     licence libgpg-error COPYING.LIB) &&
     pc_static "$p/lib/pkgconfig/gpg-error.pc"
 }
 
@@ -282,7 +293,8 @@ step_gcrypt() {
        --with-libgpg-error-prefix="$p" \
        --enable-ciphers=aes,chacha20 --enable-pubkey-ciphers=ecc \
        CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib &&
-     make -j"$jobs" && make install) &&
+     make -j"$jobs" && make install &&
+     licence libgcrypt COPYING.LIB LICENSES) &&
     pc_static "$p/lib/pkgconfig/libgcrypt.pc"
 }
 
@@ -344,6 +356,24 @@ mkdir -p "$stage/images" "$stage/docs" "$dist"
 cp "$exe" "$cli_exe" "$stage/"
 cp "$root"/images/*.png "$stage/images/"
 cp "$root/docs/manual.md" "$stage/docs/"
+# The licences of the statically linked libraries that ask for theirs to travel
+# with the program (OpenSSL, libdeflate; libgcrypt and libgpg-error, LGPL).
+mkdir -p "$stage/docs/licenses"
+IFS=';' read -ra prefix_list <<<"$prefixes"
+for dir in "${prefix_list[@]}"; do
+  if [ -d "$dir/share/licenses" ]; then
+    cp -r "$dir/share/licenses/." "$stage/docs/licenses/"
+  fi
+done
+cat > "$stage/docs/licenses/README.txt" <<EOF
+Tallyhash for Windows links these libraries into its programs, each built from
+Debian's source package of the version given:
+$(for dir in "${prefix_list[@]}"; do sed 's/^/  /' "$dir/source-versions"; done)
+libgcrypt and libgpg-error are under the GNU Lesser General Public License 2.1
+(COPYING.LIB in their folders): their sources are Debian's source packages of
+those versions, and Tallyhash's own sources with scripts/windows/build.sh
+relink the programs with a changed copy of either library.
+EOF
 if [ -e "$out/tallyhash/docs/manual.html" ]; then
   cp "$out/tallyhash/docs/manual.html" "$stage/docs/"
 fi

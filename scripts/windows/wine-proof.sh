@@ -69,7 +69,8 @@ wineserver -w
 drive_c="$WINEPREFIX/drive_c"
 install_dir="$drive_c/Program Files/Tallyhash"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tallyhash/Tallyhash.lnk"
-for f in tallyhash.exe images/add.png images/shred.png images/about.png docs/manual.md uninstall.exe; do
+for f in tallyhash.exe images/add.png images/shred.png images/about.png docs/manual.md \
+         docs/licenses/openssl/LICENSE.txt docs/licenses/libgcrypt/COPYING.LIB uninstall.exe; do
   [ -e "$install_dir/$f" ] || fail "installed file missing: $f"
 done
 [ -e "$shortcut" ] || fail "Start-menu shortcut missing"
