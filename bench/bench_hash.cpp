@@ -74,17 +74,16 @@ void PrepareFile()
 // The whole file through hash in 1 MiB reads, one after the other.
 std::string DigestInTurn(CryptoPP::HashTransformation& hash)
 {
-    CryptoPP::HashTransformation* const h = &hash;
     std::vector<CryptoPP::byte> buf(kChunk);
     const int fd = open(g_path.c_str(), O_RDONLY);
     if (fd < 0)
         return {};
     ssize_t got;
     while ((got = read(fd, buf.data(), buf.size())) > 0)
-        h->Update(buf.data(), std::size_t(got));
+        hash.Update(buf.data(), std::size_t(got));
     close(fd);
-    std::vector<CryptoPP::byte> digest(h->DigestSize());
-    h->Final(digest.data());
+    std::vector<CryptoPP::byte> digest(hash.DigestSize());
+    hash.Final(digest.data());
     std::string text;
     CryptoPP::HexEncoder encoder(new CryptoPP::StringSink(text), false);
     encoder.Put(digest.data(), digest.size());

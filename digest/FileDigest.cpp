@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -34,39 +35,45 @@ Chains MakeChains(std::span<const DigestAlgorithm* const> rows)
     return chains;
 }
 
-// Reads in to its end in large chunks, each chunk through every chain, so that
-// the file is read once however many digests are made of it. total receives
-// the count of bytes read. Done at the end, else ReadFailed or Stopped.
-FileDigestStatus ReadThrough(std::istream& in, Chains& chains, digest_detail::ProgressPacer& pacer,
-                             std::uintmax_t& total)
-{
-    std::vector<char> chunk(kReadChunk);
-    total = 0;
-    for (;;)
-    {
-        if (pacer.Stop())
-            return FileDigestStatus::Stopped;
-        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const std::streamsize got = in.gcount();
-        if (in.bad() || (!in && !in.eof()))
-            return FileDigestStatus::ReadFailed;
-        if (got > 0)
-        {
-            for (auto& chain : chains)
-                chain->Put(chunk.data(), static_cast<std::size_t>(got));
-            total += static_cast<std::uintmax_t>(got);
-            pacer.Report(total);
-        }
-        if (!in)
-            return FileDigestStatus::Done;
-    }
-}
+using digest_detail::ReadAhead;
 
-// As ReadThrough, with the reading done ahead on a thread of its own.
-FileDigestStatus ReadAheadThrough(std::istream& in, Chains& chains, digest_detail::ProgressPacer& pacer,
-                                  std::uintmax_t& total)
+// Reads the stream in turn, a chunk at a time, behind the read-ahead's
+// interface.
+class InTurn
 {
-    digest_detail::ReadAhead ahead(in, kReadChunk, kReadAheadChunks);
+public:
+    explicit InTurn(std::istream& in) : m_in(in), m_chunk(kReadChunk) {}
+
+    ReadAhead::Next Take(const char*& data, std::size_t& size)
+    {
+        if (m_ended)
+            return ReadAhead::Next::End;
+        m_in.read(m_chunk.data(), static_cast<std::streamsize>(m_chunk.size()));
+        const std::streamsize got = m_in.gcount();
+        if (m_in.bad() || (!m_in && !m_in.eof()))
+            return ReadAhead::Next::Failed;
+        m_ended = !m_in;
+        if (got == 0)
+            return ReadAhead::Next::End;
+        data = m_chunk.data();
+        size = static_cast<std::size_t>(got);
+        return ReadAhead::Next::Chunk;
+    }
+    void Release() {}
+
+private:
+    std::istream& m_in;
+    std::vector<char> m_chunk;
+    bool m_ended = false;
+};
+
+// Takes the source's chunks to its end, each chunk through every chain, so
+// that the file is read once however many digests are made of it. total
+// receives the count of bytes read. Done at the end, else ReadFailed or
+// Stopped.
+template <class Source>
+FileDigestStatus Pump(Source& source, Chains& chains, digest_detail::ProgressPacer& pacer, std::uintmax_t& total)
+{
     total = 0;
     for (;;)
     {
@@ -74,18 +81,18 @@ FileDigestStatus ReadAheadThrough(std::istream& in, Chains& chains, digest_detai
             return FileDigestStatus::Stopped;
         const char* data = nullptr;
         std::size_t size = 0;
-        switch (ahead.Take(data, size))
+        switch (source.Take(data, size))
         {
-        case digest_detail::ReadAhead::Next::Failed:
+        case ReadAhead::Next::Failed:
             return FileDigestStatus::ReadFailed;
-        case digest_detail::ReadAhead::Next::End:
+        case ReadAhead::Next::End:
             return FileDigestStatus::Done;
-        case digest_detail::ReadAhead::Next::Chunk:
+        case ReadAhead::Next::Chunk:
             break;
         }
         for (auto& chain : chains)
             chain->Put(data, size);
-        ahead.Release();
+        source.Release();
         total += size;
         pacer.Report(total);
     }
@@ -99,17 +106,19 @@ FileDigestStatus ReadFile(std::istream& in, std::uintmax_t size, std::span<const
     const bool ahead = std::any_of(rows.begin(), rows.end(), [](const DigestAlgorithm* row) { return row->readAhead; });
     if (ahead && size >= kReadAheadFrom)
     {
+        std::optional<ReadAhead> reader;
         try
         {
-            return ReadAheadThrough(in, chains, pacer, total);
+            reader.emplace(in, kReadChunk, kReadAheadChunks);
         }
         catch (const std::system_error&)
         {
-            if (total != 0 || !in.good())
-                return FileDigestStatus::ReadFailed;
         }
+        if (reader)
+            return Pump(*reader, chains, pacer, total);
     }
-    return ReadThrough(in, chains, pacer, total);
+    InTurn reader(in);
+    return Pump(reader, chains, pacer, total);
 }
 
 void Finish(Chains& chains, FileDigests& result)
@@ -172,7 +181,8 @@ FileDigests HashStreamRows(std::span<const DigestAlgorithm* const> rows, std::is
     Chains chains = MakeChains(rows);
     digest_detail::ProgressPacer pacer(observer, 0);
     std::uintmax_t total = 0;
-    result.status = ReadThrough(in, chains, pacer, total);
+    InTurn reader(in);
+    result.status = Pump(reader, chains, pacer, total);
     if (result.status != FileDigestStatus::Done)
         return result;
     pacer.Final(total);
