@@ -465,6 +465,29 @@ TEST_F(ProcessLargeFile, QuitDuringVerifyStopsBeforeTheNextBox)
 
 // ---- Dialogs with a loop of their own across the end of a run ----
 
+// A file large enough to be read ahead on the engine's own thread, with About
+// open in its own loop from early in the run until after its end: the run
+// ends, and with the file's true digest.
+TEST_F(ProcessLargeFile, AboutOpenDuringAReadAheadRunLetsItEndWithTheTrueDigest)
+{
+    const char* const zeros768MiB = "d8492a624b5ded59e8a2185b0755f195a58642456e8387ba2817e46f1e05b358";
+    ChooseAlgorithm("SHA-256");
+    Choose({big});
+    HangGuard guard(60000);
+    bool runningWhileOpen = false;
+    wxTheApp->CallAfter([this] { Send(ID_MENU_ABOUT); });
+    auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+        runningWhileOpen = frame->m_runInProgress && frame->m_digests.empty();
+        RunRealDialogLoop(dlg, [&] { return frame->m_digests.size() == 1; }, 100, 45000);
+    });
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), about, ResultBox(wxID_NO, "SHA-256", big, zeros768MiB));
+    EXPECT_FALSE(guard.Fired()) << "the run never ended";
+    EXPECT_TRUE(runningWhileOpen) << "About opened after the run, not during it";
+    ASSERT_EQ(frame->m_digests.size(), 1u);
+    EXPECT_EQ(frame->m_digests[0], zeros768MiB);
+    EXPECT_TRUE(ControlsIdle());
+}
+
 
 TEST_F(Process, AboutOpenAcrossTheWorkersEndLetsTheRunFinish)
 {
