@@ -600,11 +600,13 @@ TEST(Progress, ReportsAreMonotonicPacedAndEndAtTheFileSize)
         if (i > 0)
         {
             EXPECT_GE(observer.reports[i].done, observer.reports[i - 1].done);
-            // Paced: all but the final report at least the interval apart.
+            // Paced: all but the final report the interval apart. The observer
+            // reads its clock a little after the pacer reads its own, and by a
+            // varying amount (a sanitizer build, a busy machine): allow for it.
             if (i + 1 < observer.reports.size())
             {
                 EXPECT_GE(observer.reports[i].at - observer.reports[i - 1].at,
-                          std::chrono::milliseconds(kProgressIntervalMs));
+                          std::chrono::milliseconds(kProgressIntervalMs - 5));
             }
         }
     }
