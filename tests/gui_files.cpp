@@ -287,18 +287,14 @@ TEST_F(FileIntake, OpenFileCancelSelectsTheLastConfirmedChoiceAgain)
     EXPECT_EQ(NewText(), Listing(second) + Listing(second));
 }
 
-TEST_F(FileIntake, OpenFileShowsTheOneMultipleChoiceDialog)
+TEST_F(FileIntake, OpenFileShowsAMultipleChoiceDialogThatIsGoneOnceClosed)
 {
-    // The default seam shows the frame's own dialog; cancelled here, it selects nothing.
-    wxDialog* seen = nullptr;
+    // The default seam shows the frame's dialog; cancelled here, it selects
+    // nothing. No dialog outlives its Open File: one that stayed would keep
+    // watching its folder.
     for (int round = 0; round < 2; ++round)
     {
         wxTEST_DIALOG(Send(ID_MENU_OPEN_FILE), ExpectDialog(wxID_CANCEL, [&](wxDialog* dlg) {
-                          if (seen)
-                          {
-                              EXPECT_EQ(dlg, seen) << "every Open File reuses the one dialog";
-                          }
-                          seen = dlg;
                           auto* files = dynamic_cast<wxFileDialog*>(dlg);
                           ASSERT_NE(files, nullptr);
                           EXPECT_EQ(files, frame->m_fileDialog);
@@ -308,14 +304,43 @@ TEST_F(FileIntake, OpenFileShowsTheOneMultipleChoiceDialog)
                           EXPECT_TRUE(files->HasFlag(wxFD_CHANGE_DIR));
                           EXPECT_FALSE(files->HasFlag(wxFD_SAVE));
                       }));
+        EXPECT_EQ(frame->m_fileDialog, nullptr);
         EXPECT_TRUE(frame->m_files.empty());
     }
     EXPECT_EQ(StatusText(), "");
 }
 
+TEST_F(FileIntake, NextFileDialogOpensInTheFolderOfTheLastChoice)
+{
+    const wxString first = File("first.txt", "abc");
+    Folder("elsewhere");
+    PickInTheRealFileDialog(frame, dir.Path(), {dir.Path() / "first.txt"});
+    ASSERT_EQ(frame->m_files, Paths({first}));
+    wxString shown;
+    wxTEST_DIALOG(Send(ID_MENU_OPEN_FILE), ExpectDialog(wxID_CANCEL, [&](wxDialog* dlg) {
+                      shown = static_cast<wxFileDialog*>(dlg)->GetDirectory();
+                  }));
+    EXPECT_EQ(shown, WxPath(dir.Path()));
+}
+
+TEST_F(FileIntake, ChosenFilesStayOutOfTheRecentFilesList)
+{
+    // The desktop's list of recent files would keep the names of files
+    // chosen here, shredded ones included, and show them under "Recent".
+    const std::string recent = std::string(g_get_user_data_dir()) + "/recently-used.xbel";
+    const auto chosen = dir.Write("secret-plans.txt", "abc");
+    PickInTheRealFileDialog(frame, dir.Path(), {chosen});
+    ASSERT_EQ(frame->m_files.size(), 1u);
+    // The list is written a moment after the dialog closes.
+    PumpEvents(1500);
+    EXPECT_EQ(ReadAll(recent).find(dir.Path().filename().string()), std::string::npos)
+        << "the chosen file was recorded in " << recent;
+}
+
 TEST_F(FileIntake, FileDialogOffersNamesWithoutADot)
 {
-    auto* chooser = GTK_FILE_CHOOSER(frame->m_fileDialog->GetHandle());
+    std::unique_ptr<wxFileDialog> dialog(MakeFileDialog(frame, wxString()));
+    auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
     GtkFileFilter* filter = gtk_file_chooser_get_filter(chooser);
     ASSERT_NE(filter, nullptr);
     for (const char* name : {"README", "Makefile", "photo", "archive.tar.gz", ".hidden"})
@@ -332,13 +357,14 @@ TEST_F(FileIntake, FileDialogHandsOverNamesThatAreNotUtf8)
     const std::string name = "\xff\xfe.bin";
     const wxString path = File(name, "abc");
     const std::string bytes = Bytes(path);
-    auto* chooser = GTK_FILE_CHOOSER(frame->m_fileDialog->GetHandle());
+    std::unique_ptr<wxFileDialog> dialog(MakeFileDialog(frame, wxString()));
+    auto* chooser = GTK_FILE_CHOOSER(dialog->GetHandle());
     // The chooser loads a folder in the background before it can select in it.
     gtk_file_chooser_set_current_folder(chooser, dir.Path().c_str());
     wxArrayString chosen;
     const bool selected = PumpUntil([&] {
         gtk_file_chooser_select_filename(chooser, bytes.c_str());
-        chosen = ChosenPaths(frame->m_fileDialog);
+        chosen = ChosenPaths(dialog.get());
         return !chosen.empty();
     });
     ASSERT_TRUE(selected) << "the chooser never selected the file";
@@ -347,7 +373,7 @@ TEST_F(FileIntake, FileDialogHandsOverNamesThatAreNotUtf8)
 
     // Listed readably, and hashed as the very file.
     frame->m_chooseFiles = [&](wxArrayString& paths) {
-        paths = ChosenPaths(frame->m_fileDialog);
+        paths = ChosenPaths(dialog.get());
         return true;
     };
     Send(ID_MENU_OPEN_FILE);

@@ -566,6 +566,37 @@ TEST_F(Shredder, FileOpenedByAnotherProgramDuringThePassesIsNotShredded)
     EXPECT_EQ(StatusText(), kStartLine + InUseLine(Wx(victim)) + NotShreddedLine(Wx(victim)));
 }
 
+TEST_F(Shredder, FilesPickedInTheFileDialogAmongNeighboursAreShredded)
+{
+    // The dialog's folder stays watched by the toolkit after it closes, and a
+    // change there makes it open the changed file from a thread of our own
+    // process: that must neither break the shredder's hold on the file nor be
+    // taken for another program.
+    const std::string content(5000, 'k');
+    std::vector<fs::path> picks, neighbours;
+    for (const char* name : {"id_rsa", "secret.gpg", "wallet.dat"})
+        picks.push_back(dir.Write(name, content));
+    for (int i = 0; i < 7; ++i)
+        neighbours.push_back(dir.Write("neighbour" + std::to_string(i) + ".txt", content));
+
+    PickInTheRealFileDialog(frame, dir.Path(), picks);
+    ASSERT_EQ(frame->m_files.size(), picks.size());
+    DrawNames({"31313131", "32323232", "33333333"});
+    // Long enough for the toolkit to notice each write and look at the file.
+    frame->m_wipePasses = 4;
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+
+    for (const auto& pick : picks)
+    {
+        EXPECT_FALSE(fs::exists(pick)) << pick;
+        EXPECT_TRUE(StatusText().Contains(ShreddedLine(Wx(pick)))) << StatusText();
+    }
+    EXPECT_FALSE(StatusText().Contains("another program")) << StatusText();
+    for (const auto& neighbour : neighbours)
+        EXPECT_EQ(ReadAll(neighbour), content) << neighbour;
+}
+
 TEST_F(Shredder, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
 {
     // The link and its target in different folders: the target is renamed in

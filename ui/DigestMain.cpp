@@ -72,14 +72,17 @@ DigestMain::DigestMain(const wxString& title)
     wxBoxSizer* bottomRow = new wxBoxSizer(wxHORIZONTAL);
     wxStaticBoxSizer* statusBox = new wxStaticBoxSizer(wxHORIZONTAL, panel, _("File Status Information"));
 
-    m_fileDialog = new wxFileDialog(this, _("Select a file to digest"), wxEmptyString, wxEmptyString,
-                                    EveryFileWildcard(), wxFD_MULTIPLE | wxFD_CHANGE_DIR, wxDefaultPosition,
-                                    wxDefaultSize, "filedlg");
     m_chooseFiles = [this](wxArrayString& paths) {
-        if (m_fileDialog->ShowModal() != wxID_OK)
-            return false;
-        paths = ChosenPaths(m_fileDialog);
-        return true;
+        m_fileDialog = MakeFileDialog(this, m_fileDialogFolder);
+        const bool confirmed = m_fileDialog->ShowModal() == wxID_OK;
+        if (confirmed)
+            paths = ChosenPaths(m_fileDialog);
+        m_fileDialogFolder = ShownFolder(m_fileDialog);
+        // Deleted now rather than at the next idle time: its watch on the
+        // folder must be gone before a shred that may start at once.
+        delete m_fileDialog;
+        m_fileDialog = nullptr;
+        return confirmed;
     };
     m_drawShredName = [] { return DrawShredName(); };
 

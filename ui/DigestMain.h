@@ -101,6 +101,7 @@ public:
     wxDialog* m_aboutDialog;
     wxString m_suppliedDigest;
     wxString m_textToHash;
+    // The file dialog while Open File shows it; null otherwise (see MakeFileDialog).
     wxFileDialog* m_fileDialog;
 
     // ---- Our additions ----
@@ -112,6 +113,8 @@ public:
     wxArrayString m_confirmedFiles;
     // Shows the file dialog; true and the chosen paths after OK. Tests replace it.
     std::function<bool(wxArrayString& paths)> m_chooseFiles;
+    // The folder the file dialog showed last; the next one opens there.
+    wxString m_fileDialogFolder;
     // The gauge, label and Stop button of a run.
     std::unique_ptr<RunProgress> m_progress;
     // Set on the main thread, read by the worker between reads.

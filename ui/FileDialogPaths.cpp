@@ -2,6 +2,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/strconv.h>
 
 #ifdef __WXGTK__
@@ -35,4 +36,35 @@ wxArrayString ChosenPaths(wxFileDialog* dialog)
     dialog->GetPaths(paths);
 #endif
     return paths;
+}
+
+wxFileDialog* MakeFileDialog(wxWindow* parent, const wxString& folder)
+{
+    // A working folder that was removed meanwhile (the dialog's own choice of
+    // folder, with files shredded and the folder deleted) makes the toolkit
+    // log an error box about it; the dialog then simply opens elsewhere.
+    wxLogNull quiet;
+#ifdef __WXGTK__
+    // The chooser would add every file chosen in it to the desktop's list of
+    // recent files, shredded ones included, and offer them under "Recent".
+    // The setting is this process's own; the desktop's list is left as it is.
+    g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
+#endif
+    return new wxFileDialog(parent, _("Select a file to digest"), folder, wxEmptyString, EveryFileWildcard(),
+                            wxFD_MULTIPLE | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize, "filedlg");
+}
+
+wxString ShownFolder(wxFileDialog* dialog)
+{
+#ifdef __WXGTK__
+    wxString folder;
+    if (gchar* shown = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog->GetHandle())))
+    {
+        folder = wxString(shown, *wxConvFileName);
+        g_free(shown);
+    }
+    return folder;
+#else
+    return dialog->GetDirectory();
+#endif
 }

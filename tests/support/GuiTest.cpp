@@ -1,9 +1,14 @@
 #include "support/GuiTest.h"
 
+#include "ui/FileDialogPaths.h"
+
+#include <gtk/gtk.h>
+
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -272,6 +277,9 @@ std::string RunWhilePumping(const std::string& command, int* exitCode, int timeo
 
 void FrameTest::SetUp()
 {
+    // The file dialog makes the chosen files' folder the working folder; each
+    // test starts where the suite started, whatever the last one chose.
+    m_startFolder = wxGetCwd();
     frame = new DigestMain(_("Tallyhash Hashing Utility"));
     frame->Show(true);
     wxTheApp->SetTopWindow(frame);
@@ -286,6 +294,7 @@ void FrameTest::TearDown()
         frame = nullptr;
     }
     PumpEvents(20);
+    wxSetWorkingDirectory(m_startFolder);
 }
 
 void FrameTest::ChooseAlgorithm(const wxString& name)
@@ -335,4 +344,32 @@ bool FileModesApplyOrRerun()
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     return false;
+}
+
+void PickInTheRealFileDialog(DigestMain* frame, const std::filesystem::path& folder,
+                             const std::vector<std::filesystem::path>& picks)
+{
+    namespace fs = std::filesystem;
+    wxTEST_DIALOG(SendCommand(frame, ID_MENU_OPEN_FILE), ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+                      auto* chooser = GTK_FILE_CHOOSER(dlg->GetHandle());
+                      gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+                      // The chooser loads the folder in the background before it can
+                      // select in it; selecting a name replaces the selection, so the
+                      // whole folder is selected and the others taken out.
+                      bool answered = false;
+                      RunRealDialogLoop(dlg, [&] {
+                          if (answered)
+                              return !dlg->IsShown();
+                          gtk_file_chooser_select_all(chooser);
+                          for (const auto& entry : fs::directory_iterator(folder))
+                              if (std::find(picks.begin(), picks.end(), entry.path()) == picks.end())
+                                  gtk_file_chooser_unselect_filename(chooser, entry.path().c_str());
+                          if (ChosenPaths(static_cast<wxFileDialog*>(dlg)).size() == picks.size())
+                          {
+                              answered = true;
+                              gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
+                          }
+                          return false;
+                      }, 300);
+                  }));
 }

@@ -16,6 +16,7 @@ class TestModalHook;
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/ScratchDir.h"
 #include "ui/DigestMain.h"
@@ -169,6 +170,12 @@ private:
 // clipboard); returns its standard output. exitCode receives its status.
 std::string RunWhilePumping(const std::string& command, int* exitCode = nullptr, int timeoutMs = 20000);
 
+// Open File as the user does it: the real file dialog, shown in a loop of its
+// own in folder, picks exactly the paths given there and is answered with its
+// Open button.
+void PickInTheRealFileDialog(DigestMain* frame, const std::filesystem::path& folder,
+                             const std::vector<std::filesystem::path>& picks);
+
 // A fresh folder for one test (the one scratch folder of every test program).
 using TempDir = ScratchDir;
 
@@ -184,6 +191,9 @@ protected:
     wxString StatusText() const { return frame->m_statusText->GetValue(); }
 
     DigestMain* frame = nullptr;
+
+private:
+    wxString m_startFolder;
 };
 
 // True when the test process runs with the file-permission capabilities dropped
