@@ -230,3 +230,37 @@ TEST_F(RealDrop, DropWithNothingAcceptableIsRefusedAndDiscardsThePendingOne)
     EXPECT_TRUE(frame->m_dropTarget->m_droppedFiles.empty());
     EXPECT_EQ(StatusText(), listed) << "a refused drop lists nothing";
 }
+
+TEST_F(RealDrop, OpenFileAfterADropIsWhatShredAsksAbout)
+{
+    const std::string dropped = Make("A.txt", "dropped");
+    const auto chosen = dir.Write("C.txt", "chosen");
+    Make("B.txt", "neighbour");
+    EXPECT_EQ(DragOntoStatusArea({dropped}), Result(wxDragCopy));
+    ASSERT_TRUE(frame->m_dropTarget->m_hasDrop);
+
+    PickInTheRealFileDialog(frame, dir.Path(), {chosen});
+    Send(ID_MENU_SHRED);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?").Then([&](const BoxInfo& box) {
+                      EXPECT_TRUE(box.message.Contains(WxPath(chosen))) << box.message;
+                      EXPECT_FALSE(box.message.Contains("A.txt")) << box.message;
+                  }));
+    EXPECT_TRUE(fs::exists(dropped));
+    EXPECT_TRUE(fs::exists(chosen));
+}
+
+TEST_F(RealDrop, DropDuringARunIsRefused)
+{
+    const auto running = dir.Write("running.txt", "abc");
+    const std::string late = Make("late.txt", "late");
+    frame->m_files.Add(WxPath(running));
+    ChooseAlgorithm("MD5");
+    const wxString before = StatusText();
+    // The drag happens while the run's result box is up, inside the worker wait.
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then([&](const BoxInfo&) {
+                      DragOntoStatusArea({late});
+                  }));
+    EXPECT_FALSE(frame->m_dropTarget->m_hasDrop);
+    EXPECT_TRUE(frame->m_dropTarget->m_droppedFiles.empty());
+    EXPECT_FALSE(StatusText().Contains("late.txt")) << StatusText();
+}

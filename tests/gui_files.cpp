@@ -603,7 +603,7 @@ TEST_F(FileIntake, OpenFileAndDropDifferAsDesigned)
          given,
          false,
          Paths({pending}),
-         true,
+         false, // the last choice wins over the pending drop
          given},
         {"Drop", [&] { Drop(given); }, {InUseWarning(missing)}, Paths({pending}), true, Paths({b, a}), true,
          Paths({b, a})},
@@ -626,38 +626,91 @@ TEST_F(FileIntake, OpenFileAndDropDifferAsDesigned)
     }
 }
 
-TEST_F(FileIntake, PendingDropWinsOverALaterOpenFile)
+TEST_F(FileIntake, TheLastChoiceWinsHoweverItWasMade)
 {
+    // Whatever came last, Open File, a drop or a text, is what Process uses.
     const wxString dropped1 = File("d1.txt", kKnown[2].content), dropped2 = File("d2.txt", kKnown[3].content);
     const wxString chosen = File("chosen.txt", kKnown[1].content);
-    ASSERT_TRUE(Drop(Paths({dropped1, dropped2})));
-    DialogAnswers(true, Paths({chosen}));
-    Send(ID_MENU_OPEN_FILE);
-    EXPECT_EQ(NewText(), Listing(Paths({dropped2, dropped1})) + Listing(Paths({chosen})));
-
-    std::vector<wxString> digests;
-    EXPECT_EQ(ProcessAndCollectDigests(2, &digests), Paths({dropped2, dropped1}));
-    EXPECT_EQ(digests, (std::vector<wxString>{kKnown[3].md5, kKnown[2].md5}));
+    const auto drop = [&] { ASSERT_TRUE(Drop(Paths({dropped1, dropped2}))); };
+    const auto open = [&] {
+        DialogAnswers(true, Paths({chosen}));
+        Send(ID_MENU_OPEN_FILE);
+    };
+    const auto text = [&] {
+        frame->m_textToHash = "abc";
+        wxTEST_DIALOG(frame->HashText(), ExpectBox(wxID_NO).Caption("Result..."));
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<std::function<void()>> steps;
+        wxArrayString processed; // empty: no file is chosen
+    };
+    const Case cases[] = {
+        {"a drop, then Open File", {drop, open}, Paths({chosen})},
+        {"a drop, then Open File twice", {drop, open, open}, Paths({chosen})},
+        {"Open File, then a drop", {open, drop}, Paths({dropped2, dropped1})},
+        {"a drop, then a text", {drop, text}, {}},
+        {"a drop, a text, then Open File", {drop, text, open}, Paths({chosen})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        frame->m_files.Clear();
+        frame->m_dropTarget->m_hasDrop = false;
+        ChooseAlgorithm("MD5");
+        for (const auto& step : c.steps)
+            step();
+        if (c.processed.empty())
+        {
+            wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                          ExpectBox(wxID_OK).Text("You forgot to select a file to hash.").Caption("Selection required..."));
+            continue;
+        }
+        EXPECT_EQ(ProcessAndCollectDigests(c.processed.size()), c.processed);
+    }
 }
 
-TEST_F(FileIntake, DropDuringARunWaitsForTheNextProcess)
+TEST_F(FileIntake, ShredAsksAboutTheLastChoiceNotAnEarlierDrop)
 {
+    const wxString dropped = File("dropped.txt", "keep me");
+    const wxString chosen = File("chosen.txt", "shred me");
+    ASSERT_TRUE(Drop(Paths({dropped})));
+    DialogAnswers(true, Paths({chosen}));
+    Send(ID_MENU_OPEN_FILE);
+    Send(ID_MENU_SHRED);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?").Then([&](const BoxInfo& box) {
+                      EXPECT_TRUE(box.message.Contains(chosen)) << box.message;
+                      EXPECT_FALSE(box.message.Contains(dropped)) << box.message;
+                  }));
+}
+
+TEST_F(FileIntake, DropDuringARunIsRefusedAndChangesNothing)
+{
+    // Open File and the other commands that change the choice are greyed out
+    // during a run; a drop is turned away as well.
     const wxString running = File("running.txt", kKnown[2].content);
     const wxString late = File("late.txt", kKnown[4].content);
     DialogAnswers(true, Paths({running}));
     Send(ID_MENU_OPEN_FILE);
     ChooseAlgorithm("MD5");
+    const wxString before = NewText();
 
     // The drop arrives while the run's result box is up, inside the worker wait.
     WithBoxes([this] { Send(ID_PROCESS_BUTTON); },
               {ExpectBox(wxID_NO).Then([&](const BoxInfo& box) {
                   EXPECT_NE(box.message.Find(running), wxNOT_FOUND);
-                  EXPECT_TRUE(Drop(Paths({late})));
+                  EXPECT_EQ(frame->m_dropTarget->OnDragOver(10, 10, wxDragCopy), wxDragNone);
+                  EXPECT_FALSE(Drop(Paths({late})));
               })});
+    EXPECT_FALSE(NewText().Contains("late.txt")) << "a refused drop lists nothing";
     EXPECT_EQ(frame->m_files, Paths({running}));
-    EXPECT_TRUE(frame->m_dropTarget->m_hasDrop);
+    EXPECT_FALSE(frame->m_dropTarget->m_hasDrop);
+    EXPECT_TRUE(frame->m_dropTarget->m_droppedFiles.empty());
 
+    // After the run drops are welcome again.
+    EXPECT_EQ(frame->m_dropTarget->OnDragOver(10, 10, wxDragCopy), wxDragCopy);
     std::vector<wxString> digests;
-    EXPECT_EQ(ProcessAndCollectDigests(1, &digests), Paths({late}));
-    EXPECT_EQ(digests, std::vector<wxString>{kKnown[4].md5});
+    EXPECT_EQ(ProcessAndCollectDigests(1, &digests), Paths({running}));
+    EXPECT_EQ(digests, std::vector<wxString>{kKnown[2].md5});
 }

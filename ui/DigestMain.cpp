@@ -90,6 +90,7 @@ DigestMain::DigestMain(const wxString& title)
                                   wxSize(200, 150), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
                                   "list box");
     m_dropTarget = new DropFile(m_statusText);
+    m_dropTarget->RefuseWhile([this] { return m_runInProgress; });
     m_statusText->SetDropTarget(m_dropTarget);
 
     BuildMenuBar();

@@ -45,8 +45,26 @@ bool IsReadableFile(const wxString& name)
 
 DropFile::DropFile(wxTextCtrl* statusText) : m_hasDrop(false), m_statusText(statusText) {}
 
+wxDragResult DropFile::OnEnter(wxCoord x, wxCoord y, wxDragResult def)
+{
+    return Refused() ? wxDragNone : wxFileDropTarget::OnEnter(x, y, def);
+}
+
+wxDragResult DropFile::OnDragOver(wxCoord x, wxCoord y, wxDragResult def)
+{
+    return Refused() ? wxDragNone : wxFileDropTarget::OnDragOver(x, y, def);
+}
+
+bool DropFile::OnDrop(wxCoord x, wxCoord y)
+{
+    return !Refused() && wxFileDropTarget::OnDrop(x, y);
+}
+
 bool DropFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
 {
+    if (Refused())
+        return false;
+
     // Every drop starts afresh, also one that accepts nothing.
     m_hasDrop = false;
     m_droppedFiles.Clear();

@@ -5,6 +5,8 @@
 #include <wx/dnd.h>
 #include <wx/textctrl.h>
 
+#include <functional>
+
 class DropFile : public wxFileDropTarget
 {
 public:
@@ -15,10 +17,22 @@ public:
     // folders, warns about every other name; true when a file was accepted.
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& filenames) override;
 
+    // While refused() is true (a run is in progress) drops are turned away at
+    // the door: the pointer shows that nothing can be dropped, and nothing
+    // changes. The run's commands that change the choice are greyed out then.
+    void RefuseWhile(std::function<bool()> refused) { m_refused = std::move(refused); }
+    wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override;
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override;
+    bool OnDrop(wxCoord x, wxCoord y) override;
+
     // True while accepted files wait for the Process command; never with an empty list.
     bool m_hasDrop;
     // The files the latest drop accepted, in reverse order of delivery.
     wxArrayString m_droppedFiles;
     // Where the listing goes. Not owned.
     wxTextCtrl* m_statusText;
+
+private:
+    bool Refused() const { return m_refused && m_refused(); }
+    std::function<bool()> m_refused;
 };

@@ -1,6 +1,8 @@
 // The Open File command: the file dialog replaces the file selection.
 #include "ui/DigestMain.h"
 
+#include "ui/DropFile.h"
+
 void DigestMain::OnOpenFile(wxCommandEvent&)
 {
     // A run reads m_files and fills m_digests by index while it waits for its workers.
@@ -18,4 +20,8 @@ void DigestMain::OnOpenFile(wxCommandEvent&)
     m_files = m_confirmedFiles;
 
     ListFiles(m_files);
+    // The files just listed are the choice now, also over a drop still
+    // waiting for Process: the last choice wins, however it was made.
+    if (!m_files.empty())
+        m_dropTarget->m_hasDrop = false;
 }

@@ -1,5 +1,6 @@
 // Enter Text and the text hashing routine that Paste shares.
 #include "ui/DigestMain.h"
+#include "ui/DropFile.h"
 
 #include "digest/Hasher.h"
 #include "ui/DigestResultBox.h"
@@ -56,8 +57,10 @@ void DigestMain::OnEnterText(wxCommandEvent&)
 
 void DigestMain::HashText()
 {
-    // A text replaces the file selection, also when it turns out to be empty.
+    // A text replaces the file selection, also when it turns out to be empty,
+    // and a drop still waiting for Process with it.
     m_files.Clear();
+    m_dropTarget->m_hasDrop = false;
     if (m_textToHash.empty())
     {
         wxMessageBox(_("No text was entered."), _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
