@@ -97,6 +97,7 @@ std::int64_t File::ReadAt(std::uint64_t offset, void* data, std::size_t size)
         {
             if (::GetLastError() == ERROR_HANDLE_EOF)
                 break;
+            m_lastError = ::GetLastError();
             return -1;
         }
         if (got == 0)
@@ -116,7 +117,10 @@ bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
         DWORD put = 0;
         const DWORD want = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
         if (!::WriteFile(m_handle, bytes + done, want, &put, &at) || put == 0)
+        {
+            m_lastError = ::GetLastError();
             return false;
+        }
         done += put;
     }
     return true;
@@ -124,7 +128,18 @@ bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
 
 bool File::SyncData()
 {
-    return ::FlushFileBuffers(m_handle) != 0;
+    if (::FlushFileBuffers(m_handle) != 0)
+        return true;
+    m_lastError = ::GetLastError();
+    return false;
+}
+
+bool File::NextData(std::uint64_t from, std::uint64_t& start, std::uint64_t& end)
+{
+    // Sparse files are rare on Windows volumes; every byte counts as data.
+    start = from;
+    end = Size();
+    return start < end;
 }
 
 // Windows keeps the flush at the end of each pass: no range writeback call.
@@ -515,6 +530,7 @@ std::int64_t File::ReadAt(std::uint64_t offset, void* data, std::size_t size)
         {
             if (errno == EINTR)
                 continue;
+            m_lastError = static_cast<unsigned long>(errno);
             return -1;
         }
         if (got == 0)
@@ -536,10 +552,14 @@ bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
         {
             if (errno == EINTR)
                 continue;
+            m_lastError = static_cast<unsigned long>(errno);
             return false;
         }
         if (put == 0)
+        {
+            m_lastError = ENOSPC;
             return false;
+        }
         done += static_cast<std::size_t>(put);
     }
     return true;
@@ -549,13 +569,36 @@ bool File::SyncData()
 {
 #if defined(__APPLE__)
     // fsync only reaches the drive's cache there.
-    return ::fcntl(m_fd, F_FULLFSYNC) == 0;
+    const bool synced = ::fcntl(m_fd, F_FULLFSYNC) == 0;
 #elif defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
-    // The data and the length, which a grown file needs; not the times.
-    return ::fdatasync(m_fd) == 0;
+    // The data and the length; not the times.
+    const bool synced = ::fdatasync(m_fd) == 0;
 #else
-    return ::fsync(m_fd) == 0;
+    const bool synced = ::fsync(m_fd) == 0;
 #endif
+    if (!synced)
+        m_lastError = static_cast<unsigned long>(errno);
+    return synced;
+}
+
+bool File::NextData(std::uint64_t from, std::uint64_t& start, std::uint64_t& end)
+{
+    const std::uint64_t size = Size();
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    const off_t data = ::lseek(m_fd, static_cast<off_t>(from), SEEK_DATA);
+    if (data >= 0)
+    {
+        const off_t hole = ::lseek(m_fd, data, SEEK_HOLE);
+        start = static_cast<std::uint64_t>(data);
+        end = hole >= 0 ? static_cast<std::uint64_t>(hole) : size;
+        return start < end;
+    }
+    if (errno == ENXIO) // nothing but a hole from here to the end
+        return false;
+#endif
+    start = from;
+    end = size;
+    return start < end;
 }
 
 void File::StartWriteback(std::uint64_t offset, std::uint64_t size)
@@ -851,6 +894,19 @@ namespace platform
 bool SyncFolder(const wxString& folder)
 {
     return SyncFolderEntries(folder) == FolderSync::Done;
+}
+
+} // namespace platform
+
+// Both systems: the toolkit words the system's error codes.
+#include <wx/log.h>
+
+namespace platform
+{
+
+wxString File::LastErrorText() const
+{
+    return m_lastError ? wxSysErrorMsgStr(m_lastError) : wxString();
 }
 
 } // namespace platform

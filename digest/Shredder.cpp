@@ -13,6 +13,7 @@
 
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -43,49 +44,49 @@ bool WriteChunk(platform::File& file, std::uint64_t offset, const unsigned char*
 
 // Encrypts the file in place, chunk by chunk: every ciphertext chunk goes over
 // the very bytes it came from, so the old content is overwritten on its own
-// blocks rather than left behind in freed ones. CBC chains across chunks; the
-// padded last block extends the file to 16 * (floor(L / 16) + 1) bytes.
-bool EncryptInPlace(platform::File& file, CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption& cipher,
-                    const std::function<bool()>& stillOurs, ProgressObserver* observer, bool* stopped)
+// blocks rather than left behind in freed ones. The counter mode keeps the
+// length: a pass never grows the file, so it needs no new space and leaves
+// other names of the file (hard links) with the length they had. Holes of a
+// sparse file are skipped: they hold no data, and writing them would fill the
+// disk. *wrote tells whether any byte was written.
+bool EncryptInPlace(platform::File& file, CryptoPP::CTR_Mode<CryptoPP::AES>::Encryption& cipher,
+                    const std::function<bool()>& stillOurs, ProgressObserver* observer, bool* stopped, bool* wrote)
 {
-    constexpr std::size_t block = CryptoPP::AES::BLOCKSIZE;
     // Holds the old content: wiped when released, like the key.
-    CryptoPP::SecByteBlock buffer(kChunk + block);
-    const std::uint64_t size = observer ? file.Size() : 0;
+    CryptoPP::SecByteBlock buffer(kChunk);
+    const std::uint64_t size = file.Size();
     digest_detail::ProgressPacer pacer(observer, size);
-    std::uint64_t offset = 0;
-    for (;;)
+    std::uint64_t offset = 0, start = 0, end = 0;
+    while (file.NextData(offset, start, end))
     {
-        if (stillOurs && !stillOurs())
-            return false;
-        if (pacer.Stop())
+        for (offset = start; offset < end;)
         {
-            if (stopped)
-                *stopped = true;
-            return false;
-        }
-        pacer.Report(offset);
-        const std::int64_t got = file.ReadAt(offset, buffer.BytePtr(), kChunk);
-        if (got < 0)
-            return false;
-        if (static_cast<std::size_t>(got) == kChunk)
-        {
-            cipher.ProcessData(buffer.BytePtr(), buffer.BytePtr(), kChunk);
-            if (!WriteChunk(file, offset, buffer.BytePtr(), kChunk))
+            if (stillOurs && !stillOurs())
                 return false;
-            offset += kChunk;
-            continue;
+            if (pacer.Stop())
+            {
+                if (stopped)
+                    *stopped = true;
+                return false;
+            }
+            pacer.Report(offset);
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - offset));
+            const std::int64_t got = file.ReadAt(offset, buffer.BytePtr(), want);
+            if (got < 0)
+                return false;
+            if (got == 0) // cut short meanwhile: nothing more to overwrite
+                break;
+            const std::size_t length = static_cast<std::size_t>(got);
+            cipher.ProcessData(buffer.BytePtr(), buffer.BytePtr(), length);
+            if (!WriteChunk(file, offset, buffer.BytePtr(), length))
+                return false;
+            if (wrote)
+                *wrote = true;
+            offset += length;
         }
-        // The end: PKCS #7, 1 to 16 bytes each holding the padding length.
-        const std::size_t tail = static_cast<std::size_t>(got);
-        const std::size_t padding = block - tail % block;
-        std::memset(buffer.BytePtr() + tail, static_cast<int>(padding), padding);
-        cipher.ProcessData(buffer.BytePtr(), buffer.BytePtr(), tail + padding);
-        if (!WriteChunk(file, offset, buffer.BytePtr(), tail + padding))
-            return false;
-        pacer.Final(size);
-        return true;
     }
+    pacer.Final(size);
+    return true;
 }
 
 wxString FolderOf(const wxString& path)
@@ -100,7 +101,7 @@ namespace shredding
 {
 
 bool OverwritePass(platform::File& file, const std::function<bool()>& stillOurs, ProgressObserver* observer,
-                   bool* stopped)
+                   bool* stopped, bool* wrote)
 {
     try
     {
@@ -111,12 +112,12 @@ bool OverwritePass(platform::File& file, const std::function<bool()>& stillOurs,
         rng.GenerateBlock(key, key.size());
         rng.GenerateBlock(iv, iv.size());
 
-        CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption cipher;
+        CryptoPP::CTR_Mode<CryptoPP::AES>::Encryption cipher;
         cipher.SetKeyWithIV(key, key.size(), iv, iv.size());
 
         // The pass counts only once it is on the disk: otherwise several passes
         // could meet in the page cache and reach the disk as one, or as none.
-        return EncryptInPlace(file, cipher, stillOurs, observer, stopped) && file.SyncData();
+        return EncryptInPlace(file, cipher, stillOurs, observer, stopped, wrote) && file.SyncData();
     }
     catch (const CryptoPP::Exception&)
     {
@@ -230,10 +231,13 @@ bool Shredder::Pass(ProgressObserver* observer)
     }
     // The lease is asked after every chunk: it costs a system call, and a
     // program that opens the file waits for us until we give it up.
-    bool stopped = false;
+    bool stopped = false, wrote = false;
     const bool written =
-        m_leased ? shredding::OverwritePass(*m_file, [this] { return m_file->LeaseHeld(); }, observer, &stopped)
-                 : shredding::OverwritePass(*m_file, {}, observer, &stopped);
+        m_leased
+            ? shredding::OverwritePass(*m_file, [this] { return m_file->LeaseHeld(); }, observer, &stopped, &wrote)
+            : shredding::OverwritePass(*m_file, {}, observer, &stopped, &wrote);
+    if (wrote)
+        m_result.overwritten = true;
     if (stopped)
     {
         m_stopped = true;
@@ -247,6 +251,8 @@ bool Shredder::Pass(ProgressObserver* observer)
     if (!written)
     {
         m_passFailed = true;
+        if (m_result.passFailure.empty())
+            m_result.passFailure = m_file->LastErrorText();
         return false;
     }
     ++m_passesDone;

@@ -65,6 +65,8 @@ public:
         wxString leftover;                  // NotRemoved: the renamed file still on the disk
         bool removalMayNotBeOnDisk = false; // Shredded, but the folder sync failed
         std::uint64_t otherNames = 0;       // hard links to the content that remain
+        bool overwritten = false;           // some of its bytes were overwritten (whatever the outcome)
+        wxString passFailure;               // PassFailed: the system's words for why a pass failed, if it said
     };
 
     // drawName gives the eight-digit name (a fresh draw each call); remove

@@ -76,6 +76,17 @@ std::vector<std::string> Names(const fs::path& folder)
     return names;
 }
 
+// A file of size bytes of real data: a pass skips the holes of a sparse file
+// and would be over at once.
+fs::path DataFile(const fs::path& path, std::uint64_t size)
+{
+    std::ofstream out(path, std::ios::binary);
+    const std::string chunk(1 << 20, 'd');
+    for (std::uint64_t written = 0; written < size; written += chunk.size())
+        out.write(chunk.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(chunk.size(), size - written)));
+    return path;
+}
+
 ExpectBox Confirm(int answer = wxID_YES)
 {
     return ExpectBox(answer).Caption("Proceed?").Style(kConfirmStyle);
@@ -270,8 +281,8 @@ TEST_F(Shredder, ShredsEveryFileWithTheSetPassesAndEmptiesTheList)
     {
         std::string name;
         std::string content;
-        std::uintmax_t sizeAfterPasses; // 2 passes: L -> 16*(L/16+1), twice
-    } files[] = {{"empty", "", 32}, {"report.txt", std::string(100, 'r'), 128}, {"block", std::string(16, 'b'), 48}};
+        std::uintmax_t sizeAfterPasses; // a pass keeps the length
+    } files[] = {{"empty", "", 0}, {"report.txt", std::string(100, 'r'), 100}, {"block", std::string(16, 'b'), 16}};
 
     std::vector<fs::path> paths;
     for (const auto& f : files)
@@ -305,14 +316,17 @@ TEST_F(Shredder, ShredsEveryFileWithTheSetPassesAndEmptiesTheList)
 
 TEST_F(Shredder, PassesSetDuringARunApplyFromTheNextPass)
 {
-    const auto first = dir.Write("first", "");
-    const auto second = dir.Write("second", "");
+    const auto first = dir.Write("first", "1");
+    const auto second = dir.Write("second", "2");
     Choose({first, second});
     frame->m_wipePasses = 2;
     // While the first file is renamed, the user sets 4 passes through the
-    // command, which stays enabled during the run.
+    // command, which stays enabled during the run. The progress line names
+    // the last pass each file had.
+    std::vector<wxString> lastPass;
     frame->m_drawShredName = [&]() {
-        draws.push_back(fs::exists(first) ? fs::file_size(first) : fs::file_size(second));
+        draws.push_back(0);
+        lastPass.push_back(frame->m_progress->Label()->GetLabel());
         if (draws.size() == 1)
         {
             EXPECT_TRUE(frame->m_optionsMenu->IsEnabled(ID_MENU_SET_PASSES));
@@ -323,9 +337,9 @@ TEST_F(Shredder, PassesSetDuringARunApplyFromTheNextPass)
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(), ExpectNumber(4));
 
-    ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[0], 32u) << "2 passes over an empty file";
-    EXPECT_EQ(draws[1], 64u) << "4 passes over an empty file";
+    ASSERT_EQ(lastPass.size(), 2u);
+    EXPECT_TRUE(lastPass[0].StartsWith("File 1/2, pass 2/2")) << lastPass[0];
+    EXPECT_TRUE(lastPass[1].StartsWith("File 2/2, pass 4/4")) << lastPass[1];
     EXPECT_EQ(frame->m_wipePasses, 4);
 }
 
@@ -357,7 +371,7 @@ TEST_F(Shredder, NoFreeNameMeansNotShredded)
 
     EXPECT_EQ(ReadAll(other), "another file that must survive");
     // Overwritten three times, but it keeps its name and is reported.
-    EXPECT_EQ(fs::file_size(victim), 144u);
+    EXPECT_EQ(fs::file_size(victim), 100u);
     EXPECT_NE(ReadAll(victim), std::string(100, 'v'));
     EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)));
     EXPECT_TRUE(frame->m_files.empty());
@@ -563,7 +577,10 @@ TEST_F(Shredder, FileOpenedByAnotherProgramDuringThePassesIsNotShredded)
     EXPECT_LT(openSeconds, 10.0) << "the other program waited for the lease to time out";
     EXPECT_TRUE(draws.empty());
     EXPECT_TRUE(fs::exists(victim));
-    EXPECT_EQ(StatusText(), kStartLine + InUseLine(Wx(victim)) + NotShreddedLine(Wx(victim)));
+    // Unlike a refusal before any pass, the file is already damaged: it says so.
+    EXPECT_EQ(StatusText(), kStartLine + InUseLine(Wx(victim)) + NotShreddedLine(Wx(victim)) +
+                                "\nThe other program opened it during the passes: it keeps its name, but is "
+                                "already partly overwritten.\n");
 }
 
 TEST_F(Shredder, FilesPickedInTheFileDialogAmongNeighboursAreShredded)
@@ -616,7 +633,7 @@ TEST_F(Shredder, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
 
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(draws[0], 144u) << "three passes over the target";
+    EXPECT_EQ(draws[0], 100u) << "the target keeps its length";
     EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(target)) + "\nRemoved the link to it: \"" + Wx(link) + "\"\n");
     EXPECT_TRUE(Names(targets).empty()) << "the target must be gone";
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"targets"}) << "the link must be gone";
@@ -636,7 +653,7 @@ TEST_F(Shredder, HardLinkedFileSaysItsOtherNamesRemain)
                                 "\nOther names of this file remain (hard links: 1); they hold only its overwritten "
                                 "content.\n");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"other-name.txt"});
-    EXPECT_EQ(fs::file_size(other), 144u);
+    EXPECT_EQ(fs::file_size(other), 100u);
     EXPECT_EQ(ReadAll(other).find(std::string(16, 'h')), std::string::npos);
 }
 
@@ -687,7 +704,7 @@ TEST_F(Shredder, RemovalThatFailsAfterTheRenameNamesTheLeftover)
                                 "\nError - the overwritten file was renamed but not removed; it is left as: \n\"" +
                                 Wx(leftover) + "\"\n");
     EXPECT_EQ(Names(folder), std::vector<std::string>{"88888888"});
-    EXPECT_EQ(fs::file_size(leftover), 144u);
+    EXPECT_EQ(fs::file_size(leftover), 100u);
 }
 
 TEST_F(Shredder, CloseDuringARunStopsAfterThePassAndCloses)
@@ -794,8 +811,7 @@ TEST_F(Shredder, StopDuringAPassLeavesTheFileUnderItsNameAndSkipsTheRest)
     {
         SCOPED_TRACE(c.how);
         // Large enough that a pass lasts well past the stop.
-        const fs::path big = dir.Write("big.bin", "");
-        fs::resize_file(big, 1ull << 30);
+        const fs::path big = DataFile(dir.Path() / "big.bin", 1ull << 30);
         const fs::path next = dir.Write("next.txt", "not to be touched");
         Choose({big, next});
         frame->m_statusText->Clear();
@@ -837,8 +853,7 @@ TEST_F(Shredder, StopDuringAPassLeavesTheFileUnderItsNameAndSkipsTheRest)
 // count applies from the next pass.
 TEST_F(Shredder, SetPassesOpenAcrossAPassesEndLetsTheRunGoOn)
 {
-    const fs::path big = dir.Write("big.bin", "");
-    fs::resize_file(big, 256ull << 20);
+    const fs::path big = DataFile(dir.Path() / "big.bin", 256ull << 20);
     Choose({big});
     DrawNames({"24242424"});
     HangGuard guard(60000);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -53,9 +55,11 @@ constexpr std::uint64_t kMiB = 1u << 20;
 constexpr std::uint64_t kChunk = kMiB;
 constexpr std::uint64_t kExt4Magic = 0xEF53;
 
-std::uint64_t PaddedLength(std::uint64_t length)
+// The space a file takes on the disk, in bytes.
+std::uint64_t Allocated(const fs::path& path)
 {
-    return 16 * (length / 16 + 1);
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_blocks) * 512 : 0;
 }
 
 std::string Pattern(std::size_t size, unsigned seed)
@@ -125,21 +129,22 @@ class ShredPassLength : public ShredPassTest, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(ShredPassLength, PadsToTheNextBlockAndLeavesNoOriginalBlock)
+TEST_P(ShredPassLength, KeepsTheLengthAndLeavesNoOriginalBlock)
 {
     const auto path = dir / "file.bin";
     const std::string original = Pattern(GetParam().length, 7);
     WriteAll(path, original);
 
+    // A pass overwrites the bytes there are, no more: the file keeps its
+    // length and needs no new space.
     ASSERT_TRUE(Pass(path));
     const std::string first = ReadAll(path);
-    ASSERT_EQ(first.size(), PaddedLength(original.size()));
+    ASSERT_EQ(first.size(), original.size());
     EXPECT_EQ(SurvivingBlock(original, first), std::string::npos);
 
-    // The second pass encrypts the first one's output, padding it once more.
     ASSERT_TRUE(Pass(path));
     const std::string second = ReadAll(path);
-    ASSERT_EQ(second.size(), PaddedLength(first.size()));
+    ASSERT_EQ(second.size(), original.size());
     EXPECT_EQ(SurvivingBlock(original, second), std::string::npos);
     EXPECT_EQ(SurvivingBlock(first, second), std::string::npos);
 }
@@ -153,15 +158,28 @@ INSTANTIATE_TEST_SUITE_P(Lengths, ShredPassLength,
                                            LengthCase{"ThreeChunksPlus1", 3 * kChunk + 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ShredPassTest, EmptyFileGrowsOneBlockPerPass)
+TEST_F(ShredPassTest, EmptyFileStaysEmpty)
 {
     const auto path = dir / "empty";
     WriteAll(path, "");
-    for (std::uint64_t expected : {16u, 32u, 48u})
+    for (int pass = 0; pass < 3; ++pass)
     {
         ASSERT_TRUE(Pass(path));
-        EXPECT_EQ(fs::file_size(path), expected);
+        EXPECT_EQ(fs::file_size(path), 0u);
     }
+}
+
+TEST_F(ShredPassTest, OtherNamesOfTheFileKeepTheirLength)
+{
+    const auto path = dir / "name";
+    const auto other = dir / "other-name";
+    const std::string original = Pattern(20000, 17);
+    WriteAll(path, original);
+    fs::create_hard_link(path, other);
+    for (int pass = 0; pass < 3; ++pass)
+        ASSERT_TRUE(Pass(path));
+    EXPECT_EQ(fs::file_size(other), original.size());
+    EXPECT_EQ(SurvivingBlock(original, ReadAll(other)), std::string::npos);
 }
 
 TEST_F(ShredPassTest, EveryPassDrawsAFreshKeyAndVector)
@@ -188,41 +206,45 @@ TEST_F(ShredPassTest, ChainsAcrossChunks)
     WriteAll(path, original);
     ASSERT_TRUE(Pass(path));
     const std::string shredded = ReadAll(path);
-    ASSERT_EQ(shredded.size(), PaddedLength(original.size()));
+    ASSERT_EQ(shredded.size(), original.size());
     std::unordered_set<Block, BlockHash> seen;
     for (std::size_t at = 0; at < shredded.size(); at += 16)
         ASSERT_TRUE(seen.insert(BlockAt(shredded, at)).second) << "ciphertext block repeats at " << at;
 }
 
-TEST_F(ShredPassTest, SparseFileIsOverwrittenHolesIncluded)
+TEST_F(ShredPassTest, SparseFileHasItsDataOverwrittenAndKeepsItsHoles)
 {
+    // Holes hold no data: writing them would only take space, and on a full
+    // disk fail after the data was already overwritten.
     const auto path = dir / "sparse";
+    const std::string head = Pattern(5000, 11);
+    const std::uint64_t secondAt = 2 * kChunk + 123;
     {
         const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY, 0600);
         ASSERT_GE(fd, 0);
-        const std::string head = Pattern(5000, 11);
         ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
-        ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 2 * kChunk + 123), ssize_t(head.size()));
+        ASSERT_EQ(::pwrite(fd, head.data(), head.size(), off_t(secondAt)), ssize_t(head.size()));
         ASSERT_EQ(::ftruncate(fd, 3 * kChunk + 7), 0);
+        ::fsync(fd);
         ::close(fd);
     }
     const std::string original = ReadAll(path);
+    const std::uint64_t allocated = Allocated(path);
+    if (allocated >= original.size())
+        GTEST_SKIP() << "this file system keeps no holes";
     ASSERT_TRUE(Pass(path));
     const std::string shredded = ReadAll(path);
-    ASSERT_EQ(shredded.size(), PaddedLength(original.size()));
-    // The holes read as zero blocks; none may be left.
-    EXPECT_EQ(SurvivingBlock(original, shredded), std::string::npos);
+    ASSERT_EQ(shredded.size(), original.size());
+    EXPECT_LE(Allocated(path), allocated) << "the pass filled the holes";
+    EXPECT_EQ(SurvivingBlock(head, shredded.substr(0, head.size())), std::string::npos);
+    EXPECT_EQ(SurvivingBlock(head, shredded.substr(secondAt, head.size())), std::string::npos);
 }
 
 TEST_F(ShredPassTest, FileLargerThan4GiB)
 {
-    // Offsets past 32 bits: a sparse file, written in full by the pass.
+    // Offsets past 32 bits: a sparse file with data at both ends, which the
+    // pass overwrites without filling the hole between them.
     const std::uint64_t length = (std::uint64_t(4) << 30) + 100;
-    struct statvfs space;
-    ASSERT_EQ(::statvfs(dir.Path().c_str(), &space), 0);
-    if (std::uint64_t(space.f_bavail) * space.f_frsize < length + (std::uint64_t(1) << 30))
-        GTEST_SKIP() << "needs about 5 GiB free in " << dir.Path();
-
     const auto path = dir / "big";
     const std::string marker = Pattern(64, 5);
     const std::uint64_t nearEnd = length - 80;
@@ -234,20 +256,20 @@ TEST_F(ShredPassTest, FileLargerThan4GiB)
         ASSERT_EQ(::ftruncate(fd, off_t(length)), 0);
         ::close(fd);
     }
+    if (Allocated(path) > (std::uint64_t(1) << 30))
+        GTEST_SKIP() << "this file system keeps no holes";
     ASSERT_TRUE(Pass(path));
-    EXPECT_EQ(fs::file_size(path), PaddedLength(length));
+    EXPECT_EQ(fs::file_size(path), length);
 
     const int fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    std::string atStart(64, '\0'), atEnd(64, '\0'), tail(16, '\0');
+    std::string atStart(64, '\0'), atEnd(64, '\0');
     ASSERT_EQ(::pread(fd, atStart.data(), 64, 0), 64);
     ASSERT_EQ(::pread(fd, atEnd.data(), 64, off_t(nearEnd)), 64);
-    // A hole near the 4 GiB mark must hold ciphertext now, not zeros.
-    ASSERT_EQ(::pread(fd, tail.data(), 16, off_t(std::uint64_t(4) << 30)), 16);
     ::close(fd);
     EXPECT_NE(atStart, marker);
     EXPECT_NE(atEnd, marker);
-    EXPECT_NE(tail, std::string(16, '\0'));
+    EXPECT_LT(Allocated(path), std::uint64_t(1) << 30) << "the hole was written";
 }
 
 // ---- In place ----
@@ -304,8 +326,7 @@ TEST_F(ShredPassTest, OverwritesTheOriginalBlocksInPlace)
     if (std::uint64_t(info.f_type) != kExt4Magic)
         GTEST_SKIP() << dir.Path() << " is not on ext4";
 
-    // A size that ends inside a block and one that ends on a block boundary,
-    // where the padded tail needs a new block.
+    // A size that ends inside a block and one that ends on a block boundary.
     for (std::uint64_t length : {8 * kMiB + 1000, 8 * kMiB})
     {
         SCOPED_TRACE(length);
@@ -388,46 +409,67 @@ TEST_F(ShredPassTest, ReadOnlyFileIsLeftUntouched)
     EXPECT_EQ(ReadAll(path), original);
 }
 
-TEST_F(ShredPassTest, FullDiskDuringThePaddedTailFails)
+// Runs body in a child process with a private small tmpfs mounted at
+// mountPoint; its exit code comes back. 77 means no such mount can be had.
+int InPrivateTmpfs(const fs::path& mountPoint, const std::function<int()>& body)
 {
-    // A private mount of a small tmpfs, filled up, in a child process; the file
-    // ends on a page boundary, so its padded tail needs space that is not there.
-    const auto mountPoint = dir / "small";
     fs::create_directory(mountPoint);
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0)
     {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=256k") != 0)
             ::_exit(77);
-        const auto path = mountPoint / "victim";
-        WriteAll(path, Pattern(64 * 1024, 23));
-        if (fs::file_size(path) != 64 * 1024)
-            ::_exit(3);
-        {
-            const int fd = ::open((mountPoint / "filler").c_str(), O_CREAT | O_WRONLY, 0600);
-            const std::string page(4096, 'f');
-            while (::write(fd, page.data(), page.size()) > 0)
-            {
-            }
-            const bool full = errno == ENOSPC;
-            ::close(fd);
-            if (!full)
-                ::_exit(4);
-        }
-        const bool passed = Pass(path);
-        ::_exit(passed ? 1 : 0);
+        ::_exit(body());
     }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the pass crashed on a full disk";
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "cannot mount a private tmpfs here (needs CAP_SYS_ADMIN)";
-    EXPECT_NE(WEXITSTATUS(status), 1) << "the pass reported success on a full disk";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "set-up step failed: " << WEXITSTATUS(status);
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
+// Fills the file system of folder to the last byte; false if it could not.
+bool FillUp(const fs::path& folder)
+{
+    const int fd = ::open((folder / "filler").c_str(), O_CREAT | O_WRONLY, 0600);
+    const std::string page(4096, 'f');
+    while (::write(fd, page.data(), page.size()) > 0)
+    {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+TEST_F(ShredPassTest, FullDiskIsNoObstacle)
+{
+    // A pass writes only over the file's own bytes, so a full disk does not
+    // stop it, for a plain file or a sparse one.
+    const auto mountPoint = dir / "small";
+    const int result = InPrivateTmpfs(mountPoint, [&] {
+        const auto plain = mountPoint / "plain";
+        const auto sparse = mountPoint / "sparse";
+        const std::string original = Pattern(64 * 1024, 23);
+        WriteAll(plain, original);
+        {
+            const int fd = ::open(sparse.c_str(), O_CREAT | O_WRONLY, 0600);
+            if (fd < 0 || ::pwrite(fd, original.data(), 4096, 0) != 4096 || ::ftruncate(fd, 8 << 20) != 0)
+                return 3;
+            ::close(fd);
+        }
+        if (fs::file_size(plain) != original.size() || !FillUp(mountPoint))
+            return 4;
+        if (!Pass(plain) || !Pass(sparse))
+            return 1;
+        if (fs::file_size(plain) != original.size() || fs::file_size(sparse) != (8u << 20))
+            return 5;
+        return SurvivingBlock(original, ReadAll(plain)) == std::string::npos ? 0 : 6;
+    });
+    if (result == 77)
+        GTEST_SKIP() << "cannot mount a private tmpfs here (needs CAP_SYS_ADMIN)";
+    EXPECT_NE(result, 1) << "a pass failed on a full disk";
+    EXPECT_EQ(result, 0) << "step failed: " << result;
+}
 } // namespace
 
 // ---- The shredder: what it refuses, what it holds, what it reports ----
@@ -598,6 +640,7 @@ TEST_P(ShredderInUse, FileOpenElsewhereFailsEveryPassAndKeepsItsName)
     EXPECT_EQ(CountPassed(), 0) << "every pass fails";
     EXPECT_EQ(draws, 0);
     EXPECT_EQ(ReadAll(path).rfind("secret\n", 0), 0u) << "nothing may be overwritten";
+    EXPECT_FALSE(result.overwritten) << "the report must not say it is partly overwritten";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShredderInUse,
@@ -649,8 +692,41 @@ TEST_F(ShredderTest, FileOpenedDuringThePassesFailsAndTheOpenerGoesOn)
     {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program could not open the file";
     }
-    EXPECT_EQ(shredder.Finish().outcome, Outcome::InUse);
+    const auto& result = shredder.Finish();
+    EXPECT_EQ(result.outcome, Outcome::InUse);
+    EXPECT_TRUE(result.overwritten) << "the report must say it is already partly overwritten";
     EXPECT_EQ(draws, 0);
+    EXPECT_TRUE(fs::exists(path)) << "the file keeps its name";
+}
+
+TEST_F(ShredderTest, FailedPassSaysWhyAndThatTheFileIsPartlyOverwritten)
+{
+    // A limit on file sizes below the file's own makes the system refuse the
+    // writes past it mid-pass, in a child that may change its limits.
+    const auto path = dir / "limited.bin";
+    WriteAll(path, Pattern(3 * kMiB, 31));
+    const auto report = dir / "report.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kMiB + 4096, kMiB + 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Shredder shredder(Names({"44444444"}));
+        const bool began = shredder.Begin(Wx(path));
+        const bool passed = shredder.Pass();
+        const auto& result = shredder.Finish();
+        // Plain bytes: the report file stays far below the limit.
+        WriteAll(report, std::to_string(began) + std::to_string(passed) + std::to_string(int(result.outcome)) +
+                             std::to_string(result.overwritten) + "\n" + result.passFailure.utf8_string());
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string got = ReadAll(report);
+    EXPECT_EQ(got.substr(0, 5), "10" + std::to_string(int(Outcome::PassFailed)) + "1\n") << got;
+    EXPECT_EQ(got.substr(5), std::string(std::strerror(EFBIG))) << "the system's own reason";
     EXPECT_TRUE(fs::exists(path)) << "the file keeps its name";
 }
 
@@ -833,7 +909,7 @@ TEST_F(ShredderTest, RemovalThatFailsAfterTheRenameNamesTheLeftover)
     EXPECT_EQ(result.leftover, Wx(folder / "12345678"));
     EXPECT_FALSE(fs::exists(path));
     const std::string left = ReadAll(folder / "12345678");
-    EXPECT_EQ(left.size(), PaddedLength(PaddedLength(PaddedLength(original.size()))));
+    EXPECT_EQ(left.size(), original.size());
     EXPECT_EQ(SurvivingBlock(original, left), std::string::npos);
 }
 
@@ -880,7 +956,7 @@ TEST_F(ShredderTest, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
     EXPECT_TRUE(result.viaLink);
     EXPECT_EQ(result.target, Wx(target)) << "every link is followed to the file";
     EXPECT_TRUE(result.linkRemoved);
-    EXPECT_EQ(sizeAtDraw, PaddedLength(PaddedLength(PaddedLength(original.size()))));
+    EXPECT_EQ(sizeAtDraw, original.size());
     EXPECT_TRUE(fs::is_empty(targets)) << "the file itself must be gone";
     EXPECT_FALSE(fs::exists(fs::symlink_status(linkToLink))) << "the chosen link must be gone";
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << "a link the user did not choose stays";
@@ -946,9 +1022,9 @@ public:
 
 TEST_F(ShredderTest, PassReportsItsProgressAndAStopKeepsTheFile)
 {
+    // Written out, not sparse: a pass has nothing to overwrite in a hole.
     const auto path = dir / "large.bin";
-    WriteAll(path, "");
-    fs::resize_file(path, 512ull << 20);
+    WriteAll(path, std::string(64u << 20, 'd'));
 
     // A whole pass reports up to the file's length.
     {
@@ -958,7 +1034,7 @@ TEST_F(ShredderTest, PassReportsItsProgressAndAStopKeepsTheFile)
         observer.stopWhenReported = false;
         EXPECT_TRUE(shredder.Pass(&observer));
         ASSERT_FALSE(observer.reports.empty());
-        EXPECT_EQ(observer.reports.back(), std::make_pair(std::uint64_t(512) << 20, std::uint64_t(512) << 20));
+        EXPECT_EQ(observer.reports.back(), std::make_pair(std::uint64_t(64) << 20, std::uint64_t(64) << 20));
         for (std::size_t i = 1; i < observer.reports.size(); ++i)
             EXPECT_GE(observer.reports[i].first, observer.reports[i - 1].first);
         // Stopped between passes: never renamed or removed.
@@ -973,7 +1049,7 @@ TEST_F(ShredderTest, PassReportsItsProgressAndAStopKeepsTheFile)
         StopAtFirstReport observer;
         EXPECT_FALSE(shredder.Pass(&observer));
         ASSERT_FALSE(observer.reports.empty());
-        EXPECT_LT(observer.reports.back().first, std::uint64_t(512) << 20);
+        EXPECT_LT(observer.reports.back().first, std::uint64_t(64) << 20);
         EXPECT_EQ(shredder.Finish().outcome, Outcome::Stopped);
         EXPECT_TRUE(fs::exists(path));
         EXPECT_FALSE(fs::exists(dir / "34343434"));

@@ -52,6 +52,9 @@ void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, c
     case Shredder::Outcome::InUse:
         status.AppendText(_("\nError - another program has the file open: \n") + Quoted(fullPath) + "\n");
         status.AppendText(notShredded);
+        if (result.overwritten)
+            status.AppendText(_("\nThe other program opened it during the passes: it keeps its name, but is "
+                                "already partly overwritten.\n"));
         break;
     case Shredder::Outcome::Stopped:
         status.AppendText(notShredded);
@@ -61,6 +64,13 @@ void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, c
         status.AppendText(notShredded);
         status.AppendText(_("\nError - the overwritten file was renamed but not removed; it is left as: \n") +
                           Quoted(result.leftover) + "\n");
+        break;
+    case Shredder::Outcome::PassFailed:
+        status.AppendText(notShredded);
+        if (!result.passFailure.empty())
+            status.AppendText(_("\nA pass failed: ") + result.passFailure +
+                              (result.overwritten ? _(". The file keeps its name, but is already partly overwritten.\n")
+                                                  : _(".\n")));
         break;
     default:
         status.AppendText(notShredded);

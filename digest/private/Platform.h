@@ -64,6 +64,15 @@ public:
     // Forces the file's data (and its length) out of the caches to the disk.
     bool SyncData();
 
+    // The next stretch of the file at or after from that holds data, as
+    // [start, end); false when only holes (or nothing) follow. Holes of a
+    // sparse file hold no data and take no space: writing them would only
+    // fill the disk. Where the system cannot tell, all of it is data.
+    bool NextData(std::uint64_t from, std::uint64_t& start, std::uint64_t& end);
+
+    // The system's own words for why the last read, write or sync failed.
+    wxString LastErrorText() const;
+
     // Starts writing the range out to the disk without waiting for it, so the
     // disk works while the next range is prepared. Only a hint: SyncData still
     // decides. Does nothing where the system has no such call.
@@ -104,6 +113,7 @@ private:
     bool m_leased = false;
 #endif
     OpenFailure m_openFailure = OpenFailure::None;
+    unsigned long m_lastError = 0;
 };
 
 // What lstat tells about a path, links not followed.

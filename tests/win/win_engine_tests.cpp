@@ -292,15 +292,16 @@ TEST(ShredPass, EncryptsInPlaceUnderAWideNameWithAFreshKeyEachTime)
 
         ASSERT_TRUE(Hasher().ShredPass(WxPath(first)));
         ASSERT_TRUE(Hasher().ShredPass(WxPath(second)));
-        // PKCS #7 padding: 16 * (floor(L / 16) + 1) bytes.
-        const std::uintmax_t padded = 16 * (c.size / 16 + 1);
-        EXPECT_EQ(fs::file_size(first), padded);
-        EXPECT_EQ(fs::file_size(second), padded);
+        // A pass keeps the length: it overwrites the bytes there are.
+        EXPECT_EQ(fs::file_size(first), c.size);
+        EXPECT_EQ(fs::file_size(second), c.size);
         const std::string a = ReadAll(first);
         const std::string b = ReadAll(second);
-        if (!content.empty())
-            EXPECT_NE(a.substr(0, content.size()), content);
-        EXPECT_NE(a, b) << "two passes over the same content must use different keys";
+        if (c.size >= 16)
+        {
+            EXPECT_NE(a, content);
+            EXPECT_NE(a, b) << "two passes over the same content must use different keys";
+        }
     }
 }
 
