@@ -308,7 +308,7 @@ TEST_F(Process, VerifyWithAnEmptyAnswerWarnsAndStillHashes)
 {
     ChooseAlgorithm("CRC32");
     SetMode(ID_TOOL_VERIFY);
-    for (int button : {wxID_CANCEL, wxID_OK})
+    for (int button : {wxID_OK})
     {
         Choose({a});
         frame->m_statusText->Clear();
@@ -328,6 +328,36 @@ TEST_F(Process, VerifyWithAnEmptyAnswerWarnsAndStillHashes)
     Choose({a});
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("   ", a), ExpectBox(wxID_OK).Caption("Failed..."));
     EXPECT_EQ(frame->m_suppliedDigests[0], "");
+}
+
+TEST_F(Process, VerifyCancelledInAPromptHashesAndVerifiesNothing)
+{
+    // Cancel (or Escape) gives no digest: nothing may be called failed. It
+    // ends the prompts and the run, whichever file it came at.
+    ChooseAlgorithm("CRC32");
+    SetMode(ID_TOOL_VERIFY);
+    const wxString cancelledLine = "\nVerification cancelled: no file was hashed or verified.\n";
+    for (int at : {0, 1})
+    {
+        SCOPED_TRACE(at);
+        Choose({a, b, c});
+        frame->m_statusText->Clear();
+        frame->m_digests.Clear();
+        if (at == 0)
+        {
+            wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("", a, wxID_CANCEL));
+            EXPECT_EQ(StatusText(), cancelledLine);
+        }
+        else
+        {
+            wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("00000000", a), DigestPrompt("", b, wxID_CANCEL));
+            EXPECT_EQ(StatusText(), SuppliedLine("00000000", a) + cancelledLine);
+        }
+        EXPECT_FALSE(StatusText().Contains("FAILED")) << StatusText();
+        EXPECT_TRUE(frame->m_digests.empty()) << "nothing was hashed";
+        EXPECT_EQ(frame->m_files.size(), 3u) << "the choice stays for another try";
+        EXPECT_TRUE(ControlsIdle());
+    }
 }
 
 TEST_F(Process, VerifyDropsMissingFilesWhilePromptingAndKeepsIndexesAligned)

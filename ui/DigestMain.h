@@ -145,8 +145,9 @@ private:
     // Puts the Options menu's mark on the mode the toolbar shows.
     void ShowModeInMenu();
     wxMenu* MenuHolding(int id) const;
-    // Process, Verify mode: one prompt per existing file; missing ones leave the list.
-    void AskForSuppliedDigests();
+    // Process, Verify mode: one prompt per existing file; missing ones leave
+    // the list. False when the user cancelled a prompt.
+    bool AskForSuppliedDigests();
     // Process: one worker per chosen file, in list order.
     void HashChosenFiles();
 

@@ -5,6 +5,8 @@
 #include "digest/SuppliedDigest.h"
 #include "ui/DropFile.h"
 
+#include <wx/textdlg.h>
+
 void DigestMain::OnProcess(wxCommandEvent&)
 {
     if (m_runInProgress)
@@ -45,10 +47,13 @@ void DigestMain::OnProcess(wxCommandEvent&)
     BeginRun();
     m_runAlgorithm = m_algorithm;
 
-    if (CurrentMode() == Mode::Verify)
-        AskForSuppliedDigests();
+    // Cancel in a digest prompt ends the run before any file is hashed: a
+    // file given no digest cannot be verified, and must not be called failed.
+    const bool cancelled = CurrentMode() == Mode::Verify && !AskForSuppliedDigests();
+    if (cancelled)
+        m_statusText->AppendText(_("\nVerification cancelled: no file was hashed or verified.\n"));
 
-    if (!m_files.empty() && !m_closeRequested)
+    if (!cancelled && !m_files.empty() && !m_closeRequested)
     {
         m_processButton->Enable(false);
         AppendProcessingLine();
@@ -58,7 +63,7 @@ void DigestMain::OnProcess(wxCommandEvent&)
     EndRun();
 }
 
-void DigestMain::AskForSuppliedDigests()
+bool DigestMain::AskForSuppliedDigests()
 {
     // Every prompt is answered before any file is hashed.
     size_t i = 0;
@@ -73,8 +78,12 @@ void DigestMain::AskForSuppliedDigests()
         }
 
         m_suppliedDigest.clear();
-        m_suppliedDigest = wxGetTextFromUser(_("Enter or paste the expected hash for:\n") + path, _("Input Text"),
-                                             wxEmptyString, nullptr, wxDefaultCoord, wxDefaultCoord, true);
+        // The prompt of wxGetTextFromUser, which would answer Cancel as an empty text.
+        wxTextEntryDialog prompt(nullptr, _("Enter or paste the expected hash for:\n") + path, _("Input Text"),
+                                 wxEmptyString, wxTextEntryDialogStyle | wxCENTRE);
+        if (prompt.ShowModal() != wxID_OK)
+            return false;
+        m_suppliedDigest = prompt.GetValue();
         m_statusText->AppendText(_("\nUser supplied hash: \n\"") + m_suppliedDigest +
                                  _("\"\n\nfor verification againt file \"") + path + "\"\n");
         m_suppliedDigests.Insert(m_suppliedDigest, i);
@@ -90,6 +99,7 @@ void DigestMain::AskForSuppliedDigests()
         }
         ++i;
     }
+    return true;
 }
 
 void DigestMain::HashChosenFiles()
