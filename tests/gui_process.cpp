@@ -519,6 +519,43 @@ TEST_F(ProcessLargeFile, AboutOpenDuringAReadAheadRunLetsItEndWithTheTrueDigest)
 }
 
 
+TEST_F(ProcessLargeFile, EscapeInADialogDuringARunClosesTheDialogNotTheRun)
+{
+    // Escape belongs to the window that has the focus: About closes, and the
+    // run goes on to its digest.
+    const char* const zeros768MiB = "d8492a624b5ded59e8a2185b0755f195a58642456e8387ba2817e46f1e05b358";
+    ChooseAlgorithm("SHA-256");
+    Choose({big});
+    HangGuard guard(60000);
+    bool closedByEscape = false;
+    wxTheApp->CallAfter([this] { Send(ID_MENU_ABOUT); });
+    auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+        bool pressed = false;
+        RunRealDialogLoop(dlg, [&] {
+            if (!pressed && frame->m_runInProgress)
+            {
+                pressed = true;
+                dlg->Raise();
+                dlg->SetFocus();
+                PumpEvents(100);
+                wxUIActionSimulator().Char(WXK_ESCAPE);
+            }
+            if (pressed && !dlg->IsShown())
+                closedByEscape = true;
+
+            // The run's wait ends once this loop does.
+            return closedByEscape && frame->m_digests.size() == 1;
+        }, 100, 45000);
+    });
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), about, ResultBox(wxID_NO, "SHA-256", big, zeros768MiB));
+    EXPECT_FALSE(guard.Fired()) << "the run never ended";
+    EXPECT_TRUE(closedByEscape) << "Escape did not close About";
+    EXPECT_FALSE(StatusText().Contains("Stopped")) << StatusText();
+    ASSERT_EQ(frame->m_digests.size(), 1u);
+    EXPECT_EQ(frame->m_digests[0], zeros768MiB);
+    EXPECT_TRUE(ControlsIdle());
+}
+
 TEST_F(Process, AboutOpenAcrossTheWorkersEndLetsTheRunFinish)
 {
     struct Case

@@ -19,11 +19,12 @@ gint Snoop(GtkWidget*, GdkEventKey* event, gpointer data)
     if (event->type != GDK_KEY_PRESS || !event->window)
         return FALSE;
     auto* router = static_cast<const ShortcutRouter*>(data);
-    if (event->keyval == GDK_KEY_Escape)
-        return router->Offer(0, WXK_ESCAPE) ? TRUE : FALSE;
-    // Only keys typed into this window, not into its dialogs or an open menu.
+    // Only keys typed into this window, not into its dialogs or an open menu:
+    // Escape in a dialog belongs to that dialog.
     if (gdk_window_get_toplevel(event->window) != gtk_widget_get_window(router->Window()->GetHandle()))
         return FALSE;
+    if (event->keyval == GDK_KEY_Escape)
+        return router->Offer(0, WXK_ESCAPE) ? TRUE : FALSE;
     const guint key = gdk_keyval_to_upper(event->keyval);
     if (key < 'A' || key > 'Z')
         return FALSE;
