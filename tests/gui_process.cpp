@@ -556,6 +556,29 @@ TEST_F(ProcessLargeFile, EscapeInADialogDuringARunClosesTheDialogNotTheRun)
     EXPECT_TRUE(ControlsIdle());
 }
 
+TEST_F(ProcessLargeFile, DeleteWhoseBoxStaysOpenAcrossARunKeepsTheNewDigestToCopy)
+{
+    // Delete forgets the digest there was when it was pressed; the digest the
+    // run computes while Delete's box is open is the one Yes copies.
+    const char* const zeros768MiB = "d8492a624b5ded59e8a2185b0755f195a58642456e8387ba2817e46f1e05b358";
+    frame->m_lastDigest = "0123abcd";
+    ChooseAlgorithm("SHA-256");
+    Choose({big});
+    HangGuard guard(60000);
+    wxTheApp->CallAfter([this] { Send(ID_MENU_DELETE); });
+    auto deleted = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+        auto* box = dynamic_cast<wxMessageDialog*>(dlg);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetMessage(), "The clipboard's content has been deleted.");
+        RunRealDialogLoop(dlg, [&] { return frame->m_digests.size() == 1; }, 100, 45000);
+    });
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), deleted, ResultBox(wxID_YES, "SHA-256", big, zeros768MiB),
+                  ExpectBox(wxID_OK).Text("The hash was copied to the clipboard."));
+    EXPECT_FALSE(guard.Fired()) << "the run never ended";
+    EXPECT_EQ(frame->m_lastDigest, zeros768MiB);
+    EXPECT_EQ(RunWhilePumping("xclip -o -selection clipboard"), zeros768MiB);
+}
+
 TEST_F(Process, AboutOpenAcrossTheWorkersEndLetsTheRunFinish)
 {
     struct Case

@@ -116,10 +116,13 @@ void DigestMain::OnDelete(wxCommandEvent&)
         wxMessageBox(_("There was a problem clearing the clipboard"), _("Error..."), wxOK | wxICON_ERROR, this);
         return;
     }
-    if (m_clipboard.SetData(new wxTextDataObject(wxEmptyString)))
+    const bool cleared = m_clipboard.SetData(new wxTextDataObject(wxEmptyString));
+    m_clipboard.Close();
+    // Forgets the digest there is now, before a box: during a run the box's
+    // loop lets the run store a new digest, which must be kept.
+    m_lastDigest.clear();
+    if (cleared)
         wxMessageBox(_("The clipboard's content has been deleted."));
     else
         wxMessageBox(_("There was a problem clearing the clipboard"), _("Error..."), wxOK | wxICON_ERROR, this);
-    m_clipboard.Close();
-    m_lastDigest.clear();
 }
