@@ -781,21 +781,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetPasses,
 
 using PassesDialog = FrameTest;
 
-TEST_F(PassesDialog, TypedSixteenIsClampedToFifteenByTheSpinControl)
+TEST_F(PassesDialog, TypedTextThatIsNotACountInTheRangeGivesThree)
 {
-    // What the user types goes through the toolkit's spin control, which
-    // keeps it in 2..15; OK then hands over 15.
-    long shown = 0;
-    wxTEST_DIALOG(Send(ID_MENU_SET_PASSES), ExpectNumber(15).Then([&](wxNumberEntryDialog* dlg) {
-        for (wxWindow* child : dlg->GetChildren())
-            if (auto* spin = dynamic_cast<wxSpinCtrl*>(child))
-            {
-                spin->SetValue("16");
-                shown = spin->GetValue();
-            }
-    }));
-    EXPECT_EQ(shown, 15);
-    EXPECT_EQ(frame->m_wipePasses, 15);
+    // What the user types is read as a whole number from 2 to 15 or not at
+    // all: the spin control alone would clamp 16 to 15 and read "2.5" as 15.
+    struct Case
+    {
+        const char* typed;
+        int stored;
+    } cases[] = {{"16", 3}, {"2.5", 3}, {"1e1", 3}, {"abc", 3}, {"", 3}, {"1", 3},  {"-5", 3},
+                 {"0x7", 3}, {"7", 7},  {"9", 9},  {"15", 15}, {"2", 2},  {"012", 12}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        frame->m_wipePasses = 5;
+        wxTEST_DIALOG(Send(ID_MENU_SET_PASSES), ExpectNumber(0).Typed(c.typed));
+        EXPECT_EQ(frame->m_wipePasses, c.stored);
+    }
 }
 
 // ---- Stop ----

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include <wx/evtloop.h>
+#include <wx/spinctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -170,11 +171,33 @@ ExpectNumber ExpectNumber::Then(std::function<void(wxNumberEntryDialog*)> check)
     return e;
 }
 
+ExpectNumber ExpectNumber::Typed(const wxString& text) const
+{
+    ExpectNumber e(*this);
+    e.m_typed = true;
+    e.m_text = text;
+    return e;
+}
+
 int ExpectNumber::OnInvoked(wxNumberEntryDialog* dlg) const
 {
     if (m_then)
         m_then(dlg);
-    NumberDialogAccess::SetValue(dlg, m_value);
+    if (!m_typed)
+    {
+        NumberDialogAccess::SetValue(dlg, m_value);
+        return m_answer;
+    }
+    for (wxWindow* child : dlg->GetChildren())
+        if (auto* field = dynamic_cast<wxSpinCtrl*>(child))
+        {
+            // Into the entry as keys would put it: the control's SetValue would
+            // read a number itself first.
+            gtk_entry_set_text(GTK_ENTRY(field->GetHandle()), m_text.utf8_str());
+            // What the dialog's OK button does with the field.
+            const long value = field->GetValue();
+            NumberDialogAccess::SetValue(dlg, value >= field->GetMin() && value <= field->GetMax() ? value : -1);
+        }
     return m_answer;
 }
 

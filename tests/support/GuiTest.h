@@ -99,6 +99,9 @@ class ExpectNumber : public wxExpectModalBase<wxNumberEntryDialog, ExpectNumber>
 public:
     explicit ExpectNumber(long value, int answer = wxID_OK) : m_value(value), m_answer(answer) {}
     ExpectNumber Then(std::function<void(wxNumberEntryDialog*)> check) const;
+    // Types text into the dialog's field instead, and answers as its OK
+    // button does: the value is what the field then reads as.
+    ExpectNumber Typed(const wxString& text) const;
 
 protected:
     int OnInvoked(wxNumberEntryDialog* dlg) const override;
@@ -107,6 +110,8 @@ private:
     long m_value;
     int m_answer;
     std::function<void(wxNumberEntryDialog*)> m_then;
+    bool m_typed = false;
+    wxString m_text;
 };
 
 // Any other dialog (the About dialog): inspected by check, then answered.
