@@ -328,22 +328,23 @@ TEST_F(Paste, QuitDuringASlowReadClosesAfterIt)
     EXPECT_TRUE(PumpUntil([&] { return !window; }, 5000)) << "the window did not close";
 }
 
-TEST_F(Paste, TextEndsAtItsFirstNul)
+TEST_F(Paste, TextWithANulInsideIsRefusedWithAWord)
 {
+    // Neither shown nor hashed in part: the user is told why.
     ChooseAlgorithm("SHA-256");
-    // What precedes the NUL is shown, recorded and hashed; a later record
-    // still starts on its own line.
-    OfferFromOtherProgram(dir, std::string("ab\0cd", 5));
-    const std::string digest = CoreutilsDigest(dir, "sha256sum", "ab");
-    wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK), ResultBox(wxID_NO, "SHA-256", "ab", digest));
-    EXPECT_EQ(frame->m_textToHash, "ab");
-    EXPECT_EQ(frame->m_lastDigest, digest);
-    HashTyped("abc", "SHA-256", kSha256Abc);
-    EXPECT_EQ(StatusText(), StatusRecord("ab") + StatusRecord("abc"));
-
-    // Nothing before the NUL: nothing to hash.
-    OfferFromOtherProgram(dir, std::string("\0abc", 4));
-    wxTEST_DIALOG(Send(ID_MENU_PASTE), WarningBox(kEmptyClipboard));
+    const wxString nul = "The clipboard holds text with a NUL character in it, which Tallyhash cannot show or hash "
+                         "as text.";
+    for (const std::string& offered : {std::string("a\0b", 3), std::string("ab\0cd", 5), std::string("\0abc", 4)})
+    {
+        SCOPED_TRACE(offered.size());
+        OfferFromOtherProgram(dir, offered);
+        wxTEST_DIALOG(Send(ID_MENU_PASTE), WarningBox(nul));
+        EXPECT_TRUE(frame->m_textToHash.empty());
+        EXPECT_TRUE(StatusText().empty());
+    }
+    // NULs that only end the text close it, as some programs send it.
+    OfferFromOtherProgram(dir, std::string("abc\0", 4));
+    wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK), ResultBox(wxID_NO, "SHA-256", "abc", kSha256Abc));
     EXPECT_EQ(frame->m_textToHash, "abc");
 }
 

@@ -34,6 +34,13 @@ public:
         return wxTextDataObject::SetData(format, len, buf);
     }
     bool Received() const { return m_received; }
+    // A NUL with more after it: text that cannot be shown or hashed as text.
+    // NULs at the very end only close the text, as some programs send it.
+    bool HasInnerNul() const
+    {
+        const std::size_t last = m_bytes.find_last_not_of('\0');
+        return last != std::string::npos && m_bytes.find('\0') < last;
+    }
     // Bytes arrived before any NUL, yet no text could be made of them.
     bool Undecodable() const
     {
@@ -137,6 +144,7 @@ bool AppClipboard::GetTextGtk(wxTextDataObject& text)
     if (!wxTheClipboard->GetData(received))
         return false;
     m_undecodable = received.Undecodable();
+    m_innerNul = received.HasInnerNul();
     // Nothing arrived: either an owner that offers an empty text, or one that
     // refused or went away mid-read. Only the first still offers text.
     if (!received.Received() && !wxTheClipboard->IsSupported(wxDF_UNICODETEXT) &&

@@ -26,6 +26,8 @@ public:
     // After GetData of a text: the owner offered bytes that are not text in
     // the offered encoding (the text read is then empty).
     bool TextWasUndecodable() const { return m_undecodable; }
+    // After GetData of a text: the owner offered text with a NUL inside it.
+    bool TextHadNul() const { return m_innerNul; }
     // Takes ownership of data, as wxClipboard does.
     bool SetData(wxDataObject* data);
 
@@ -39,6 +41,7 @@ private:
 
     bool m_open = false;
     bool m_undecodable = false;
+    bool m_innerNul = false;
     // A read is waiting for another program's answer, events being dispatched.
     bool m_reading = false;
     // The data object this window put on the clipboard last (owned by the

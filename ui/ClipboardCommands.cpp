@@ -75,8 +75,16 @@ void DigestMain::OnPaste(wxCommandEvent&)
         m_clipboard.Close();
         return;
     }
-    // The digest of a text stops at its first NUL, and the status area cannot
-    // show one: the text is what precedes it, so what is shown is what is hashed.
+    // A text with a NUL inside can be neither shown in the status area nor
+    // hashed whole as a text: refused, rather than hashing part of it unsaid.
+    if (m_clipboard.TextHadNul())
+    {
+        wxMessageBox(_("The clipboard holds text with a NUL character in it, which Tallyhash cannot show or hash "
+                       "as text."),
+                     _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
+        m_clipboard.Close();
+        return;
+    }
     const wxString text = data.GetText().BeforeFirst(wxUniChar(0));
     if (text.empty() && m_clipboard.TextWasUndecodable())
     {
