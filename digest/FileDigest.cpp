@@ -160,15 +160,22 @@ FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std
     result.status = ReadFile(in, sizeBefore, rows, chains, pacer, total);
     if (result.status != FileDigestStatus::Done)
         return result;
-    result.status = FileDigestStatus::ReadFailed;
 
     // A file cut short or grown while it was read gives the digest of neither
-    // content: that is a failed read, not a result. Files of the kernel's
-    // pseudo file systems report no size and are taken as read.
+    // content: that is no result. Files of the kernel's pseudo file systems
+    // report no size and are taken as read.
     const std::uintmax_t sizeAfter = std::filesystem::file_size(native, error);
     const bool sizeUnknown = !error && sizeBefore == 0 && sizeAfter == 0;
-    if (error || (!sizeUnknown && (total != sizeBefore || total != sizeAfter)))
+    if (error)
+    {
+        result.status = FileDigestStatus::ReadFailed;
         return result;
+    }
+    if (!sizeUnknown && (total != sizeBefore || total != sizeAfter))
+    {
+        result.status = FileDigestStatus::Changed;
+        return result;
+    }
 
     pacer.Final(total);
     Finish(chains, result);

@@ -33,7 +33,8 @@ enum class FileDigestStatus
 {
     Done,
     OpenFailed, // no such file, not a file, or no permission
-    ReadFailed, // a read failed, or the file changed size while it was read
+    ReadFailed, // a read failed
+    Changed,    // the file was cut short or grew while it was read
     Stopped     // the observer asked to stop
 };
 

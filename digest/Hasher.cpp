@@ -43,6 +43,7 @@ void Compute(wxString& digest, const DigestAlgorithm& row, const wxString& input
     case FileDigestStatus::OpenFailed:
         throw CryptoPP::FileStore::OpenErr(digest_detail::ErrorName(input));
     case FileDigestStatus::ReadFailed:
+    case FileDigestStatus::Changed:
     case FileDigestStatus::Stopped:
         throw CryptoPP::FileStore::ReadErr();
     }

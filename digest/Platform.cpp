@@ -387,9 +387,11 @@ OpenFailure FailureOf(int error)
     case ENAMETOOLONG:
         return OpenFailure::Missing;
     case EACCES:
-    case EPERM:
-    case EROFS:
         return OpenFailure::Denied;
+    case EPERM: // where the modes allow it: immutable or append-only
+        return OpenFailure::Protected;
+    case EROFS:
+        return OpenFailure::ReadOnlyFileSystem;
     case ETXTBSY:
         return OpenFailure::InUse;
     case EISDIR:

@@ -175,13 +175,21 @@ bool Shredder::Begin(const wxString& path)
         return refuse(Refusal::FolderRefuses, FolderOf(m_result.target));
     if (!m_file->OpenReadWrite(m_result.target))
     {
-        if (m_file->LastOpenFailure() == platform::OpenFailure::InUse)
+        switch (m_file->LastOpenFailure())
         {
+        case platform::OpenFailure::InUse:
             m_inUse = true;
             m_result.outcome = Outcome::InUse;
             return false;
+        case platform::OpenFailure::NotRegular:
+            return refuse(Refusal::NotAFile);
+        case platform::OpenFailure::Protected:
+            return refuse(Refusal::Protected);
+        case platform::OpenFailure::ReadOnlyFileSystem:
+            return refuse(Refusal::ReadOnlyStorage);
+        default:
+            return refuse(Refusal::NotWritable);
         }
-        return refuse(Refusal::NotWritable);
     }
     if (!m_file->Identity(m_device, m_inode, m_links))
         return refuse(Refusal::NotWritable);

@@ -50,8 +50,11 @@ public:
     enum class Refusal
     {
         None,
-        NotWritable,  // missing, not a regular file, or not openable for writing in place
-        FolderRefuses // its folder (or its link's folder) would refuse the rename or the removal
+        NotWritable,      // missing, or its modes or the user's rights forbid writing
+        NotAFile,         // a folder, a pipe, a device or a socket
+        Protected,        // an immutable or append-only file
+        ReadOnlyStorage,  // on a file system mounted read-only
+        FolderRefuses     // its folder (or its link's folder) would refuse the rename or the removal
     };
 
     struct Result

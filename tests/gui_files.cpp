@@ -390,7 +390,7 @@ TEST_F(FileIntake, FileDialogHandsOverNamesThatAreNotUtf8)
 TEST_F(FileIntake, DropSortsEveryKindOfName)
 {
     // What a drop does with each kind of name: kept, skipped silently, or warned about.
-    enum Outcome { Kept, Skipped, Warned };
+    enum Outcome { Kept, Skipped, Warned, NotAFile };
     const wxString readable = File("plain.txt");
     const wxString folder = Folder("folder");
     struct Case
@@ -410,9 +410,9 @@ TEST_F(FileIntake, DropSortsEveryKindOfName)
         {"root folder", "/", Skipped},
         {"missing file", Missing("gone.txt"), Warned},
         {"dangling link", Link("dangling", dir.Path() / "nowhere"), Warned},
-        {"FIFO", Fifo("pipe"), Warned},
-        {"link to a FIFO", Link("link-to-pipe", dir.Path() / "pipe"), Warned},
-        {"character device", "/dev/null", Warned},
+        {"FIFO", Fifo("pipe"), NotAFile},
+        {"link to a FIFO", Link("link-to-pipe", dir.Path() / "pipe"), NotAFile},
+        {"character device", "/dev/null", NotAFile},
         {"file with trailing separator", readable + "/", Warned},
     };
 
@@ -423,6 +423,12 @@ TEST_F(FileIntake, DropSortsEveryKindOfName)
         std::vector<ExpectBox> boxes;
         if (c.outcome == Warned)
             boxes.push_back(InUseWarning(c.name));
+        if (c.outcome == NotAFile)
+            boxes.push_back(ExpectBox(wxID_OK)
+                                .Text(c.name + "\nis not a regular file (it is a pipe, a device or a socket), so it "
+                                               "can't be hashed.\n")
+                                .Caption("Warning...")
+                                .Style(wxOK | wxICON_EXCLAMATION));
         bool accepted = false;
         WithBoxes([&] { accepted = Drop(Paths({c.name})); }, boxes);
         EXPECT_FALSE(watch.Opened()) << "a drop must not open a FIFO";

@@ -203,9 +203,28 @@ TEST_F(Process, FoldersFifosAndDevicesAreReportedWithoutBeingOpened)
     ChooseAlgorithm("MD5");
     Choose({folder, fifo, "/dev/zero", a});
     // A blocking open of the FIFO would hang here; the test's timeout catches it.
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), MissingBox(folder), MissingBox(fifo), MissingBox("/dev/zero"),
+    // Each is named for what it is, not as missing.
+    const auto notAFile = [](const wxString& path) {
+        return ExpectBox(wxID_OK)
+            .Text("\"" + path + "\" is not a regular file (it is a folder, a pipe or a device), so it can't be hashed.")
+            .Caption("Error...")
+            .Style(wxOK | wxICON_ERROR);
+    };
+    const auto notAFileLine = [](const wxString& path) {
+        return "\nError - couldn't hash \"" + path + "\" because it is not a regular file.\n";
+    };
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), notAFile(folder), notAFile(fifo), notAFile("/dev/zero"),
                   ResultBox(wxID_NO, "MD5", a, "900150983cd24fb0d6963f7d28e17f72"));
+    EXPECT_EQ(StatusText(), kStartLine + notAFileLine(folder) + notAFileLine(fifo) + notAFileLine("/dev/zero"));
     EXPECT_TRUE(ControlsIdle());
+
+    // The same in Verify mode's prompts, which leave such paths out.
+    SetMode(ID_TOOL_VERIFY);
+    Choose({fifo, a});
+    frame->m_statusText->Clear();
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), notAFile(fifo), DigestPrompt("900150983cd24fb0d6963f7d28e17f72", a),
+                  ExpectBox(wxID_OK).Caption("Success..."));
+    EXPECT_TRUE(StatusText().StartsWith(notAFileLine(fifo))) << StatusText();
 }
 
 ExpectBox UnreadableBox(const wxString& path)
@@ -461,11 +480,19 @@ TEST_F(ProcessLargeFile, AFileCutShortWhileReadGetsNoDigest)
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { std::filesystem::resize_file(big.utf8_string(), 1ull << 30); });
     timer.StartOnce(300);
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), UnreadableBox(big),
+    // Blamed on the change, not on read permissions.
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  ExpectBox(wxID_OK)
+                      .Text("File: \"" + big +
+                            "\" changed size while it was read, so no digest was made of it. Hash it again once "
+                            "nothing writes to it.")
+                      .Caption("File error...")
+                      .Style(wxOK | wxICON_ERROR),
                   ResultBox(wxID_NO, "SHA-256", a, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
     ASSERT_EQ(frame->m_digests.size(), 2u);
     EXPECT_EQ(frame->m_digests[0], "");
-    EXPECT_EQ(StatusText(), kStartLine + UnreadableLine(big));
+    EXPECT_EQ(StatusText(),
+              kStartLine + "\nError - couldn't hash file: \n\"" + big + "\" because it changed while it was read.\n");
 }
 
 TEST_F(ProcessLargeFile, ClosingDuringARunEndsItAtTheCurrentFile)

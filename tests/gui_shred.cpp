@@ -449,8 +449,8 @@ class ShredFileAttribute : public Shredder, public ::testing::WithParamInterface
 };
 
 // Immutable and append-only files cannot be overwritten in place (not even by
-// root): both get the not-writable box and lines, and the next file goes on.
-TEST_P(ShredFileAttribute, IsReportedNotWritableAndUntouched)
+// root): both are refused with their real cause, and the next file goes on.
+TEST_P(ShredFileAttribute, IsRefusedWithItsCauseAndUntouched)
 {
     const auto victim = dir.Write("protected.txt", "keep me");
     const auto next = dir.Write("next.txt", "");
@@ -461,13 +461,33 @@ TEST_P(ShredFileAttribute, IsReportedNotWritableAndUntouched)
     DrawNames({"33333333"});
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
-                  ExpectBox().Text(NotWritableText(Wx(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
+                  ExpectBox()
+                      .Text("Can't Shred \"" + Wx(victim) +
+                            "\" is immutable or append-only: the system lets no one overwrite it, not even its "
+                            "owner. Remove that attribute first (chattr -i or -a).")
+                      .Caption("File error...")
+                      .Style(wxOK | wxICON_ERROR));
 
     EXPECT_EQ(ReadAll(victim), "keep me");
     EXPECT_EQ(draws.size(), 1u) << "a name is drawn for the next file only";
-    EXPECT_EQ(StatusText(),
-              kStartLine + NotWritableLine(Wx(victim)) + NotShreddedLine(Wx(victim)) + ShreddedLine(Wx(next)));
+    EXPECT_EQ(StatusText(), kStartLine + "\nError - the file is immutable or append-only, not shredded: \n\"" +
+                                Wx(victim) + "\"\n" + NotShreddedLine(Wx(victim)) + ShreddedLine(Wx(next)));
     EXPECT_TRUE(frame->m_files.empty()) << "the list is emptied all the same";
+}
+
+TEST_F(Shredder, FifoIsRefusedAsNoFile)
+{
+    const auto fifo = dir.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Choose({fifo});
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
+                  ExpectBox()
+                      .Text("Can't Shred \"" + Wx(fifo) +
+                            "\" is not a regular file (it is a folder, a pipe, a device or a socket): there is "
+                            "nothing to Shred.")
+                      .Caption("File error..."));
+    EXPECT_EQ(StatusText(), kStartLine + "\nError - not a regular file, not shredded: \n\"" + Wx(fifo) + "\"\n" +
+                                NotShreddedLine(Wx(fifo)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShredFileAttribute,

@@ -850,14 +850,20 @@ TEST_F(ShredderTest, FilesThatCannotBeOverwrittenInPlaceAreRefused)
     if (!a.set || !i.set)
         GTEST_SKIP() << "chattr is not available here";
 
-    for (const fs::path& path : {appendOnly, immutable, fifo, dangling, dir / "missing"})
+    const std::pair<fs::path, Refusal> cases[] = {{appendOnly, Refusal::Protected},
+                                                  {immutable, Refusal::Protected},
+                                                  {fifo, Refusal::NotAFile},
+                                                  {dir.Path(), Refusal::NotAFile},
+                                                  {dangling, Refusal::NotWritable},
+                                                  {dir / "missing", Refusal::NotWritable}};
+    for (const auto& [path, refusal] : cases)
     {
         SCOPED_TRACE(path.filename().string());
         Shredder shredder(Names({"77777777"}));
         passed.clear();
         const auto& result = Shred(shredder, path);
         EXPECT_EQ(result.outcome, Outcome::Refused);
-        EXPECT_EQ(result.refusal, Refusal::NotWritable);
+        EXPECT_EQ(result.refusal, refusal) << "the real cause";
         EXPECT_EQ(CountPassed(), 0);
     }
     EXPECT_EQ(ReadAll(appendOnly), "keep me");

@@ -53,6 +53,11 @@ public:
     void ShowDigest(const wxString& algorithm, const wxString& path, const wxString& digest) override;
     void ReportMissingFile(const wxString& path) override;
     void ReportUnreadableFile(const wxString& path) override;
+    void ReportNotAFile(const wxString& path) override;
+    void ReportChangedFile(const wxString& path) override;
+    // A chosen path that is not an existing regular file: the not-a-file or
+    // the missing-file report, whichever is true.
+    void ReportNoFile(const wxString& path);
     void ShredPassFailed() override;
     Shredder* ShredderForPass() override { return m_shredder; }
     void ShowProgress(std::uint64_t done, std::uint64_t total) override;

@@ -1,5 +1,6 @@
 // Files dropped on the status area: which are kept, which are warned about.
 #include "ui/DropFile.h"
+#include "worker/PathKind.h"
 
 #include "ui/FileListing.h"
 
@@ -85,8 +86,14 @@ bool DropFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
         }
 
         // No parent: the toolkit picks the application's top window itself.
-        wxMessageBox(name + _("\nis currently in use, you'll need to close the file before it will be hashed.\n"),
-                     _("Warning..."), wxOK | wxICON_EXCLAMATION);
+        // A pipe, a device or a socket is not "in use": it is no file at all.
+        if (NamesSomethingElseThanAFile(name))
+            wxMessageBox(name + _("\nis not a regular file (it is a pipe, a device or a socket), so it can't be "
+                                  "hashed.\n"),
+                         _("Warning..."), wxOK | wxICON_EXCLAMATION);
+        else
+            wxMessageBox(name + _("\nis currently in use, you'll need to close the file before it will be hashed.\n"),
+                         _("Warning..."), wxOK | wxICON_EXCLAMATION);
     }
 
     WriteFileListing(m_statusText, m_droppedFiles);

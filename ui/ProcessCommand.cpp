@@ -72,7 +72,7 @@ bool DigestMain::AskForSuppliedDigests()
         const wxString path = m_files[i];
         if (!wxFileExists(path))
         {
-            ReportMissingFile(path);
+            ReportNoFile(path);
             m_files.RemoveAt(i);
             continue; // the next file has moved into place i
         }
@@ -113,7 +113,7 @@ void DigestMain::HashChosenFiles()
         m_progress->BeginFile(static_cast<int>(i) + 1);
         if (!wxFileExists(path))
         {
-            ReportMissingFile(path);
+            ReportNoFile(path);
         }
         else
         {

@@ -78,6 +78,42 @@ void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, c
     }
 }
 
+// The box and line for a file refused before any pass, naming the real cause;
+// missing files and the user's rights are the not-writable case itself.
+void ReportRefusal(DigestMain& frame, const wxString& path, const wxString& fullPath, const Shredder::Result& result)
+{
+    wxString cause, line;
+    switch (result.refusal)
+    {
+    case Shredder::Refusal::NotAFile:
+        cause = _("\" is not a regular file (it is a folder, a pipe, a device or a socket): there is nothing to Shred.");
+        line = _("\nError - not a regular file, not shredded: \n\"");
+        break;
+    case Shredder::Refusal::Protected:
+        cause = _("\" is immutable or append-only: the system lets no one overwrite it, not even its owner. Remove "
+                  "that attribute first (chattr -i or -a).");
+        line = _("\nError - the file is immutable or append-only, not shredded: \n\"");
+        break;
+    case Shredder::Refusal::ReadOnlyStorage:
+        cause = _("\" is on a file system mounted read-only: nothing on it can be overwritten.");
+        line = _("\nError - the file is on a read-only file system, not shredded: \n\"");
+        break;
+    default:
+        wxMessageBox(_("Don't have 'write' access to Shred \"") + path +
+                         _("\". Verify the file is available and you have 'write' permissions."),
+                     _("File error..."), wxOK | wxICON_ERROR);
+        frame.m_statusText->AppendText(_("\nError - don't have write access to overwrite (Shred) file: \n\"") +
+                                       fullPath + "\"\n");
+        if (result.refusal == Shredder::Refusal::FolderRefuses)
+            frame.m_statusText->AppendText(
+                _("\nError - the folder does not allow the file to be renamed and removed: \n") +
+                Quoted(result.refusingFolder) + "\n");
+        return;
+    }
+    wxMessageBox(_("Can't Shred \"") + path + cause, _("File error..."), wxOK | wxICON_ERROR);
+    frame.m_statusText->AppendText(line + fullPath + "\"\n");
+}
+
 // Shreds file number (from 1) of count; false when the user stopped the run.
 bool ShredOne(DigestMain& frame, const wxString& path, int number, int count)
 {
@@ -106,15 +142,7 @@ bool ShredOne(DigestMain& frame, const wxString& path, int number, int count)
     }
     else
     {
-        wxMessageBox(_("Don't have 'write' access to Shred \"") + path +
-                         _("\". Verify the file is available and you have 'write' permissions."),
-                     _("File error..."), wxOK | wxICON_ERROR);
-        frame.m_statusText->AppendText(_("\nError - don't have write access to overwrite (Shred) file: \n\"") +
-                                       fullPath + "\"\n");
-        if (shredder.GetResult().refusal == Shredder::Refusal::FolderRefuses)
-            frame.m_statusText->AppendText(
-                _("\nError - the folder does not allow the file to be renamed and removed: \n") +
-                Quoted(shredder.GetResult().refusingFolder) + "\n");
+        ReportRefusal(frame, path, fullPath, shredder.GetResult());
     }
 
     // A close during the passes stops here: the file keeps its name.

@@ -1,9 +1,12 @@
 // Running a worker, what the worker asks of the window, and the texts of the
 // reports that the worker and the Process command share: each written here only.
 #include "ui/DigestMain.h"
+#include "worker/PathKind.h"
 
 #include "ui/DigestResultBox.h"
 #include "worker/HashThread.h"
+
+#include <wx/filename.h>
 
 RunMode DigestMain::CurrentMode() const
 {
@@ -47,6 +50,33 @@ void DigestMain::ReportUnreadableFile(const wxString& path)
         wxMessageBox(_("Can't read file: \"") + path + _("\".Verify you have 'read' permissions for this file."),
                      _("File error..."), wxOK | wxICON_ERROR);
     m_statusText->AppendText(_("\nError - couldn't hash file: \n\"") + path + _("\" because it couldn't be read.\n"));
+}
+
+void DigestMain::ReportNotAFile(const wxString& path)
+{
+    if (!CloseRequested())
+        wxMessageBox(_("\"") + path + _("\" is not a regular file (it is a folder, a pipe or a device), so it can't be "
+                                       "hashed."),
+                     _("Error..."), wxOK | wxICON_ERROR);
+    m_statusText->AppendText(_("\nError - couldn't hash \"") + path + _("\" because it is not a regular file.\n"));
+}
+
+void DigestMain::ReportChangedFile(const wxString& path)
+{
+    if (!CloseRequested())
+        wxMessageBox(_("File: \"") + path + _("\" changed size while it was read, so no digest was made of it. Hash it "
+                                             "again once nothing writes to it."),
+                     _("File error..."), wxOK | wxICON_ERROR);
+    m_statusText->AppendText(_("\nError - couldn't hash file: \n\"") + path +
+                             _("\" because it changed while it was read.\n"));
+}
+
+void DigestMain::ReportNoFile(const wxString& path)
+{
+    if (NamesSomethingElseThanAFile(path))
+        ReportNotAFile(path);
+    else
+        ReportMissingFile(path);
 }
 
 void DigestMain::ShredPassFailed()

@@ -3,6 +3,7 @@
 #include "digest/FileDigest.h"
 #include "digest/Shredder.h"
 #include "worker/MainThreadCall.h"
+#include "worker/PathKind.h"
 #include "worker/WorkerClient.h"
 #include "worker/WorkerProgress.h"
 #include "worker/WorkerWait.h"
@@ -51,7 +52,11 @@ void HashThread::Work()
 
     if (!wxFileName::FileExists(path))
     {
-        RunOnMainThread([frame, &path] { frame->ReportMissingFile(path); });
+        // Something that is there but is no regular file is not "missing".
+        if (NamesSomethingElseThanAFile(path))
+            RunOnMainThread([frame, &path] { frame->ReportNotAFile(path); });
+        else
+            RunOnMainThread([frame, &path] { frame->ReportMissingFile(path); });
         return;
     }
 
@@ -81,10 +86,15 @@ void HashThread::Work()
     // says it was stopped.
     if (result.status == FileDigestStatus::Stopped)
         return;
+    if (result.status == FileDigestStatus::Changed)
+    {
+        RunOnMainThread([frame, &path] { frame->ReportChangedFile(path); });
+        return;
+    }
     if (result.status != FileDigestStatus::Done)
     {
-        // Vanished, cut short, grown or failed mid-read: no digest, and the user
-        // is told, as for a file that could not be read at all.
+        // Vanished or failed mid-read: no digest, and the user is told, as for
+        // a file that could not be read at all.
         RunOnMainThread([frame, &path] { frame->ReportUnreadableFile(path); });
         return;
     }

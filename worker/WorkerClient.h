@@ -31,6 +31,10 @@ public:
     virtual void VerifyDigest(int index, const wxString& algorithm) = 0;
     virtual void ReportMissingFile(const wxString& path) = 0;
     virtual void ReportUnreadableFile(const wxString& path) = 0;
+    // The path names something that is not a regular file (a folder, a pipe, a device).
+    virtual void ReportNotAFile(const wxString& path) = 0;
+    // The file was cut short or grew while it was read: no digest.
+    virtual void ReportChangedFile(const wxString& path) = 0;
     // Shred: the shredder holding the current file open for its passes.
     virtual Shredder* ShredderForPass() = 0;
     // Shred: one pass over the current file failed.

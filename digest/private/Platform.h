@@ -27,7 +27,9 @@ enum class OpenFailure
     None,
     Missing,    // no such file, or a dangling link
     NotRegular, // a folder, a FIFO, a device
-    Denied,     // modes, read-only or append-only or immutable file, read-only file system
+    Denied,     // the file's modes or the user's rights
+    Protected,  // an immutable or append-only file (even root may not overwrite it)
+    ReadOnlyFileSystem,
     InUse,      // another program holds it so that it cannot be opened (Windows sharing, a running program)
     Other
 };

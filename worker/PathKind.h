@@ -1,0 +1,13 @@
+// What a path that is not an existing regular file names instead.
+#pragma once
+
+#include <wx/filename.h>
+
+// True when the path names something that exists but is no regular file (a
+// folder, a pipe, a device, a socket; links followed). False for a regular
+// file and for nothing at all (missing, or a dangling link).
+inline bool NamesSomethingElseThanAFile(const wxString& path)
+{
+    return wxFileName::Exists(path, wxFILE_EXISTS_DIR | wxFILE_EXISTS_DEVICE | wxFILE_EXISTS_FIFO |
+                                        wxFILE_EXISTS_SOCKET);
+}
