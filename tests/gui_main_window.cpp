@@ -9,6 +9,10 @@
 
 #include <gtk/gtk.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 
 namespace {
 
@@ -51,7 +55,8 @@ TEST_F(MainWindow, StartsCentredInHashOnlyWithNothingChosen)
     EXPECT_EQ(frame->GetSize().y, 350);
     EXPECT_GE(frame->GetSize().x, 600);
     EXPECT_LE(frame->GetSize().x, 700);
-    EXPECT_EQ(frame->GetMinSize(), wxSize(600, 350));
+    // At least 600 by 350: as wide as the window itself where the toolbar needs it.
+    EXPECT_EQ(frame->GetMinSize(), wxSize(std::max(600, frame->GetSize().x), 350));
     const wxRect screen = wxGetClientDisplayRect();
     const wxRect rect = frame->GetRect();
     EXPECT_NEAR(rect.x + rect.width / 2, screen.x + screen.width / 2, 2);
@@ -645,4 +650,66 @@ TEST_F(MainWindow, AboutBannerIsCentredAndTheTextKeepsAMargin)
         << "banner " << picture.GetLeft() << ".." << picture.GetRight() << " in " << width;
     EXPECT_GE(width - text->GetRect().GetRight() - 1, 10) << "the text runs to the dialog's edge";
     about->Hide();
+}
+
+namespace {
+
+// The main window under a real window manager, started before the window so
+// that it is managed from the start, as on a desktop; ended (by its id) after.
+class UnderAWindowManager : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        m_manager = ::fork();
+        if (m_manager == 0)
+        {
+            ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int code = -1;
+        const bool managed = PumpUntil([&] {
+            RunWhilePumping("xprop -root _NET_SUPPORTING_WM_CHECK", &code);
+            return code == 0;
+        }, 10000);
+        if (!managed)
+            GTEST_SKIP() << "no window manager could be started (openbox)";
+        FrameTest::SetUp();
+        PumpUntil([&] { return frame->IsShownOnScreen(); }, 5000);
+        PumpEvents(500);
+    }
+    void TearDown() override
+    {
+        FrameTest::TearDown();
+        if (m_manager > 0)
+        {
+            ::kill(m_manager, SIGTERM);
+            ::waitpid(m_manager, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_manager = -1;
+};
+
+} // namespace
+
+TEST_F(UnderAWindowManager, EveryToolIsOnTheBarAtTheStartingAndTheSmallestSize)
+{
+    // A tool pushed into the overflow menu would hide which mode is on.
+    const auto everyToolShown = [this] {
+        GtkWidget* widget = frame->m_toolBar->GetHandle();
+        if (GTK_IS_BIN(widget) && !GTK_IS_TOOLBAR(widget))
+            widget = gtk_bin_get_child(GTK_BIN(widget));
+        GtkToolbar* bar = GTK_TOOLBAR(widget);
+        std::string hidden;
+        for (int i = 0; i < gtk_toolbar_get_n_items(bar); ++i)
+            if (!gtk_widget_get_child_visible(GTK_WIDGET(gtk_toolbar_get_nth_item(bar, i))))
+                hidden += std::to_string(i) + " ";
+        return hidden;
+    };
+    EXPECT_EQ(everyToolShown(), "") << "tools in the overflow menu at the starting size";
+    frame->SetSize(frame->GetMinSize());
+    PumpEvents(500);
+    EXPECT_EQ(everyToolShown(), "") << "tools in the overflow menu at the smallest size";
 }

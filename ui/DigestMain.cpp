@@ -120,11 +120,22 @@ DigestMain::DigestMain(const wxString& title)
 
     // Where the theme's toolbar is wider than the window, widen the window first
     // so that it is centred at the size it will really have.
-    const int missing = m_toolBar->GetBestSize().x - GetClientSize().x;
-    if (missing > 0)
-        SetSize(GetSize() + wxSize(missing, 0));
-
+    KeepToolBarWhole();
     Centre(wxBOTH);
+    // A window manager's frame takes its share of the width only once the
+    // window is on the screen: look again then.
+    CallAfter([this] { KeepToolBarWhole(); });
+}
+
+void DigestMain::KeepToolBarWhole()
+{
+    // Every tool stays on the bar, at the starting size and at the smallest:
+    // a mode tool in an overflow menu would hide which mode is on.
+    const int frameSides = GetSize().x - GetClientSize().x;
+    const int width = std::max(600, ToolBarNeededWidth(m_toolBar) + frameSides);
+    SetMinSize(wxSize(width, 350));
+    if (GetSize().x < width)
+        SetSize(wxSize(width, GetSize().y));
 }
 
 DigestMain::~DigestMain() = default;

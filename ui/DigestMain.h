@@ -144,6 +144,8 @@ private:
     void BuildToolBar();
     void BuildMenuBar();
     void BuildAboutDialog();
+    // Makes the window's width, and its smallest width, fit the whole toolbar.
+    void KeepToolBarWhole();
     // The window's shortcuts that must reach their commands whatever has the
     // focus; true when key was one of them (done, or refused while disabled).
     bool RouteShortcut(int modifiers, int key);

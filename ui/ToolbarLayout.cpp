@@ -2,20 +2,49 @@
 
 #include <wx/toolbar.h>
 
+#include <algorithm>
+
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 #endif
 
-void FitToolsToTheirLabels([[maybe_unused]] wxToolBar* toolBar)
-{
 #ifdef __WXGTK__
-    // The port wraps its GtkToolbar in an event box.
+namespace
+{
+
+// The port wraps its GtkToolbar in an event box.
+GtkToolbar* GtkBar(wxToolBar* toolBar)
+{
     GtkWidget* widget = toolBar->GetHandle();
     if (GTK_IS_BIN(widget) && !GTK_IS_TOOLBAR(widget))
         widget = gtk_bin_get_child(GTK_BIN(widget));
-    if (!GTK_IS_TOOLBAR(widget))
+    return GTK_IS_TOOLBAR(widget) ? GTK_TOOLBAR(widget) : nullptr;
+}
+
+} // namespace
+#endif
+
+int ToolBarNeededWidth(wxToolBar* toolBar)
+{
+#ifdef __WXGTK__
+    if (GtkToolbar* bar = GtkBar(toolBar))
+    {
+        // Asked of GTK itself: the port's best size is taken before the theme
+        // has sized the pictures and labels.
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(GTK_WIDGET(bar), &minimum, &natural);
+        return std::max(minimum, natural);
+    }
+#endif
+    return toolBar->GetBestSize().x;
+}
+
+void FitToolsToTheirLabels([[maybe_unused]] wxToolBar* toolBar)
+{
+#ifdef __WXGTK__
+    GtkToolbar* gtkToolBar = GtkBar(toolBar);
+    if (!gtkToolBar)
         return;
-    GtkToolbar* gtkToolBar = GTK_TOOLBAR(widget);
     // Themes pad tool buttons generously; trim the sides so ten labelled tools fit.
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, "button { padding-left: 0; padding-right: 0; min-width: 0; }", -1,
