@@ -713,3 +713,55 @@ TEST_F(UnderAWindowManager, EveryToolIsOnTheBarAtTheStartingAndTheSmallestSize)
     PumpEvents(500);
     EXPECT_EQ(everyToolShown(), "") << "tools in the overflow menu at the smallest size";
 }
+
+namespace {
+
+// Counts the GTK and GObject criticals logged while it lives.
+class CriticalCounter
+{
+public:
+    CriticalCounter()
+    {
+        for (const char* domain : {"Gtk", "GLib-GObject"})
+            m_handlers.emplace_back(domain, g_log_set_handler(domain, G_LOG_LEVEL_CRITICAL, Count, this));
+    }
+    ~CriticalCounter()
+    {
+        for (const auto& [domain, id] : m_handlers)
+            g_log_remove_handler(domain, id);
+    }
+    int Count() const { return m_count; }
+    const std::string& Last() const { return m_last; }
+
+private:
+    static void Count(const gchar*, GLogLevelFlags, const gchar* message, gpointer self)
+    {
+        auto* counter = static_cast<CriticalCounter*>(self);
+        ++counter->m_count;
+        counter->m_last = message ? message : "";
+    }
+    std::vector<std::pair<const char*, guint>> m_handlers;
+    int m_count = 0;
+    std::string m_last;
+};
+
+} // namespace
+
+TEST_F(UnderAWindowManager, KeysOnTheFocusedChooserLogNoCriticals)
+{
+    // The chooser has the focus at the start; Alt-T and plain keys reach it.
+    ChooseAlgorithm("MD5");
+    frame->Raise();
+    frame->m_algorithmChooser->SetFocus();
+    PumpEvents(200);
+    CriticalCounter criticals;
+    wxTEST_DIALOG(
+        {
+            wxUIActionSimulator().Char('T', wxMOD_ALT);
+            PumpEvents(500);
+        },
+        ExpectText("", wxID_CANCEL), ExpectBox(wxID_OK).Text("No text was entered."));
+    wxUIActionSimulator().Char('x');
+    PumpEvents(300);
+    EXPECT_EQ(criticals.Count(), 0) << criticals.Last();
+}

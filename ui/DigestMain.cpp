@@ -3,6 +3,7 @@
 
 #include "digest/ShredName.h"
 #include "digest/Shredder.h"
+#include "ui/AlgorithmChooser.h"
 #include "ui/DropFile.h"
 #include "ui/FileDialogPaths.h"
 #include "ui/ToolbarLayout.h"
@@ -59,7 +60,7 @@ DigestMain::DigestMain(const wxString& title)
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxTAB_TRAVERSAL | wxNO_BORDER);
 
-    m_algorithmChooser = new wxBitmapComboBox(panel, wxID_ANY, NoAlgorithm(), wxDefaultPosition,
+    m_algorithmChooser = new AlgorithmChooser(panel, wxID_ANY, NoAlgorithm(), wxDefaultPosition,
                                               wxDefaultSize, algorithms, wxCB_READONLY,
                                               wxDefaultValidator, "bitmapComboBox");
     m_algorithmChooser->SetSelection(0);
