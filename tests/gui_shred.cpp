@@ -323,15 +323,20 @@ TEST_F(Shredder, PassesSetDuringARunApplyFromTheNextPass)
     // While the first file is renamed, the user sets 4 passes through the
     // command, which stays enabled during the run. The progress line names
     // the last pass each file had.
+    // The name is drawn off the window's thread: what the user does then is
+    // posted to the window, which handles it while it waits.
     std::vector<wxString> lastPass;
     frame->m_drawShredName = [&]() {
         draws.push_back(0);
-        lastPass.push_back(frame->m_progress->Label()->GetLabel());
-        if (draws.size() == 1)
-        {
-            EXPECT_TRUE(frame->m_optionsMenu->IsEnabled(ID_MENU_SET_PASSES));
-            Send(ID_MENU_SET_PASSES);
-        }
+        const bool first = draws.size() == 1;
+        wxTheApp->CallAfter([&, first] {
+            lastPass.push_back(frame->m_progress->Label()->GetLabel());
+            if (first)
+            {
+                EXPECT_TRUE(frame->m_optionsMenu->IsEnabled(ID_MENU_SET_PASSES));
+                Send(ID_MENU_SET_PASSES);
+            }
+        });
         return wxString::Format("%08zu", 20000000 + draws.size());
     };
 
@@ -727,6 +732,37 @@ TEST_F(Shredder, RemovalThatFailsAfterTheRenameNamesTheLeftover)
     EXPECT_EQ(fs::file_size(leftover), 100u);
 }
 
+TEST_F(Shredder, RenameAndRemovalRunOffTheWindowsThreadAndTheWindowAnswers)
+{
+    // A slow disk makes the removal take seconds: the window keeps answering
+    // (its timer ticks) meanwhile.
+    const auto victim = dir.Write("slow.txt", "content");
+    Choose({victim});
+    DrawNames({"90909090"});
+    const auto windowThread = std::this_thread::get_id();
+    std::atomic<bool> removing{false};
+    std::thread::id removedOn;
+    frame->m_removeShredded = [&](const wxString& path) {
+        removedOn = std::this_thread::get_id();
+        removing = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        removing = false;
+        return ::unlink(path.fn_str()) == 0;
+    };
+    int ticksWhileRemoving = 0;
+    wxTimer ticker;
+    ticker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (removing)
+            ++ticksWhileRemoving;
+    });
+    ticker.Start(50);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+    ticker.Stop();
+    EXPECT_NE(removedOn, windowThread);
+    EXPECT_GE(ticksWhileRemoving, 10) << "the window froze while the file was removed";
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(victim)));
+}
+
 TEST_F(Shredder, CloseDuringARunStopsAfterThePassAndCloses)
 {
     const auto first = dir.Write("first", "");
@@ -734,7 +770,8 @@ TEST_F(Shredder, CloseDuringARunStopsAfterThePassAndCloses)
     Choose({first, second});
     frame->m_drawShredName = [&]() {
         draws.push_back(0);
-        frame->Close(); // the close box during the run
+        // The close box during the run (the name is drawn off the window's thread).
+        wxTheApp->CallAfter([this] { frame->Close(); });
         return wxString("66666666");
     };
     wxWeakRef<wxFrame> window(frame);

@@ -5,6 +5,7 @@
 #include "ui/DigestMain.h"
 
 #include "digest/Shredder.h"
+#include "worker/OffTheWindowThread.h"
 
 #include <wx/filename.h>
 
@@ -124,7 +125,10 @@ bool ShredOne(DigestMain& frame, const wxString& path, int number, int count)
     // overwritten; the file then stays open, held against other programs,
     // until Finish.
     Shredder shredder(frame.m_drawShredName, frame.m_removeShredded);
-    const bool accepted = shredder.Begin(path);
+    // Opening, checking and later renaming, removing and syncing run off the
+    // window's thread: on a slow disk each may take seconds.
+    bool accepted = false;
+    RunOffTheWindowThread([&] { accepted = shredder.Begin(path); });
     if (accepted || shredder.GetResult().outcome == Shredder::Outcome::InUse)
     {
         // A file another program has open gets its passes too, and every one fails.
@@ -149,7 +153,9 @@ bool ShredOne(DigestMain& frame, const wxString& path, int number, int count)
     if (frame.CloseRequested())
         return false;
 
-    Report(frame, path, fullPath, shredder.Finish());
+    const Shredder::Result* result = nullptr;
+    RunOffTheWindowThread([&] { result = &shredder.Finish(); });
+    Report(frame, path, fullPath, *result);
     if (!frame.StopRequested())
         return true;
     frame.AppendStoppedLine(path, number, count);

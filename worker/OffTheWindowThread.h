@@ -1,0 +1,12 @@
+// Blocking file-system work that is not a file's read or pass (opening a file
+// to shred, renaming, removing, syncing folders) done away from the window's
+// thread, which keeps dispatching events meanwhile: a slow disk must not
+// freeze the window or keep Stop from answering.
+#pragma once
+
+#include <functional>
+
+// Runs work on a thread of its own and returns once it has ended; the main
+// thread dispatches events meanwhile, as it does while a worker reads. work
+// must not touch the window.
+void RunOffTheWindowThread(const std::function<void()>& work);
