@@ -198,7 +198,7 @@ TEST_F(Paste, MegabyteTextIsHashedWhole)
     const std::string digest = CoreutilsDigest(dir, "sha256sum", big);
     ChooseAlgorithm("SHA-256");
     OfferFromOtherProgram(dir, big);
-    // The box shows the first twenty lines; the status area keeps the whole text.
+    // The box shows the first twenty lines.
     std::string shown;
     for (int i = 0; i < 20; ++i)
         shown += "line " + std::to_string(i) + " \xc3\xa9\xe2\x82\xac of a large pasted text\n";
@@ -207,10 +207,24 @@ TEST_F(Paste, MegabyteTextIsHashedWhole)
                   ResultBox(wxID_NO, "SHA-256", U(shown) + "...", digest));
     EXPECT_EQ(frame->m_textToHash.utf8_string().size(), big.size());
     EXPECT_EQ(frame->m_lastDigest, digest);
-    EXPECT_TRUE(StatusText().utf8_string() == StatusRecord(U(big)).utf8_string());
+    // The status area records the text's start and its length: laying out
+    // megabytes there froze the window for half a minute.
+    const wxString record = StatusText();
+    EXPECT_LT(record.length(), 5000u);
+    EXPECT_TRUE(record.StartsWith(StatusRecord(U(big).Left(4000)).BeforeLast('"')));
+    EXPECT_TRUE(record.EndsWith(wxString::Format("... (%zu characters in all)\"\n", U(big).length()))) << record.Right(80);
     // The window still answers: a copy goes out and is read back whole.
     wxTEST_DIALOG(Send(ID_TOOL_COPY), CopiedBox(nullptr));
     EXPECT_EQ(ReadClipboard(), digest);
+}
+
+// count characters of short words, which the box has no need to wrap.
+std::string Words(size_t count)
+{
+    std::string text;
+    while (text.size() < count)
+        text += text.size() % 10 == 9 ? ' ' : 'x';
+    return text;
 }
 
 TEST_F(Paste, LongTextIsCutInTheResultBoxOnly)
@@ -228,10 +242,10 @@ TEST_F(Paste, LongTextIsCutInTheResultBoxOnly)
         std::string shown;
     };
     const Case cases[] = {
-        {"1000 characters", std::string(1000, 'x'), std::string(1000, 'x')},
-        {"1001 characters", std::string(1001, 'x'), std::string(1000, 'x') + "..."},
-        {"1001 characters ending in an emoji", std::string(997, 'x') + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
-         std::string(997, 'x') + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80..."},
+        {"1000 characters", Words(1000), Words(1000)},
+        {"1001 characters", Words(1001), Words(1000) + "..."},
+        {"1001 characters ending in an emoji", Words(997) + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
+         Words(997) + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80..."},
         {"20 lines", lines19, lines19},
         {"21 lines", lines19 + "\nrow 21", lines19 + "..."},
         {"20 lines and a line end", lines19 + "\n", lines19 + "..."},

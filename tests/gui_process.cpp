@@ -863,3 +863,65 @@ TEST_F(ProcessProgress, KeyboardAloneStartsStopsAndLeavesTheShortcutsWorking)
     EXPECT_EQ(frame->CurrentMode(), RunMode::Verify);
     EXPECT_TRUE(frame->m_optionsMenu->IsChecked(ID_MENU_VERIFY));
 }
+
+namespace
+{
+
+// Whether a box's message would fit the screen: its widest line and all its
+// lines, at the font of the box's label.
+::testing::AssertionResult FitsTheScreen(const wxString& message)
+{
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const wxArrayString lines = wxSplit(message, '\n', '\0');
+    int widest = 0, height = 0;
+    for (const wxString& line : lines)
+    {
+        const wxSize extent = dc.GetTextExtent(line.empty() ? wxString("X") : line);
+        widest = std::max(widest, extent.x);
+        height += extent.y;
+    }
+    const wxRect screen = wxGetClientDisplayRect();
+    // Room for the icon, the margins and the buttons.
+    if (widest + 150 > screen.width || height + 150 > screen.height)
+        return ::testing::AssertionFailure() << "text of " << widest << " by " << height << " px on a screen of "
+                                             << screen.width << " by " << screen.height;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST_F(Process, BoxesFitTheScreenWhateverTheyShow)
+{
+    // A long unbroken text, a long file name and a long list: each box is
+    // wrapped or cut to the screen, the digest always whole.
+    ChooseAlgorithm("SHA-256");
+    const std::string longName(250, 'n');
+    const wxString longPath = dir.Wx(longName);
+    dir.Write(longName, "abc");
+    wxString shown;
+    wxTEST_DIALOG(
+        {
+            Choose({longPath});
+            Send(ID_PROCESS_BUTTON);
+        },
+        ExpectBox(wxID_NO).Then([&](const BoxInfo& box) { shown = box.message; }));
+    EXPECT_TRUE(FitsTheScreen(shown));
+    EXPECT_TRUE(shown.Contains("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")) << "digest whole";
+
+    frame->m_textToHash = wxString('t', 2000);
+    wxTEST_DIALOG(frame->HashText(), ExpectBox(wxID_NO).Then([&](const BoxInfo& box) { shown = box.message; }));
+    EXPECT_TRUE(FitsTheScreen(shown));
+
+    SetMode(ID_TOOL_SHRED);
+    wxArrayString many;
+    for (int i = 0; i < 500; ++i)
+        many.Add(dir.Wx("file" + std::to_string(i)));
+    frame->m_files = many;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?").Then([&](const BoxInfo& box) {
+                      shown = box.message;
+                  }));
+    EXPECT_TRUE(FitsTheScreen(shown));
+    EXPECT_TRUE(shown.Contains("... and 480 more\n")) << shown;
+    EXPECT_TRUE(shown.EndsWith("\nOnce shredded ( with 3 Passes )  they will not be recoverable!"));
+}

@@ -5,6 +5,7 @@
 #include "ui/DigestMain.h"
 
 #include "digest/Shredder.h"
+#include "ui/BoxText.h"
 #include "worker/OffTheWindowThread.h"
 
 #include <wx/filename.h>
@@ -17,8 +18,8 @@ wxString Confirmation(const wxArrayString& files, int passes)
     const bool one = files.size() == 1;
     wxString text = one ? _("Are  you sure you want to proceed with shredding this file:\n\n")
                         : _("Are  you sure you want to proceed with shredding these files:\n\n");
-    for (const wxString& path : files)
-        text += path + "\n";
+    // A long list is cut, long names wrapped: the box must fit the screen.
+    text += PathListForBox(files);
     text += _("\nOnce shredded ( with ") + wxString::Format("%i", passes) +
             (one ? _(" Passes ) it will not be recoverable!") : _(" Passes )  they will not be recoverable!"));
     return text;

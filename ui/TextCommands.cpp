@@ -39,6 +39,19 @@ wxString TextForBox(const wxString& text)
     return text.Left(end) + "...";
 }
 
+// The status area's record of a long text: its start and how long it is.
+constexpr size_t kRecordedChars = 4000;
+
+wxString TextForStatus(const wxString& text)
+{
+    if (text.length() <= kRecordedChars)
+        return text;
+    size_t end = kRecordedChars;
+    if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
+        --end;
+    return text.Left(end) + wxString::Format(_("... (%zu characters in all)"), text.length());
+}
+
 } // namespace
 
 void DigestMain::OnEnterText(wxCommandEvent&)
@@ -68,7 +81,9 @@ void DigestMain::HashText()
     }
 
     m_statusText->AppendText(wxGetTranslation(kSeparator));
-    m_statusText->AppendText(_("\nText entered to hash: \"") + m_textToHash + _("\"\n"));
+    // A long text is recorded shortened: the status area would take minutes
+    // to lay out megabytes. The digest is of the whole text.
+    m_statusText->AppendText(_("\nText entered to hash: \"") + TextForStatus(m_textToHash) + _("\"\n"));
 
     Hasher hasher;
     const wxString digest = hasher.HashByName(m_algorithm, m_textToHash, false);

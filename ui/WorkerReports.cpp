@@ -3,6 +3,7 @@
 #include "ui/DigestMain.h"
 #include "worker/PathKind.h"
 
+#include "ui/BoxText.h"
 #include "ui/DigestResultBox.h"
 #include "worker/HashThread.h"
 
@@ -33,7 +34,7 @@ void DigestMain::ShowDigest(const wxString& algorithm, const wxString& path, con
         return;
     // No status line for a digest shown in Hash Only mode; the caller copies
     // after the worker has ended.
-    if (AskToCopyDigest(this, algorithm, path, digest))
+    if (AskToCopyDigest(this, algorithm, PathForBox(path), digest))
         m_copyRequested = true;
 }
 
