@@ -2,9 +2,9 @@
 // (the engine's Shredder: its checks before any pass, its passes, its rename
 // that never replaces and its removal), reported on the console.
 #include "cli/Cli.h"
-#include "cli/Console.h"
+#include "cli/Output.h"
 #include "cli/Progress.h"
-#include "digest/Console.h"
+#include "cli/Console.h"
 #include "digest/Shredder.h"
 
 #include <cstdio>
@@ -97,12 +97,12 @@ int RunShred(const Options& options)
         {
             Error("--shred: refusing to shred without confirmation: standard input is not a terminal "
                   "(give --yes to shred without asking)");
-            return kExitError;
+            return kExitFailure;
         }
         if (!Confirmed(options))
         {
             Error("nothing shredded");
-            return kExitMismatch;
+            return kExitFailure;
         }
     }
 
@@ -130,7 +130,7 @@ int RunShred(const Options& options)
                 board->Clear();
             }
         if (!Report(name, shredder.Finish()))
-            status = kExitMismatch;
+            status = kExitFailure;
     }
     return status;
 }

@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# tallyhash-cli -a ALG in place of ALGsum: side by side with coreutils'
+# sha256sum on the same arguments (exit status, and where the texts are the
+# peer's own, the output word for word), and what a script relies on: every
+# line in one write, exit status 1 for every failure, the peers' -b/-t/-z.
+# Usage: script_cli_dropin.sh <built tallyhash>; the command line is taken from
+# $TALLYHASH_CLI, else beside the window's binary.
+set -uo pipefail
+
+cli="$(readlink -f "${TALLYHASH_CLI:-$(dirname "$(readlink -f "$1")")/tallyhash-cli}")"
+[ -x "$cli" ] || { echo "FAIL: no tallyhash-cli at $cli" >&2; exit 1; }
+for tool in sha256sum python3; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+trap 'chmod -R u+rwx "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+
+printf 'abc' >abc
+printf 'other' >other
+mkdir dir
+printf 'x' >' lead'
+printf 'y' >'*star'
+d="$(sha256sum <abc | cut -c1-64)"
+dother="$(sha256sum <other | cut -c1-64)"
+dlead="$(sha256sum <' lead' | cut -c1-64)"
+dstar="$(sha256sum <'*star' | cut -c1-64)"
+
+# Sum files for the cases below (printf formats).
+while IFS='|' read -r file content; do
+  printf "$content" >"$file"
+done <<EOF
+good.sums|$d  abc\n$dother  other\n
+bad.sums|$d  abc\n$d  other\n
+missing.sums|$d  abc\n$d  missing\n
+improper.sums|$d  abc\ngarbage\n$d  other\n
+garbage.sums|garbage\nmore garbage\n
+between.sums|$d  abc\ngarbage\n$d  other\nnot a line\n$dother  other\n
+tab.sums|$d\tabc\n$dother\tother\n
+space.sums|$d abc\n$dother other\n
+reversed-first.sums|$d abc\n$dlead  lead\n$dstar *star\n$d\tabc\n
+marked-first.sums|$d  abc\n$d abc\n$dlead   lead\n$dstar **star\n
+EOF
+
+# side WHAT MODE INPUT ARGS...: sha256sum ARGS and tallyhash-cli -a sha256 ARGS,
+# standard input from INPUT, standard output and error in one stream. MODE
+# full: the same exit status and the same text (each program's name taken
+# off); status: the same exit status, and a message.
+side() {
+  local what="$1" mode="$2" input="$3"
+  shift 3
+  sha256sum "$@" <"$input" >theirs.txt 2>&1
+  local theirs=$?
+  "$cli" -a sha256 "$@" <"$input" >ours.txt 2>&1
+  local ours=$?
+  [ "$ours" -eq "$theirs" ] || fail "$what: exit status $ours, sha256sum's $theirs ($(head -c 300 ours.txt))"
+  if [ "$mode" = full ]; then
+    sed -i 's/^sha256sum: //' theirs.txt
+    sed -i 's/^tallyhash-cli: //' ours.txt
+    cmp -s ours.txt theirs.txt || fail "$what: output differs from sha256sum's: $(diff ours.txt theirs.txt | head -8)"
+  else
+    [ -s ours.txt ] || fail "$what: no message"
+  fi
+}
+
+# WHAT|MODE|INPUT|ARGS (split at blanks)
+before=$failures
+while IFS='|' read -r what mode input args; do
+  # shellcheck disable=SC2086
+  side "$what" "$mode" "$input" $args
+done <<'EOF'
+hash: a missing file|full|/dev/null|abc missing other
+hash: a folder|full|/dev/null|abc dir
+hash: unknown option|status|/dev/null|--frobnicate abc
+check: a mismatch|full|/dev/null|-c bad.sums
+check: a listed file missing|full|/dev/null|-c missing.sums
+check: strict, an improper line|full|/dev/null|-c --strict improper.sums
+check: no properly formatted line|full|/dev/null|-c garbage.sums
+check: a missing sum file|full|/dev/null|-c no-such.sums
+check: a folder as sum file (ours names the cause, the peer says "read error")|status|/dev/null|-c dir
+-t is text mode, not a string|full|/dev/null|-t abc other
+--text is text mode, not a string|full|/dev/null|--text abc
+-b writes the binary marker|full|/dev/null|-b abc other
+--binary then --text: the last wins|full|/dev/null|--binary --text abc
+-z ends lines with NUL|full|/dev/null|-z abc other
+--tag with -z|full|/dev/null|--tag -z abc
+--tag with --text is refused|status|/dev/null|--tag --text abc
+check with --binary is refused|status|/dev/null|-c --binary good.sums
+check with --zero is refused|status|/dev/null|-c --zero good.sums
+check: a tab after the digest|full|/dev/null|-c tab.sums
+check: one blank after the digest|full|/dev/null|-c space.sums
+check: one blank first, then marked lines|full|/dev/null|-c -w reversed-first.sums
+check: marked first, then one blank|full|/dev/null|-c -w marked-first.sums
+check: --status then --warn|full|/dev/null|-c --status --warn improper.sums
+check: --warn then --status|full|/dev/null|-c --warn --status improper.sums
+check: --quiet then --warn|full|/dev/null|-c --quiet --warn bad.sums
+check: --warn then --quiet|full|/dev/null|-c --warn --quiet between.sums
+check: --status then --quiet|full|/dev/null|-c --status --quiet bad.sums
+check: --quiet then --status|full|/dev/null|-c --quiet --status bad.sums
+check: warnings between the results|full|/dev/null|-c --warn between.sums
+check: standard input, improper lines|full|between.sums|-c --warn -
+check: standard input, no proper line|full|garbage.sums|-c
+check: standard input named -|full|garbage.sums|-c -
+EOF
+[ "$failures" -eq "$before" ] && ok "side by side with sha256sum: statuses, -b/-t/-z, line forms, --status/--warn/--quiet, warning order"
+
+# An unreadable file and an unreadable sum file, as a user who may not read them.
+if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ]; then
+  before=$failures
+  printf 'secret' >locked
+  cp good.sums locked.sums
+  chmod 000 locked locked.sums
+  chmod o+rx "$work"
+  as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
+  for args in "locked abc" "-c locked.sums"; do
+    # shellcheck disable=SC2086
+    as_nobody sha256sum $args >theirs.txt 2>&1
+    theirs=$?
+    # shellcheck disable=SC2086
+    as_nobody "$cli" -a sha256 $args >ours.txt 2>&1
+    ours=$?
+    [ "$ours" -eq "$theirs" ] || fail "unreadable ($args): exit status $ours, sha256sum's $theirs"
+    diff <(sed 's/^tallyhash-cli: //' ours.txt) <(sed 's/^sha256sum: //' theirs.txt) >/dev/null ||
+      fail "unreadable ($args): $(cat ours.txt), sha256sum: $(cat theirs.txt)"
+  done
+  [ "$failures" -eq "$before" ] && ok "unreadable files: status and message as sha256sum's"
+fi
+
+# --- every line in one write: standard output and error as sequenced packet
+# sockets, where each write arrives as one packet.
+before=$failures
+mkdir many
+for i in $(seq 1 500); do printf '%s' "$i" >"many/file-$i"; done
+packets() { # STREAM(1|2) ARGS...: prints the packets as Python reprs, one a line
+  python3 - "$@" <<'PY'
+import socket, subprocess, sys
+stream = int(sys.argv[1])
+ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+null = open("/dev/null", "wb")
+args = sys.argv[2:]
+process = subprocess.Popen(args, stdin=subprocess.DEVNULL,
+                           stdout=theirs if stream == 1 else null,
+                           stderr=theirs if stream == 2 else null)
+theirs.close()
+while True:
+    packet = ours.recv(1 << 20)
+    if not packet:
+        break
+    print(repr(packet))
+process.wait()
+PY
+}
+# ARGS|STREAM|PACKETS|END (the byte each packet ends with)
+while IFS='|' read -r args stream want end; do
+  # shellcheck disable=SC2086
+  packets "$stream" "$cli" $args >packets.txt
+  got="$(wc -l <packets.txt)"
+  [ "$got" -eq "$want" ] || fail "$args: $got writes to stream $stream, want $want (one per line): $(head -3 packets.txt)"
+  grep -vq "$end'\$" packets.txt && fail "$args: a write ends mid-line: $(grep -v "$end'\$" packets.txt | head -2)"
+done <<'EOF'
+many/*|1|500|\\n
+-z many/*|1|500|\\x00
+--tag many/*|1|500|\\n
+-j 2 many/*|1|500|\\n
+-c between.sums|1|3|\\n
+-c --warn between.sums|2|4|\\n
+-c missing.sums|2|2|\\n
+missing-1 missing-2 missing-3|2|3|\\n
+EOF
+[ "$failures" -eq "$before" ] && ok "every output line, result or message, reaches its stream in one write"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "all drop-in checks passed"
