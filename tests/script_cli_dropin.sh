@@ -23,7 +23,8 @@ ok() { echo "ok: $*"; }
 
 printf 'abc' >abc
 printf 'other' >other
-mkdir dir
+mkdir dir many
+for i in $(seq 1 500); do printf '%s' "$i" >"many/file-$i"; done
 printf 'x' >' lead'
 printf 'y' >'*star'
 d="$(sha256sum <abc | cut -c1-64)"
@@ -45,6 +46,7 @@ tab.sums|$d\tabc\n$dother\tother\n
 space.sums|$d abc\n$dother other\n
 reversed-first.sums|$d abc\n$dlead  lead\n$dstar *star\n$d\tabc\n
 marked-first.sums|$d  abc\n$d abc\n$dlead   lead\n$dstar **star\n
+long.sums|$d  $(printf 'n%.0s' $(seq 256))\n
 EOF
 
 # side WHAT MODE INPUT ARGS...: sha256sum ARGS and tallyhash-cli -a sha256 ARGS,
@@ -109,6 +111,76 @@ check: standard input named -|full|garbage.sums|-c -
 EOF
 [ "$failures" -eq "$before" ] && ok "side by side with sha256sum: statuses, -b/-t/-z, line forms, --status/--warn/--quiet, warning order"
 
+# --- the system's own reason in every message, beside sha256sum's
+before=$failures
+long="$(printf 'n%.0s' $(seq 256))"
+deep="$(printf 'long-folder-name/%.0s' $(seq 300))x"
+ln -s loop-b loop-a
+ln -s loop-a loop-b
+ln -s nowhere dangling
+# WHAT|ARGS (LONG and DEEP stand for the names above)
+while IFS='|' read -r what args; do
+  args="${args//LONG/$long}"
+  args="${args//DEEP/$deep}"
+  # shellcheck disable=SC2086
+  side "$what" full /dev/null $args
+done <<'EOF'
+a name of 256 characters|LONG abc
+a path longer than the system allows|DEEP abc
+a loop of links|loop-a abc
+a dangling link|dangling abc
+a file taken for a folder|abc/x other
+check: a listed name of 256 characters|-c long.sums
+EOF
+side "a name holding an escape sequence" full /dev/null $'missing-\e[2K' abc
+# Too many files at once for the open-file limit: -j is kept within it.
+sha256sum many/* >theirs.txt
+for limit in 16 7; do
+  (ulimit -n "$limit" && "$cli" -j 40 many/* >ours.txt 2>ours.err)
+  status=$?
+  [ "$status" -eq 0 ] || fail "ulimit -n $limit, -j 40: exit status $status: $(sort ours.err | uniq -c | head -3)"
+  cmp -s ours.txt theirs.txt || fail "ulimit -n $limit, -j 40: $(wc -l <ours.txt) lines, $(sort ours.err | uniq -c | head -3)"
+done
+[ "$failures" -eq "$before" ] && ok "messages give the system's reason, as sha256sum's do; -j stays within the open-file limit"
+
+# --- streams have no size: read to their end, as the peers read them
+before=$failures
+mkfifo fifo
+while IFS='|' read -r what command; do
+  theirs="$(timeout 20 bash -c "${command//CMD/sha256sum}" 2>&1)"
+  ours="$(timeout 20 bash -c "${command//CMD/$cli -a sha256}" 2>&1)"
+  [ "$ours" = "$theirs" ] || fail "$what: '$ours', sha256sum: '$theirs'"
+done <<'EOF'
+process substitution|CMD <(printf hello) | sed 's| /dev/fd/[0-9]*$| FD|'
+/dev/stdin as a pipe|printf hello | CMD /dev/stdin
+/dev/stdin as a file|CMD /dev/stdin <abc
+a FIFO|printf hello >fifo & CMD fifo; wait
+a FIFO, then a file|(printf hello >fifo &); CMD fifo abc
+a character device|CMD /dev/null
+check: a FIFO as the sum file|(sha256sum abc >fifo &); CMD -c fifo
+EOF
+[ "$failures" -eq "$before" ] && ok "pipes, FIFOs and devices are read to their end"
+
+# --- a failed write to standard output fails the run, whatever the mode
+before=$failures
+while read -r args; do
+  # shellcheck disable=SC2086
+  "$cli" $args >/dev/full 2>err.txt
+  status=$?
+  [ "$status" -eq 1 ] || fail "$args > /dev/full: exit status $status"
+  grep -q 'write error' err.txt || fail "$args > /dev/full: no word of it: $(cat err.txt)"
+done <<'EOF'
+--help
+--version
+--list
+abc
+-c good.sums
+-s abc
+EOF
+sha256sum --help >/dev/full 2>/dev/null
+[ $? -eq 1 ] || fail "sha256sum --help > /dev/full does not give 1 here: the peer changed"
+[ "$failures" -eq "$before" ] && ok "output that cannot be written gives exit status 1, as sha256sum's does"
+
 # An unreadable file and an unreadable sum file, as a user who may not read them.
 if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ]; then
   before=$failures
@@ -134,8 +206,6 @@ fi
 # --- every line in one write: standard output and error as sequenced packet
 # sockets, where each write arrives as one packet.
 before=$failures
-mkdir many
-for i in $(seq 1 500); do printf '%s' "$i" >"many/file-$i"; done
 packets() { # STREAM(1|2) ARGS...: prints the packets as Python reprs, one a line
   python3 - "$@" <<'PY'
 import socket, subprocess, sys
