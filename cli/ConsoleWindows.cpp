@@ -10,6 +10,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -133,6 +134,58 @@ unsigned FreeFileHandles()
     // The C library's limit on open streams, each file read holds one.
     const int limit = ::_getmaxstdio();
     return limit > 16 ? static_cast<unsigned>(limit - 16) : 1u;
+}
+
+std::string ShredRefusal(const std::filesystem::path& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+    {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return Reason(ENOENT);
+        return std::system_category().message(static_cast<int>(error));
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Reason(EISDIR);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return "the file is read-only";
+    return {};
+}
+
+bool OnReadOnlyFileSystem(const std::filesystem::path& path)
+{
+    DWORD flags = 0;
+    wchar_t root[MAX_PATH + 1] = {};
+    if (!::GetVolumePathNameW(path.c_str(), root, MAX_PATH))
+        return false;
+    return ::GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+           (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
+namespace
+{
+
+std::atomic<bool> g_interrupted{false};
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    g_interrupted.store(true);
+    return TRUE;
+}
+
+} // namespace
+
+void CatchInterrupts()
+{
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+bool Interrupted()
+{
+    return g_interrupted.load();
 }
 
 } // namespace console
