@@ -45,7 +45,8 @@ int RunVerify(const Options& options)
         job.rows = {options.algorithm};
     else
         job.rows = AlgorithmsOfTextLength(normalized.length());
-    if (job.rows.empty())
+    // No file is read for a digest that nothing could match.
+    if (job.rows.empty() || job.expected.empty() || job.expected.find_first_not_of("0123456789abcdef") != std::string::npos)
     {
         Error(VerifyDigestProblem(normalized.ToStdString()));
         return kExitFailure;

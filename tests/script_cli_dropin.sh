@@ -181,6 +181,40 @@ sha256sum --help >/dev/full 2>/dev/null
 [ $? -eq 1 ] || fail "sha256sum --help > /dev/full does not give 1 here: the peer changed"
 [ "$failures" -eq "$before" ] && ok "output that cannot be written gives exit status 1, as sha256sum's does"
 
+# --- --progress on a narrow terminal: one line, cut to its width, files in argument order
+before=$failures
+head -c $((48 * 1024 * 1024)) /dev/urandom >big-a
+head -c $((48 * 1024 * 1024)) /dev/urandom >big-b
+script -qec "stty cols 40; '$cli' --progress -j 2 -a whirlpool big-a big-b" /dev/null >progress.tty 2>&1
+python3 - progress.tty <<'PY' || fail "--progress on 40 columns: $(tr '\r' '\n' <progress.tty | cat -A | head -5)"
+import sys
+text = open(sys.argv[1], "rb").read().decode("utf-8", "replace").replace("\r\n", "\n")
+drawn = [part for line in text.split("\n") for part in line.split("\r") if "MB/s" in part]
+assert drawn, "no progress was drawn"
+for part in drawn:
+    assert len(part.rstrip()) <= 39, "a line wider than the terminal: %r" % part
+    assert not ("big-b" in part and "big-a" in part and part.index("big-b") < part.index("big-a")), "out of order: %r" % part
+PY
+tr '\r' '\n' <progress.tty | grep -q ' big-a$' && tr '\r' '\n' <progress.tty | grep -q ' big-b$' ||
+  fail "--progress lost a result line"
+[ "$failures" -eq "$before" ] && ok "--progress fits a narrow terminal, files in argument order"
+
+# --- --verify names what is wrong with a digest
+before=$failures
+while IFS='|' read -r digest pattern; do
+  "$cli" --verify "$digest" abc >out.txt 2>err.txt
+  status=$?
+  [ "$status" -eq 1 ] || fail "--verify '$digest': exit status $status"
+  grep -qE -- "$pattern" err.txt || fail "--verify '$digest': '$(cat err.txt)' lacks /$pattern/"
+done <<TABLE
+${d:0:10} ${d:10}|the digest has a blank inside it, at character 11
+${d:0:63}g|holds g at character 64, which is not a hexadecimal digit
+a|no algorithm has a digest of 1 digit;
+abcdef|no algorithm has a digest of 6 digits;
+  |the digest is empty
+TABLE
+[ "$failures" -eq "$before" ] && ok "--verify names what is wrong with the digest"
+
 # An unreadable file and an unreadable sum file, as a user who may not read them.
 if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ]; then
   before=$failures
