@@ -70,6 +70,10 @@ std::string Conflict(const Options& options, bool textMode, bool binaryMode)
         return "--string takes no FILE and goes with no other mode";
     if (options.string && (textMode || binaryMode))
         return "--binary and --text are meaningless with --string";
+    if (options.recursive && (checking || options.shred || options.string))
+        return "--recursive is meaningful only when hashing files";
+    if (options.follow && !options.recursive)
+        return "--follow is meaningful only with --recursive";
     if (options.yes && !options.shred)
         return "--yes is meaningful only with --shred";
     if (options.verifyDigest && options.files.size() != 1)
@@ -104,6 +108,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     auto* binary = app.add_flag("-b,--binary", binaryFlag, "mark each name with '*' (files are read as bytes in any mode)");
     auto* text = app.add_flag("-t,--text", textFlag, "mark each name with ' ', the default (no effect on how files are read)");
     app.add_flag("-z,--zero", options.zero, "end each line with NUL, not a line feed, and do not escape names");
+    app.add_flag("-r,--recursive", options.recursive,
+                 "hash every file under each FOLDER named, sorted by name at each level");
+    app.add_flag("--follow", options.follow, "-r: follow symbolic links to files and folders (left out otherwise)");
     app.add_option("-s,--string", string,
                    "print the digest of STRING's UTF-8 bytes, as the window's text hashing does")
         ->type_name("STRING");

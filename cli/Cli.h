@@ -28,6 +28,8 @@ struct Options
     bool binary = false;                        // -b: the binary marker '*' before each name
     bool zero = false;                          // -z: lines end with NUL, names are not escaped
     std::optional<std::string> string;          // -s: hash this text instead of files
+    bool recursive = false;                     // -r: the files under folders
+    bool follow = false;                        // --follow: -r goes through symbolic links
     bool check = false;
     // --quiet, --status and --warn: at most one is set, the last one given.
     bool quiet = false;

@@ -39,6 +39,10 @@ std::vector<std::string> Arguments(int argc, char** argv);
 // as they are on POSIX, the name read as UTF-8 on Windows.
 std::filesystem::path PathFromName(const std::string& name);
 
+// The name a command line shows for a path: its bytes on POSIX, UTF-8 on
+// Windows (PathFromName's reverse).
+std::string NameFromPath(const std::filesystem::path& path);
+
 // Writes text to standard output or error in one call, so that a line never
 // mixes with another program's writing to the same pipe (the system may still
 // cut what it cannot take at once; the rest follows). False with the system's

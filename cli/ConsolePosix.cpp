@@ -67,6 +67,11 @@ std::filesystem::path PathFromName(const std::string& name)
     return std::filesystem::path(name);
 }
 
+std::string NameFromPath(const std::filesystem::path& path)
+{
+    return path.native();
+}
+
 bool Write(StandardStream stream, std::string_view text, std::string& reason)
 {
     const int fd = Descriptor(stream);

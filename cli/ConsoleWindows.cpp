@@ -95,6 +95,11 @@ std::filesystem::path PathFromName(const std::string& name)
     return std::filesystem::path(wide);
 }
 
+std::string NameFromPath(const std::filesystem::path& path)
+{
+    return Utf8(path.c_str());
+}
+
 bool Write(StandardStream stream, std::string_view text, std::string& reason)
 {
     // The C library's own descriptor: it keeps the text mode's line ends.

@@ -1,6 +1,7 @@
 // tallyhash-cli [-a ALGORITHM] [--tag] [-b|-t] [-z] [FILE|-]..., -s STRING and
 // --list.
 #include "cli/Cli.h"
+#include "cli/Folders.h"
 #include "cli/Jobs.h"
 #include "cli/Output.h"
 #include "cli/Tags.h"
@@ -50,12 +51,38 @@ int RunHash(const Options& options)
     if (options.string)
         return HashString(row, *options.string, options.zero ? '\0' : '\n');
 
+    const std::vector<std::string> names = options.files.empty() ? std::vector<std::string>{"-"} : options.files;
     std::vector<HashJob> jobs;
-    for (const std::string& name : options.files.empty() ? std::vector<std::string>{"-"} : options.files)
-        jobs.push_back({name, {&row}, {}});
+    // Folders that could not be read, before the job they come before: they
+    // are named in their place among the lines.
+    std::vector<std::vector<std::string>> problems(1);
+    for (Walked& walked : options.recursive ? ExpandFolders(names, options.follow) : std::vector<Walked>{})
+    {
+        if (!walked.problem.empty())
+        {
+            problems.back().push_back(Quoted(walked.name) + ": " + walked.problem);
+            continue;
+        }
+        jobs.push_back({std::move(walked.name), {&row}, {}});
+        problems.emplace_back();
+    }
+    if (!options.recursive)
+        for (const std::string& name : names)
+        {
+            jobs.push_back({name, {&row}, {}});
+            problems.emplace_back();
+        }
 
     int status = kExitOk;
-    HashAll(jobs, options.jobs, options.progress, [&](std::size_t, const HashJob& job, const JobResult& result) {
+    const auto report = [&](std::size_t before) {
+        for (const std::string& problem : problems[before])
+        {
+            Error(problem);
+            status = kExitFailure;
+        }
+    };
+    HashAll(jobs, options.jobs, options.progress, [&](std::size_t i, const HashJob& job, const JobResult& result) {
+        report(i);
         if (result.digests.status != FileDigestStatus::Done)
         {
             Error(Quoted(job.name) + ": " + result.problem);
@@ -64,6 +91,7 @@ int RunHash(const Options& options)
         }
         Out(HashLine(row, LineDigest(row, result.digests.digests.front()), job.name, options));
     });
+    report(jobs.size());
     return status;
 }
 
