@@ -68,6 +68,8 @@ std::string Conflict(const Options& options, bool textMode, bool binaryMode)
         return "--binary, --text and --zero are meaningful only when hashing";
     if (options.string && (checking || options.shred || !options.files.empty()))
         return "--string takes no FILE and goes with no other mode";
+    if (options.algorithms.size() > 1 && (options.string || options.shred))
+        return "several algorithms go with hashing files, checking and --verify only";
     if (options.string && (textMode || binaryMode))
         return "--binary and --text are meaningless with --string";
     if (options.recursive && (checking || options.shred || options.string))
@@ -102,8 +104,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     bool binaryFlag = false, textFlag = false, quietFlag = false, statusFlag = false, warnFlag = false;
     app.add_option("-a,--algorithm", algorithm,
                    "SHA-256 (default), SHA-1, SHA-512, MD5, RIPEMD-160, RIPEMD-256, TIGER, WHIRLPOOL, CRC32 or "
-                   "ADLER32, in any case; also sha256, rmd160...")
-        ->type_name("NAME");
+                   "ADLER32, in any case; also sha256, rmd160...; several with commas (sha256,md5): each file is "
+                   "read once, one BSD line per algorithm")
+        ->type_name("NAME[,NAME...]");
     app.add_flag("--tag", options.tag, "print BSD lines: TAG (name) = digest");
     auto* binary = app.add_flag("-b,--binary", binaryFlag, "mark each name with '*' (files are read as bytes in any mode)");
     auto* text = app.add_flag("-t,--text", textFlag, "mark each name with ' ', the default (no effect on how files are read)");
@@ -181,10 +184,22 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
         return {};
     if (!algorithm.empty() || app.count("--algorithm"))
     {
-        options.algorithm = FindAlgorithmSpelling(algorithm);
-        if (!options.algorithm)
-            return {ParsedArguments::Action::Usage,
-                    "unknown algorithm " + Quoted(algorithm) + " (--list shows the algorithms)"};
+        std::size_t start = 0;
+        for (;;)
+        {
+            const std::size_t comma = std::min(algorithm.find(',', start), algorithm.size());
+            const std::string spelling = algorithm.substr(start, comma - start);
+            const DigestAlgorithm* row = FindAlgorithmSpelling(spelling);
+            if (!row)
+                return {ParsedArguments::Action::Usage,
+                        "unknown algorithm " + Quoted(spelling) + " (--list shows the algorithms)"};
+            if (std::find(options.algorithms.begin(), options.algorithms.end(), row) == options.algorithms.end())
+                options.algorithms.push_back(row);
+            if (comma == algorithm.size())
+                break;
+            start = comma + 1;
+        }
+        options.algorithm = options.algorithms.size() == 1 ? options.algorithms.front() : nullptr;
     }
     if (app.count("--string"))
         options.string = string;

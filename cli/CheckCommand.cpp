@@ -56,24 +56,23 @@ std::string Plural(unsigned long long count, const char* one, const char* many)
     return "WARNING: " + std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The rows a line's digest may come from: the one -a names, else the one its
+// The rows a line's digest may come from: those -a names, else the one its
 // tag names, else every algorithm with a digest of that length, the most
-// likely first. None: the line is not a checksum line of ours.
-std::vector<const DigestAlgorithm*> RowsFor(const SumLine& line, const DigestAlgorithm* chosen)
+// likely first; of these, those of the digest's length. None: the line is not
+// a checksum line of ours.
+std::vector<const DigestAlgorithm*> RowsFor(const SumLine& line, const std::vector<const DigestAlgorithm*>& chosen)
 {
     const std::size_t length = line.digest.size();
-    const DigestAlgorithm* named = chosen;
+    std::vector<const DigestAlgorithm*> rows = chosen.empty() ? AlgorithmsOfTextLength(length) : chosen;
     if (!line.tag.empty())
     {
         const DigestAlgorithm* tagged = FindAlgorithmSpelling(line.tag);
-        if (!tagged || (chosen && tagged != chosen))
+        if (!tagged || (!chosen.empty() && std::find(chosen.begin(), chosen.end(), tagged) == chosen.end()))
             return {};
-        named = tagged;
+        rows = {tagged};
     }
-    if (named)
-        return 2 * std::size_t(named->digestSize) == length ? std::vector<const DigestAlgorithm*>{named}
-                                                            : std::vector<const DigestAlgorithm*>{};
-    return AlgorithmsOfTextLength(length);
+    std::erase_if(rows, [&](const DigestAlgorithm* row) { return 2 * std::size_t(row->digestSize) != length; });
+    return rows;
 }
 
 int CheckSumFile(const Options& options, const std::string& sumFile)
@@ -110,7 +109,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         SumLine parsed;
         std::vector<const DigestAlgorithm*> rows;
         if (reader.Read(line, parsed) && !(sumFile == "-" && parsed.name == "-"))
-            rows = RowsFor(parsed, options.algorithm);
+            rows = RowsFor(parsed, options.algorithms);
         if (rows.empty())
         {
             ++counts.improper;

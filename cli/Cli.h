@@ -22,7 +22,11 @@ enum ExitStatus
 
 struct Options
 {
-    const DigestAlgorithm* algorithm = nullptr; // -a; none: SHA-256 to hash, else the line or digest tells
+    // -a: one or several (-a sha256,md5); none: SHA-256 to hash, else the line
+    // or the digest tells.
+    std::vector<const DigestAlgorithm*> algorithms;
+    // The one algorithm -a named, nullptr when none or several.
+    const DigestAlgorithm* algorithm = nullptr;
     std::vector<std::string> files;             // names as given: bytes on POSIX, UTF-8 on Windows
     bool tag = false;
     bool binary = false;                        // -b: the binary marker '*' before each name

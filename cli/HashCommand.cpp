@@ -47,7 +47,12 @@ std::string HashLine(const DigestAlgorithm& row, const std::string& digest, cons
 
 int RunHash(const Options& options)
 {
-    const DigestAlgorithm& row = options.algorithm ? *options.algorithm : *FindAlgorithm("SHA-256");
+    const std::vector<const DigestAlgorithm*> rows =
+        options.algorithms.empty() ? std::vector<const DigestAlgorithm*>{FindAlgorithm("SHA-256")} : options.algorithms;
+    const DigestAlgorithm& row = *rows.front();
+    // Several digests of a file: only the tag tells them apart.
+    Options lines = options;
+    lines.tag = options.tag || rows.size() > 1;
     if (options.string)
         return HashString(row, *options.string, options.zero ? '\0' : '\n');
 
@@ -63,13 +68,13 @@ int RunHash(const Options& options)
             problems.back().push_back(Quoted(walked.name) + ": " + walked.problem);
             continue;
         }
-        jobs.push_back({std::move(walked.name), {&row}, {}});
+        jobs.push_back({std::move(walked.name), rows, {}});
         problems.emplace_back();
     }
     if (!options.recursive)
         for (const std::string& name : names)
         {
-            jobs.push_back({name, {&row}, {}});
+            jobs.push_back({name, rows, {}});
             problems.emplace_back();
         }
 
@@ -89,7 +94,11 @@ int RunHash(const Options& options)
             status = kExitFailure;
             return;
         }
-        Out(HashLine(row, LineDigest(row, result.digests.digests.front()), job.name, options));
+        std::string text;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            text += HashLine(*rows[r], LineDigest(*rows[r], result.digests.digests[r]), job.name, lines);
+        // The file's lines together, in one write.
+        Out(text);
     });
     report(jobs.size());
     return status;

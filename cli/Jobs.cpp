@@ -1,6 +1,7 @@
 #include "cli/Jobs.h"
 
 #include "cli/Console.h"
+#include "cli/FanOut.h"
 #include "cli/Output.h"
 #include "cli/Progress.h"
 #include "cli/Tags.h"
@@ -53,7 +54,12 @@ FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::st
 {
     std::filesystem::path path;
     if (!IsStreamName(name, path))
+    {
+        std::error_code error;
+        if (rows.size() > 1 && std::filesystem::file_size(path, error) >= kFanOutFrom && !error)
+            return HashRowsInParallel(rows, path, observer);
         return HashFileRows(rows, path, observer);
+    }
     if (name == "-")
         return HashStreamRows(rows, std::cin, observer);
     std::ifstream in(path, std::ios::in | std::ios::binary);

@@ -41,10 +41,14 @@ int RunVerify(const Options& options)
     const wxString normalized = NormalizedSuppliedDigest(wxString::FromUTF8(supplied.data(), supplied.size()));
 
     HashJob job{name, {}, normalized.ToStdString()};
-    if (options.algorithm)
-        job.rows = {options.algorithm};
-    else
-        job.rows = AlgorithmsOfTextLength(normalized.length());
+    job.rows = AlgorithmsOfTextLength(normalized.length());
+    if (!options.algorithms.empty())
+    {
+        // -a names the candidates, whatever the digest's length.
+        job.rows = options.algorithms;
+        if (options.algorithms.size() > 1)
+            std::erase_if(job.rows, [&](const DigestAlgorithm* row) { return 2 * std::size_t(row->digestSize) != normalized.length(); });
+    }
     // No file is read for a digest that nothing could match.
     if (job.rows.empty() || job.expected.empty() || job.expected.find_first_not_of("0123456789abcdef") != std::string::npos)
     {

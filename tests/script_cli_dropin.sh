@@ -215,6 +215,33 @@ abcdef|no algorithm has a digest of 6 digits;
 TABLE
 [ "$failures" -eq "$before" ] && ok "--verify names what is wrong with the digest"
 
+# --- several algorithms in one read: one BSD line per algorithm per file
+before=$failures
+head -c $((9 * 1024 * 1024 + 3)) /dev/urandom >large
+for args in "abc large" "-" "-r many"; do
+  input=/dev/null
+  [ "$args" = - ] && input=large
+  # shellcheck disable=SC2086
+  "$cli" -a sha256,md5,sha1 $args <"$input" >ours.txt 2>&1 || fail "-a sha256,md5,sha1 $args: exit status $?"
+  : >theirs.txt
+  # shellcheck disable=SC2086
+  names="$args"
+  [ "$args" = "-r many" ] && names="$(printf '%s\n' many/* | LC_ALL=C sort)"
+  for name in $names; do
+    for tool in sha256sum md5sum sha1sum; do "$tool" --tag "$name" <"$input" >>theirs.txt; done
+  done
+  cmp -s ours.txt theirs.txt || fail "-a sha256,md5,sha1 $args: $(diff ours.txt theirs.txt | head -4)"
+done
+"$cli" -a sha256,md5 abc large >multi.sums
+"$cli" -c multi.sums >out.txt || fail "-c of its own several-algorithm lines: $(cat out.txt)"
+[ "$(grep -c ': OK$' out.txt)" -eq 4 ] || fail "-c of several-algorithm lines: $(cat out.txt)"
+"$cli" -c -a md5 multi.sums >out.txt 2>err.txt
+[ "$(grep -c ': OK$' out.txt)" -eq 2 ] || fail "-c -a md5 of several-algorithm lines: $(cat out.txt)"
+"$cli" -c -a sha1,md5 multi.sums >/dev/null 2>&1 || fail "-c -a sha1,md5: the MD5 lines do not check"
+"$cli" -a sha256,nonesuch abc >/dev/null 2>err.txt
+[ $? -eq 1 ] && grep -q 'unknown algorithm nonesuch' err.txt || fail "an unknown algorithm in a list: $(cat err.txt)"
+[ "$failures" -eq "$before" ] && ok "-a with several algorithms: the peers' BSD lines, from one read, and they check back"
+
 # An unreadable file and an unreadable sum file, as a user who may not read them.
 if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ]; then
   before=$failures
