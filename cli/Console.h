@@ -5,6 +5,7 @@
 // file of the command line calls the system itself.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -54,6 +55,16 @@ bool Write(StandardStream stream, std::string_view text, std::string& reason);
 // files"...); empty when it can. Opens regular files only: a FIFO or device is
 // never opened here, as opening it may take data from its writer.
 std::string OpenProblem(const std::filesystem::path& path);
+
+// The device a file is stored on, and whether it reports itself rotational
+// (a disk that seeks: reading two files at once there is many times slower
+// than one after the other). Not rotational where the system does not tell.
+struct Storage
+{
+    std::uint64_t device = 0;
+    bool rotational = false;
+};
+Storage StorageOf(const std::filesystem::path& path);
 
 // How many more files this process may hold open at once, beyond those open
 // now; a large number where the system sets no low limit.

@@ -17,7 +17,9 @@
 #include <unistd.h>
 
 #if defined(__linux__)
+#include <fstream>
 #include <linux/fs.h>
+#include <sys/sysmacros.h>
 #endif
 
 namespace console
@@ -104,6 +106,41 @@ std::string OpenProblem(const std::filesystem::path& path)
         return Reason(errno);
     ::close(fd);
     return {};
+}
+
+namespace
+{
+
+#if defined(__linux__)
+// queue/rotational of the block device, or of the disk a partition is on.
+bool Rotational(dev_t device)
+{
+    const std::string base = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    for (const char* queue : {"/queue/rotational", "/../queue/rotational"})
+    {
+        std::ifstream in(base + queue);
+        char flag = 0;
+        if (in >> flag)
+            return flag == '1';
+    }
+    return false;
+}
+#endif
+
+} // namespace
+
+Storage StorageOf(const std::filesystem::path& path)
+{
+    struct stat state{};
+    if (::stat(path.c_str(), &state) != 0)
+        return {};
+    Storage storage;
+    storage.device = static_cast<std::uint64_t>(state.st_dev);
+#if defined(__linux__)
+    // Device 0:N is no block device (tmpfs, proc, overlay...).
+    storage.rotational = major(state.st_dev) != 0 && Rotational(state.st_dev);
+#endif
+    return storage;
 }
 
 unsigned FreeFileHandles()

@@ -134,6 +134,13 @@ std::string OpenProblem(const std::filesystem::path& path)
     return {};
 }
 
+Storage StorageOf(const std::filesystem::path&)
+{
+    // Not asked of Windows yet: every file counts as on flash, read in
+    // parallel as -j says.
+    return {};
+}
+
 unsigned FreeFileHandles()
 {
     // The C library's limit on open streams, each file read holds one.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -128,6 +129,35 @@ void HashInOrder(const std::vector<HashJob>& jobs, ProgressBoard* board, const D
     }
 }
 
+// Files on a disk that seeks are read one at a time per disk: reading two at
+// once there makes the head jump between them.
+class DiskTurns
+{
+public:
+    // Held while the job's file is read: empty unless it is on such a disk.
+    std::unique_lock<std::mutex> Take(const std::string& name)
+    {
+        if (name == "-")
+            return {};
+        const console::Storage storage = console::StorageOf(console::PathFromName(name));
+        if (!storage.rotational)
+            return {};
+        std::mutex* turn = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto& slot = m_turns[storage.device];
+            if (!slot)
+                slot = std::make_unique<std::mutex>();
+            turn = slot.get();
+        }
+        return std::unique_lock<std::mutex>(*turn);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<std::uint64_t, std::unique_ptr<std::mutex>> m_turns;
+};
+
 } // namespace
 
 unsigned DefaultWorkers()
@@ -137,6 +167,10 @@ unsigned DefaultWorkers()
 
 void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, const Delivery& deliver)
 {
+    // Not given: as many as the cores, one at a time per disk that seeks.
+    const bool byDisk = workers == 0;
+    if (byDisk)
+        workers = DefaultWorkers();
     const unsigned handles = console::FreeFileHandles();
     workers = std::min({workers, DefaultWorkers(), handles > kSpareFileHandles ? handles - kSpareFileHandles : 1u});
     workers = std::max(1u, std::min<unsigned>(workers, static_cast<unsigned>(std::min<std::size_t>(jobs.size(), 1024))));
@@ -153,6 +187,7 @@ void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, 
     // job's place until every earlier one has been delivered. A result is a
     // few digest texts, so waiting ones cost next to nothing.
     std::vector<std::optional<JobResult>> results(jobs.size());
+    DiskTurns turns;
     std::mutex mutex;
     std::condition_variable ready;
     std::atomic<std::size_t> next{0};
@@ -164,10 +199,15 @@ void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, 
         threads.emplace_back([&] {
             for (std::size_t i = next++; i < jobs.size(); i = next++)
             {
+                std::unique_lock<std::mutex> turn;
+                if (byDisk)
+                    turn = turns.Take(jobs[i].name);
                 std::optional<FileProgress> observer;
                 if (board)
                     observer.emplace(*board, i, jobs[i].name);
                 JobResult result = HashOne(jobs[i], observer ? &*observer : nullptr);
+                if (turn)
+                    turn.unlock();
                 if (board)
                     board->Done(i);
                 {

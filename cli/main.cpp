@@ -31,7 +31,6 @@ int RunCommand(Options& options)
 {
     if (options.list)
         return RunList();
-    options.jobs = options.jobs ? options.jobs : DefaultWorkers();
     options.progress = options.progress && console::IsTerminal(console::StandardStream::Error);
     if (options.check)
         return RunCheck(options);
