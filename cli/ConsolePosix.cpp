@@ -18,6 +18,8 @@
 
 #if defined(__linux__)
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <linux/fs.h>
 #include <sys/sysmacros.h>
 #endif
@@ -137,8 +139,16 @@ Storage StorageOf(const std::filesystem::path& path)
     Storage storage;
     storage.device = static_cast<std::uint64_t>(state.st_dev);
 #if defined(__linux__)
-    // Device 0:N is no block device (tmpfs, proc, overlay...).
-    storage.rotational = major(state.st_dev) != 0 && Rotational(state.st_dev);
+    // Device 0:N is no block device (tmpfs, proc, overlay...). Asked once per
+    // device: thousands of small files sit on a few.
+    static std::mutex mutex;
+    static std::map<dev_t, bool> known;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = known.find(state.st_dev);
+    storage.rotational = found != known.end()
+                             ? found->second
+                             : known.emplace(state.st_dev, major(state.st_dev) != 0 && Rotational(state.st_dev))
+                                   .first->second;
 #endif
     return storage;
 }
