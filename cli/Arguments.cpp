@@ -28,15 +28,22 @@ constexpr const char* kFooter = R"help(Modes:
                   the usual *sum tools write them, also "digest name" with one
                   blank or a tab). The algorithm comes from -a, else from the
                   line's tag, else from the digest's length; where a length
-                  fits two algorithms (8, 40, 64 or 128 digits) both are
-                  computed in one read and the one that matched is named:
-                  "name: OK (RIPEMD-160)".
+                  fits two algorithms (8, 40, 64 or 128 digits) the likeliest
+                  is computed first, the other only on a mismatch, and the one
+                  that matched is named: "name: OK (RIPEMD-160)".
   --verify DIGEST FILE
                   compare FILE's digest with DIGEST (white space around it and
                   the case of its letters do not matter).
   --shred FILE... overwrite each FILE with --passes passes (2 to 15, default 3),
                   give it a name of eight digits and remove it. Asks first on a
-                  terminal; elsewhere refuses unless --yes is given.
+                  terminal; elsewhere refuses unless --yes is given. Ctrl-C
+                  ends the pass in hand and names what was left.
+  -r FOLDER...    every regular file under the folders, sorted by name at
+                  each level; links only with --follow. A pipe, FIFO or device
+                  named as a FILE is read to its end.
+
+Without -j, files on a disk that reports itself rotational are read one at a
+time per disk; -j never goes past the cores or the open-file limit.
 
 Of --quiet, --status and --warn the last one given counts. -b and -t change
 nothing but the marker before the name; files are always read as bytes.
@@ -48,7 +55,8 @@ the window shows it.
 
 Exit status: 0 all good; 1 anything else: a digest that did not match, a file
 that could not be read or was not shredded, an improperly formatted line with
---strict, an unknown algorithm, bad usage.)help";
+--strict, an unknown algorithm, bad usage, output that could not be written;
+130 an interrupted --shred.)help";
 
 // The rules between options, in the usual tools' words where they have one.
 std::string Conflict(const Options& options, bool textMode, bool binaryMode)
@@ -131,7 +139,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
                        ->check(CLI::Range(shredding::kMinPasses, shredding::kMaxPasses))
                        ->type_name("N");
     app.add_flag("-y,--yes", options.yes, "shred: do not ask (needed when standard input is not a terminal)");
-    app.add_option("-j,--jobs", options.jobs, "hash N files at a time (default: the number of cores)")
+    app.add_option("-j,--jobs", options.jobs, "hash up to N files at a time, at most the cores (default: the cores, one at a time per disk that seeks)")
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
     app.add_flag("--progress", options.progress,
