@@ -27,9 +27,8 @@ bool Confirmed(const Options& options)
         question += "  " + Quoted(name) + "\n";
     question += "Once shredded (with " + std::to_string(options.passes) + " passes) " +
                 (options.files.size() == 1 ? "it" : "they") + " will not be recoverable. Proceed? [y/N] ";
-    std::fflush(stdout);
-    std::fwrite(question.data(), 1, question.size(), stderr);
-    std::fflush(stderr);
+    std::string ignored;
+    console::Write(console::StandardStream::Error, question, ignored);
     std::string answer;
     if (!std::getline(std::cin, answer))
         return false;
