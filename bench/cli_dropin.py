@@ -12,7 +12,7 @@ ambiguous  -c of a 1 GiB file's untagged line of 40 and 64 digits against the
            same line with -a naming its algorithm (the likeliest candidate is
            tried first; the others are read only on a mismatch).
 jobs       1,000 files of 5 MiB: -j at the number of cores, 64 and 1024, time
-           and peak memory (RSS of the process, from wait4).
+           and peak memory (RSS, from /usr/bin/time).
 
 Commands run in alternating order round after round, so that a change in the
 machine's load hits all of them alike; medians are printed, with the load
@@ -44,14 +44,16 @@ def make_file(path, size, seed=None):
 
 
 def run(command):
-    """Wall seconds and peak RSS in MiB of one run."""
+    """Wall seconds and peak RSS in MiB of one run. The peak comes from
+    /usr/bin/time, whose child starts small: a child forked from this Python
+    would count Python's own pages before its exec."""
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
+    done = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
     seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit(f"failed: {' '.join(command[:6])}...")
-    return seconds, usage.ru_maxrss / 1024
+    if done.returncode != 0:
+        raise SystemExit(f"failed: {' '.join(command[:6])}...: {done.stderr[-300:]}")
+    return seconds, int(done.stderr.strip().splitlines()[-1]) / 1024
 
 
 def alternate(commands, rounds):

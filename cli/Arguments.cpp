@@ -42,8 +42,8 @@ constexpr const char* kFooter = R"help(Modes:
                   each level; links only with --follow. A pipe, FIFO or device
                   named as a FILE is read to its end.
 
-Without -j, files on a disk that reports itself rotational are read one at a
-time per disk; -j never goes past the cores or the open-file limit.
+Without -j, files from 4 MiB on a disk that reports itself rotational are read
+one at a time per disk; -j never goes past the cores or the open-file limit.
 
 Of --quiet, --status and --warn the last one given counts. -b and -t change
 nothing but the marker before the name; files are always read as bytes.

@@ -63,6 +63,7 @@ struct Storage
 {
     std::uint64_t device = 0;
     bool rotational = false;
+    std::uint64_t size = 0; // the file's
 };
 Storage StorageOf(const std::filesystem::path& path);
 

@@ -138,6 +138,7 @@ Storage StorageOf(const std::filesystem::path& path)
         return {};
     Storage storage;
     storage.device = static_cast<std::uint64_t>(state.st_dev);
+    storage.size = static_cast<std::uint64_t>(state.st_size);
 #if defined(__linux__)
     // Device 0:N is no block device (tmpfs, proc, overlay...). Asked once per
     // device: thousands of small files sit on a few.

@@ -32,6 +32,10 @@ namespace
 // a stream, what the libraries hold.
 constexpr unsigned kSpareFileHandles = 4;
 
+// From this size on a file takes several reads, and a disk that seeks reads
+// it alone.
+constexpr std::uint64_t kOneReadAtATimeFrom = std::uint64_t(4) << 20;
+
 // A pipe, a FIFO or a device has no size to check the read against: it is
 // read to its end, as the usual tools read it.
 bool IsStream(std::filesystem::file_type type)
@@ -130,17 +134,19 @@ void HashInOrder(const std::vector<HashJob>& jobs, ProgressBoard* board, const D
 }
 
 // Files on a disk that seeks are read one at a time per disk: reading two at
-// once there makes the head jump between them.
+// once there makes the head jump between them. A file of a few reads costs
+// its seek however it is read, and small files go on in parallel.
 class DiskTurns
 {
 public:
-    // Held while the job's file is read: empty unless it is on such a disk.
+    // Held while the job's file is read: empty unless it is a large file on
+    // such a disk.
     std::unique_lock<std::mutex> Take(const std::string& name)
     {
         if (name == "-")
             return {};
         const console::Storage storage = console::StorageOf(console::PathFromName(name));
-        if (!storage.rotational)
+        if (!storage.rotational || storage.size < kOneReadAtATimeFrom)
             return {};
         std::mutex* turn = nullptr;
         {
