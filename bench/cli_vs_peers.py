@@ -10,7 +10,7 @@
    and of the fastest peer, and their ratio.
 2. Eight files of 128 MiB: tallyhash-cli -j 2 against each peer given the same
    eight files (none of them hashes files in parallel).
-3. Start-up: the median of `tallyhash-cli --text abc` over many runs.
+3. Start-up: the median of `tallyhash-cli --string abc` over many runs.
 
 Prints the machine's load before and after: the figures mean little without it.
 """
@@ -140,8 +140,8 @@ def main():
                               for label, _ in peers)
             print(f"{algorithm:<11} {ours:>18.0f}  {cells}", flush=True)
 
-    runs = [timed([cli, "--text", "abc"]) for _ in range(60)]
-    print(f"\nstart-up, tallyhash-cli --text abc: median {statistics.median(runs) * 1000:.1f} ms,"
+    runs = [timed([cli, "--string", "abc"]) for _ in range(60)]
+    print(f"\nstart-up, tallyhash-cli --string abc: median {statistics.median(runs) * 1000:.1f} ms,"
           f" min {min(runs) * 1000:.1f} ms over {len(runs)} runs")
     print(f"load after: {uptime()}")
 

@@ -2,10 +2,10 @@
 #include "cli/Cli.h"
 #include "cli/Console.h"
 #include "cli/Jobs.h"
+#include "cli/Output.h"
 #include "cli/SumLine.h"
 #include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
-#include "digest/Console.h"
 #include "digest/SuppliedDigest.h"
 
 #include <algorithm>
@@ -27,21 +27,27 @@ struct Counts
     unsigned long long improper = 0, mismatched = 0, unreadable = 0, verified = 0, proper = 0;
 };
 
-bool ReadAll(const std::string& name, std::string& content)
+// The sum file's content; false with the reason when it cannot be read.
+bool ReadAll(const std::string& name, std::string& content, std::string& problem)
 {
     if (name == "-")
     {
         content.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        problem = "read error";
         return !std::cin.bad();
     }
-    std::error_code error;
     const std::filesystem::path path = console::PathFromName(name);
-    if (std::filesystem::is_directory(path, error))
+    problem = console::OpenProblem(path);
+    if (!problem.empty())
         return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
+    {
+        problem = FileProblem(name, FileDigestStatus::OpenFailed);
         return false;
+    }
     content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    problem = "read error";
     return !in.bad();
 }
 
@@ -50,33 +56,32 @@ std::string Plural(unsigned long long count, const char* one, const char* many)
     return "WARNING: " + std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The rows a line's digest may come from: the one -a names, else the one its
-// tag names, else every algorithm with a digest of that length. None: the
-// line is not a checksum line of ours.
-std::vector<const DigestAlgorithm*> RowsFor(const SumLine& line, const DigestAlgorithm* chosen)
+// The rows a line's digest may come from: those -a names, else the one its
+// tag names, else every algorithm with a digest of that length, the most
+// likely first; of these, those of the digest's length. None: the line is not
+// a checksum line of ours.
+std::vector<const DigestAlgorithm*> RowsFor(const SumLine& line, const std::vector<const DigestAlgorithm*>& chosen)
 {
     const std::size_t length = line.digest.size();
-    const DigestAlgorithm* named = chosen;
+    std::vector<const DigestAlgorithm*> rows = chosen.empty() ? AlgorithmsOfTextLength(length) : chosen;
     if (!line.tag.empty())
     {
         const DigestAlgorithm* tagged = FindAlgorithmSpelling(line.tag);
-        if (!tagged || (chosen && tagged != chosen))
+        if (!tagged || (!chosen.empty() && std::find(chosen.begin(), chosen.end(), tagged) == chosen.end()))
             return {};
-        named = tagged;
+        rows = {tagged};
     }
-    if (named)
-        return 2 * std::size_t(named->digestSize) == length ? std::vector<const DigestAlgorithm*>{named}
-                                                            : std::vector<const DigestAlgorithm*>{};
-    return AlgorithmsOfTextLength(length);
+    std::erase_if(rows, [&](const DigestAlgorithm* row) { return 2 * std::size_t(row->digestSize) != length; });
+    return rows;
 }
 
 int CheckSumFile(const Options& options, const std::string& sumFile)
 {
-    std::string content;
-    if (!ReadAll(sumFile, content))
+    std::string content, problem;
+    if (!ReadAll(sumFile, content, problem))
     {
-        Error(Quoted(sumFile) + ": " + FileProblem(sumFile, FileDigestStatus::OpenFailed));
-        return kExitError;
+        Error(MessageName(sumFile) + ": " + problem);
+        return kExitFailure;
     }
     // A byte-order mark that some editors put before the first line.
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -84,7 +89,13 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
 
     Counts counts;
     std::vector<HashJob> jobs;
-    std::vector<std::string> digests;
+    // The warnings about improperly formatted lines before each job, and after
+    // the last one: they come out where their line is.
+    std::vector<std::vector<std::string>> warnings(1);
+    const std::string improper = options.algorithm
+                                     ? ": improperly formatted " + TagOf(*options.algorithm) + " checksum line"
+                                     : ": improperly formatted checksum line";
+    SumLineReader reader;
     std::istringstream lines(content);
     std::string line;
     unsigned long long lineNumber = 0;
@@ -97,31 +108,36 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
             continue;
         SumLine parsed;
         std::vector<const DigestAlgorithm*> rows;
-        if (ParseSumLine(line, parsed) && !(sumFile == "-" && parsed.name == "-"))
-            rows = RowsFor(parsed, options.algorithm);
+        if (reader.Read(line, parsed) && !(sumFile == "-" && parsed.name == "-"))
+            rows = RowsFor(parsed, options.algorithms);
         if (rows.empty())
         {
             ++counts.improper;
             if (options.warn)
-                Error(Quoted(sumFile) + ": " + std::to_string(lineNumber) + ": improperly formatted checksum line");
+                warnings.back().push_back(MessageName(sumFile) + ": " + std::to_string(lineNumber) + improper);
             continue;
         }
         ++counts.proper;
-        jobs.push_back({parsed.name, std::move(rows)});
-        digests.push_back(std::move(parsed.digest));
+        jobs.push_back({parsed.name, std::move(rows), NormalizedSuppliedDigest(wxString(parsed.digest)).ToStdString()});
+        warnings.emplace_back();
     }
 
-    HashAll(jobs, options.jobs, options.progress, [&](std::size_t i, const HashJob& job, const FileDigests& result) {
+    const auto warn = [&](std::size_t before) {
+        for (const std::string& warning : warnings[before])
+            Error(warning);
+    };
+    HashAll(jobs, options.jobs, options.progress, [&](std::size_t i, const HashJob& job, const JobResult& result) {
+        warn(i);
         bool escaped = false;
         const std::string shown = CheckedName(job.name, escaped);
         const std::string lead = escaped ? "\\" : "";
-        if (result.status != FileDigestStatus::Done)
+        if (result.digests.status != FileDigestStatus::Done)
         {
             std::error_code ignored;
-            if (options.ignoreMissing && result.status == FileDigestStatus::OpenFailed && job.name != "-" &&
+            if (options.ignoreMissing && result.digests.status == FileDigestStatus::OpenFailed && job.name != "-" &&
                 !std::filesystem::exists(std::filesystem::symlink_status(console::PathFromName(job.name), ignored)))
                 return;
-            Error(Quoted(job.name) + ": " + FileProblem(job.name, result.status));
+            Error(Quoted(job.name) + ": " + result.problem);
             ++counts.unreadable;
             if (!options.status)
                 Out(lead + shown + ": FAILED open or read\n");
@@ -129,7 +145,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         }
         std::size_t matched = job.rows.size();
         for (std::size_t r = 0; r < job.rows.size() && matched == job.rows.size(); ++r)
-            if (SuppliedDigestMatches(wxString(LineDigest(*job.rows[r], result.digests[r])), digests[i]))
+            if (SuppliedDigestMatches(wxString(LineDigest(*job.rows[r], result.digests.digests[r])), job.expected))
                 matched = r;
         if (matched == job.rows.size())
         {
@@ -145,11 +161,12 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         const std::string which = job.rows.size() > 1 ? std::string(" (") + job.rows[matched]->name + ")" : "";
         Out(lead + shown + ": OK" + which + "\n");
     });
+    warn(jobs.size());
 
     if (counts.proper == 0)
     {
-        Error(Quoted(sumFile) + ": no properly formatted checksum lines found");
-        return kExitMismatch;
+        Error(MessageName(sumFile) + ": no properly formatted checksum lines found");
+        return kExitFailure;
     }
     if (!options.status)
     {
@@ -160,13 +177,11 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         if (counts.mismatched)
             Error(Plural(counts.mismatched, "computed checksum did NOT match", "computed checksums did NOT match"));
         if (options.ignoreMissing && counts.verified == 0 && counts.mismatched == 0 && counts.unreadable == 0)
-            Error(Quoted(sumFile) + ": no file was verified");
+            Error(MessageName(sumFile) + ": no file was verified");
     }
-    if (counts.unreadable)
-        return kExitError;
-    if (counts.mismatched || (options.strict && counts.improper) ||
+    if (counts.unreadable || counts.mismatched || (options.strict && counts.improper) ||
         (options.ignoreMissing && counts.verified == 0))
-        return kExitMismatch;
+        return kExitFailure;
     return kExitOk;
 }
 

@@ -1,4 +1,5 @@
-// The command line's options and its four commands, one file each.
+// The command line's options, the rules that read them from the arguments, and
+// its four commands, one file each.
 #pragma once
 
 #include "digest/Algorithms.h"
@@ -10,38 +11,66 @@
 namespace cli
 {
 
-// 0 all good, 1 a mismatch (or a file not shredded), 2 an error: what scripts
-// test, as with the usual *sum tools.
+// As the usual *sum tools: 0 all good, 1 anything else (a mismatch, a file
+// that could not be read or shredded, an improperly formatted line under
+// --strict, bad usage).
 enum ExitStatus
 {
     kExitOk = 0,
-    kExitMismatch = 1,
-    kExitError = 2
+    kExitFailure = 1
 };
 
 struct Options
 {
-    const DigestAlgorithm* algorithm = nullptr; // -a; none: SHA-256 to hash, else the line or digest tells
+    // -a: one or several (-a sha256,md5); none: SHA-256 to hash, else the line
+    // or the digest tells.
+    std::vector<const DigestAlgorithm*> algorithms;
+    // The one algorithm -a named, nullptr when none or several.
+    const DigestAlgorithm* algorithm = nullptr;
     std::vector<std::string> files;             // names as given: bytes on POSIX, UTF-8 on Windows
     bool tag = false;
-    std::optional<std::string> text;
+    bool binary = false;                        // -b: the binary marker '*' before each name
+    bool zero = false;                          // -z: lines end with NUL, names are not escaped
+    std::optional<std::string> string;          // -s: hash this text instead of files
+    bool recursive = false;                     // -r: the files under folders
+    bool follow = false;                        // --follow: -r goes through symbolic links
     bool check = false;
+    // --quiet, --status and --warn: at most one is set, the last one given.
     bool quiet = false;
     bool status = false;
-    bool strict = false;
     bool warn = false;
+    bool strict = false;
     bool ignoreMissing = false;
     std::optional<std::string> verifyDigest;
     bool shred = false;
     int passes = 3;
     bool yes = false;
-    unsigned jobs = 1;
+    unsigned jobs = 0; // 0: not given
     bool progress = false;
+    bool list = false;
 };
+
+// What the arguments ask for: a command to run with the options, or a text to
+// print (help, version) and leave with 0, or a usage error to report with 1.
+struct ParsedArguments
+{
+    enum class Action
+    {
+        Run,
+        Print,
+        Usage
+    };
+    Action action = Action::Run;
+    std::string text; // Print: the text; Usage: the message
+};
+
+// Reads the arguments after the program's name.
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Options& options);
 
 int RunHash(const Options& options);
 int RunCheck(const Options& options);
 int RunVerify(const Options& options);
 int RunShred(const Options& options);
+int RunList();
 
 } // namespace cli

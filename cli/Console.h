@@ -1,43 +1,89 @@
-// What the command line writes: result lines on standard output, messages on
-// standard error, names escaped and quoted as the usual *sum tools do.
+// What the command line needs of the system: whether a standard stream is a
+// terminal and how wide, standard input as bytes, its arguments, the files
+// they name and why one cannot be read, and output in whole writes. Written
+// once per system (ConsolePosix.cpp, ConsoleWindows.cpp), so that no other
+// file of the command line calls the system itself.
 #pragma once
 
-#include "digest/FileDigest.h"
-
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace cli
+namespace console
 {
 
-constexpr const char* kProgram = "tallyhash-cli";
+enum class StandardStream
+{
+    Input,
+    Output,
+    Error
+};
 
-// Writes to standard output as it is.
-void Out(std::string_view text);
-// Flushes standard output; false when it could not be written (a full disk,
-// a closed pipe).
-bool FlushOut();
-// "tallyhash-cli: " + message + a line end on standard error, after what
-// standard output holds so far.
-void Error(std::string_view message);
+// Whether the stream is a terminal (a console on Windows), not a file or a pipe.
+bool IsTerminal(StandardStream stream);
 
-// A name on a result line: a name holding a line feed, a carriage return or a
-// backslash is written with those escaped (\n, \r, \\) and escaped is set, so
-// that the line starts with a backslash. Other names are unchanged.
-std::string EscapedName(std::string_view name, bool& escaped);
-// As a check line writes it: escaped only when it holds a line feed.
-std::string CheckedName(std::string_view name, bool& escaped);
+// The columns of the terminal standard error is, 0 when unknown.
+unsigned TerminalColumns();
 
-// A name in a message: as it is when plain, else in single quotes, with
-// control characters and bytes that are not UTF-8 as $'\n' and $'\377'.
-std::string Quoted(std::string_view name);
+// Makes standard input read bytes as they are (Windows would turn CR LF into
+// LF and end at Ctrl-Z) and lets the console show UTF-8 output.
+void Prepare();
 
-// The name as the engine's wxString paths take it (the bytes as the toolkit
-// decodes file names on POSIX, the wide name on Windows).
-wxString WxName(const std::string& name);
+// The program's arguments after its name: as UTF-8 on Windows (read from the
+// wide command line, since the narrow argv loses what the code page lacks),
+// elsewhere the bytes exactly as given.
+std::vector<std::string> Arguments(int argc, char** argv);
 
-// Why a file could not be hashed, for a message: "No such file or directory",
-// "Is a directory", "Permission denied" or "read error".
-std::string FileProblem(const std::string& name, FileDigestStatus status);
+// The file a name from the command line or a sum file stands for: the bytes
+// as they are on POSIX, the name read as UTF-8 on Windows.
+std::filesystem::path PathFromName(const std::string& name);
 
-} // namespace cli
+// The name a command line shows for a path: its bytes on POSIX, UTF-8 on
+// Windows (PathFromName's reverse).
+std::string NameFromPath(const std::filesystem::path& path);
+
+// Writes text to standard output or error in one call, so that a line never
+// mixes with another program's writing to the same pipe (the system may still
+// cut what it cannot take at once; the rest follows). False with the system's
+// reason when it could not be written.
+bool Write(StandardStream stream, std::string_view text, std::string& reason);
+
+// Why the file cannot be opened for reading, in the system's words ("No such
+// file or directory", "File name too long", "Is a directory", "Too many open
+// files"...); empty when it can. Opens regular files only: a FIFO or device is
+// never opened here, as opening it may take data from its writer.
+std::string OpenProblem(const std::filesystem::path& path);
+
+// The device a file is stored on, and whether it reports itself rotational
+// (a disk that seeks: reading two files at once there is many times slower
+// than one after the other). Not rotational where the system does not tell.
+struct Storage
+{
+    std::uint64_t device = 0;
+    bool rotational = false;
+    std::uint64_t size = 0; // the file's
+};
+Storage StorageOf(const std::filesystem::path& path);
+
+// How many more files this process may hold open at once, beyond those open
+// now; a large number where the system sets no low limit.
+unsigned FreeFileHandles();
+
+// Why a file the shredder refused cannot be shredded, in words that name the
+// cause: missing, a folder, a FIFO or device, a link to nothing, immutable,
+// append-only, on a read-only file system, no write permission. Empty when
+// none of these holds.
+std::string ShredRefusal(const std::filesystem::path& path);
+// Whether the folder's file system is mounted read-only.
+bool OnReadOnlyFileSystem(const std::filesystem::path& path);
+
+// From now on an interrupt (Ctrl-C) or a request to terminate does not end
+// the program but sets Interrupted, so that the work in hand can end cleanly.
+void CatchInterrupts();
+bool Interrupted();
+// The exit status of a program an interrupt ended.
+constexpr int kInterruptedExit = 130;
+
+} // namespace console

@@ -1,9 +1,13 @@
-// tallyhash-cli [-a ALGORITHM] [--tag] [FILE|-]... and --text STRING.
+// tallyhash-cli [-a ALGORITHM] [--tag] [-b|-t] [-z] [FILE|-]..., -s STRING and
+// --list.
 #include "cli/Cli.h"
-#include "cli/Console.h"
+#include "cli/Folders.h"
 #include "cli/Jobs.h"
+#include "cli/Output.h"
 #include "cli/Tags.h"
 #include "digest/Hasher.h"
+
+#include <cstdio>
 
 namespace cli
 {
@@ -11,51 +15,106 @@ namespace cli
 namespace
 {
 
-int HashText(const DigestAlgorithm& row, const std::string& text)
+int HashString(const DigestAlgorithm& row, const std::string& text, char end)
 {
     // The window's text path: UTF-8 up to the first NUL (an argument has none).
     const wxString wide = wxString::FromUTF8(text.data(), text.size());
     if (wide.empty() && !text.empty())
     {
-        Error("--text: the text is not UTF-8");
-        return kExitError;
+        Error("--string: the text is not UTF-8");
+        return kExitFailure;
     }
     Hasher hasher;
-    Out(LineDigest(row, (hasher.*row.method)(wide, false)) + "\n");
+    Out(LineDigest(row, (hasher.*row.method)(wide, false)) + end);
     return kExitOk;
+}
+
+std::string HashLine(const DigestAlgorithm& row, const std::string& digest, const std::string& name,
+                     const Options& options)
+{
+    bool escaped = false;
+    const std::string shown = options.zero ? name : EscapedName(name, escaped);
+    std::string line = escaped ? "\\" : "";
+    if (options.tag)
+        line += TagOf(row) + " (" + shown + ") = " + digest;
+    else
+        line += digest + (options.binary ? " *" : "  ") + shown;
+    line += options.zero ? '\0' : '\n';
+    return line;
 }
 
 } // namespace
 
 int RunHash(const Options& options)
 {
-    const DigestAlgorithm& row = options.algorithm ? *options.algorithm : *FindAlgorithm("SHA-256");
-    if (options.text)
-        return HashText(row, *options.text);
+    const std::vector<const DigestAlgorithm*> rows =
+        options.algorithms.empty() ? std::vector<const DigestAlgorithm*>{FindAlgorithm("SHA-256")} : options.algorithms;
+    const DigestAlgorithm& row = *rows.front();
+    // Several digests of a file: only the tag tells them apart.
+    Options lines = options;
+    lines.tag = options.tag || rows.size() > 1;
+    if (options.string)
+        return HashString(row, *options.string, options.zero ? '\0' : '\n');
 
+    const std::vector<std::string> names = options.files.empty() ? std::vector<std::string>{"-"} : options.files;
     std::vector<HashJob> jobs;
-    for (const std::string& name : options.files.empty() ? std::vector<std::string>{"-"} : options.files)
-        jobs.push_back({name, {&row}});
+    // Folders that could not be read, before the job they come before: they
+    // are named in their place among the lines.
+    std::vector<std::vector<std::string>> problems(1);
+    for (Walked& walked : options.recursive ? ExpandFolders(names, options.follow) : std::vector<Walked>{})
+    {
+        if (!walked.problem.empty())
+        {
+            problems.back().push_back(Quoted(walked.name) + ": " + walked.problem);
+            continue;
+        }
+        jobs.push_back({std::move(walked.name), rows, {}});
+        problems.emplace_back();
+    }
+    if (!options.recursive)
+        for (const std::string& name : names)
+        {
+            jobs.push_back({name, rows, {}});
+            problems.emplace_back();
+        }
 
     int status = kExitOk;
-    HashAll(jobs, options.jobs, options.progress, [&](std::size_t, const HashJob& job, const FileDigests& result) {
-        if (result.status != FileDigestStatus::Done)
+    const auto report = [&](std::size_t before) {
+        for (const std::string& problem : problems[before])
         {
-            Error(Quoted(job.name) + ": " + FileProblem(job.name, result.status));
-            status = kExitError;
+            Error(problem);
+            status = kExitFailure;
+        }
+    };
+    HashAll(jobs, options.jobs, options.progress, [&](std::size_t i, const HashJob& job, const JobResult& result) {
+        report(i);
+        if (result.digests.status != FileDigestStatus::Done)
+        {
+            Error(Quoted(job.name) + ": " + result.problem);
+            status = kExitFailure;
             return;
         }
-        bool escaped = false;
-        const std::string name = EscapedName(job.name, escaped);
-        const std::string digest = LineDigest(row, result.digests.front());
-        std::string line = escaped ? "\\" : "";
-        if (options.tag)
-            line += TagOf(row) + " (" + name + ") = " + digest + "\n";
-        else
-            line += digest + "  " + name + "\n";
-        Out(line);
+        std::string text;
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            text += HashLine(*rows[r], LineDigest(*rows[r], result.digests.digests[r]), job.name, lines);
+        // The file's lines together, in one write.
+        Out(text);
     });
+    report(jobs.size());
     return status;
+}
+
+int RunList()
+{
+    Out("Algorithm    Bits  Digits  Tag\n");
+    for (const DigestAlgorithm& row : DigestCatalogue())
+    {
+        char line[80];
+        std::snprintf(line, sizeof line, "%-11s %5u %7u  %s\n", row.name, 8 * row.digestSize, 2 * row.digestSize,
+                      TagOf(row).c_str());
+        Out(line);
+    }
+    return kExitOk;
 }
 
 } // namespace cli

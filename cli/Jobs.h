@@ -16,17 +16,34 @@ struct HashJob
 {
     std::string name; // "-": standard input
     std::vector<const DigestAlgorithm*> rows;
+    // A digest to check against (as a sum file writes it), when the rows are
+    // the candidates its length allows, most likely first: the first is
+    // computed alone, and only when it does not match are the others, in a
+    // second read. A stream, which cannot be read twice, goes through all of
+    // them at once.
+    std::string expected;
 };
 
-using Delivery = std::function<void(std::size_t index, const HashJob& job, const FileDigests& result)>;
+struct JobResult
+{
+    FileDigests digests; // one digest per row; empty for a row not computed
+    std::string problem; // why the file could not be hashed, found when it failed
+};
 
-// Hashes every job, at most workers at a time, each job through all its rows
-// in one read, and calls deliver for each on the calling thread in job order.
-// Each worker holds one read chunk, whatever the number of jobs. With progress
-// a line on standard error (a terminal) tells how far each file has come.
+using Delivery = std::function<void(std::size_t index, const HashJob& job, const JobResult& result)>;
+
+// Hashes every job, at most workers at a time (fewer where the files that may
+// be open at once or the cores are fewer; 0: as many as the cores, and files
+// from 4 MiB on a disk that reports itself rotational one at a time per disk), each job through all its rows in
+// one read, and calls deliver for each on the calling thread in job order. A
+// FIFO, a device or a name standing for a pipe is read to its end. With
+// progress a line on standard error (a terminal) tells how far the files
+// being read have come.
 void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, const Delivery& deliver);
 
-// The number of files hashed at a time when -j is not given.
+// The number of files hashed at a time when -j is not given, and the most at
+// any -j: each one read holds its buffers, and more than the cores only
+// share them.
 unsigned DefaultWorkers();
 
 } // namespace cli

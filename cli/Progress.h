@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace cli
 {
@@ -16,39 +16,41 @@ namespace cli
 class ProgressBoard
 {
 public:
-    // slots: the most files in progress at once.
-    explicit ProgressBoard(std::size_t slots);
+    // columns: the terminal's width (0: unknown). The line stays narrower, so
+    // that it never wraps onto a new line.
+    explicit ProgressBoard(unsigned columns);
 
-    void Update(std::size_t slot, const std::string& name, std::uint64_t done, std::uint64_t total,
+    // key: the file's place in the argument order, in which files are shown.
+    void Update(std::size_t key, const std::string& name, std::uint64_t done, std::uint64_t total,
                 std::chrono::steady_clock::duration elapsed);
-    void Done(std::size_t slot);
+    void Done(std::size_t key);
     // Wipes the line, so that result lines on the same terminal start clean.
     void Clear();
 
+    // The line for these entries, cut to width characters (UTF-8 sequences
+    // whole). Public for its tests.
+    static std::string Line(const std::map<std::size_t, std::string>& entries, std::size_t width);
+
 private:
-    struct Slot
-    {
-        bool active = false;
-        std::string text;
-    };
     void Draw();
 
     std::mutex m_mutex;
-    std::vector<Slot> m_slots;
+    std::size_t m_width;
+    std::map<std::size_t, std::string> m_entries;
     std::size_t m_drawn = 0; // characters on the line now
     std::chrono::steady_clock::time_point m_lastDraw{};
 };
 
-// The engine's observer for one file, reporting to one slot of the board.
+// The engine's observer for one file, reporting under one key of the board.
 class FileProgress : public ProgressObserver
 {
 public:
-    FileProgress(ProgressBoard& board, std::size_t slot, std::string name);
+    FileProgress(ProgressBoard& board, std::size_t key, std::string name);
     void OnProgress(std::uint64_t done, std::uint64_t total) override;
 
 private:
     ProgressBoard& m_board;
-    std::size_t m_slot;
+    std::size_t m_key;
     std::string m_name;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };

@@ -2,12 +2,13 @@
 // (the engine's Shredder: its checks before any pass, its passes, its rename
 // that never replaces and its removal), reported on the console.
 #include "cli/Cli.h"
-#include "cli/Console.h"
+#include "cli/Output.h"
 #include "cli/Progress.h"
-#include "digest/Console.h"
+#include "cli/Console.h"
 #include "digest/Shredder.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -26,13 +27,29 @@ bool Confirmed(const Options& options)
         question += "  " + Quoted(name) + "\n";
     question += "Once shredded (with " + std::to_string(options.passes) + " passes) " +
                 (options.files.size() == 1 ? "it" : "they") + " will not be recoverable. Proceed? [y/N] ";
-    std::fflush(stdout);
-    std::fwrite(question.data(), 1, question.size(), stderr);
-    std::fflush(stderr);
+    std::string ignored;
+    console::Write(console::StandardStream::Error, question, ignored);
     std::string answer;
     if (!std::getline(std::cin, answer))
         return false;
     return !answer.empty() && (answer.front() == 'y' || answer.front() == 'Y');
+}
+
+// Why the shredder refused the file itself, or its folder.
+std::string Refusal(const std::string& name, const Shredder::Result& result)
+{
+    const std::filesystem::path path = console::PathFromName(name);
+    if (result.refusal == Shredder::Refusal::FolderRefuses)
+    {
+        const std::string folder = result.refusingFolder.utf8_string();
+        if (console::OnReadOnlyFileSystem(console::PathFromName(folder)))
+            return "it is on a read-only file system; nothing was written";
+        return "the folder " + Quoted(folder) + " does not allow the file to be renamed and removed; nothing was written";
+    }
+    std::string cause = console::ShredRefusal(path);
+    if (cause.empty())
+        cause = "it cannot be opened for writing in place";
+    return cause + "; nothing was written";
 }
 
 // Says what happened to one file; true when it was shredded.
@@ -42,10 +59,7 @@ bool Report(const std::string& name, const Shredder::Result& result)
     switch (result.outcome)
     {
     case Shredder::Outcome::Shredded:
-    {
-        bool escaped = false;
-        const std::string line = EscapedName(name, escaped);
-        Out((escaped ? "\\" : "") + line + ": shredded\n");
+        Out(shown + ": shredded\n");
         if (result.viaLink)
             Error(shown + ": a link; the file it pointed to was shredded (" +
                   Quoted(result.target.utf8_string()) + ")" +
@@ -56,14 +70,8 @@ bool Report(const std::string& name, const Shredder::Result& result)
         if (result.removalMayNotBeOnDisk)
             Error(shown + ": the removal may not be on the disk yet: the folder could not be synced");
         return true;
-    }
     case Shredder::Outcome::Refused:
-        if (result.refusal == Shredder::Refusal::FolderRefuses)
-            Error(shown + ": not shredded: the folder " + Quoted(result.refusingFolder.utf8_string()) +
-                  " does not allow the file to be renamed and removed; nothing was written");
-        else
-            Error(shown + ": not shredded: no write access (missing, not a regular file, or not writable in place); "
-                          "nothing was written");
+        Error(shown + ": not shredded: " + Refusal(name, result));
         return false;
     case Shredder::Outcome::InUse:
         Error(shown + ": not shredded: another program has the file open; it keeps its name");
@@ -76,8 +84,7 @@ bool Report(const std::string& name, const Shredder::Result& result)
               Quoted(result.leftover.utf8_string()));
         return false;
     case Shredder::Outcome::Stopped:
-        Error(shown + ": not shredded: stopped during a pass; it keeps its name and may already be partly "
-                      "overwritten");
+        Error(shown + ": not shredded: interrupted during a pass; it keeps its name and is partly overwritten");
         return false;
     case Shredder::Outcome::PassFailed:
     case Shredder::Outcome::Pending:
@@ -86,6 +93,23 @@ bool Report(const std::string& name, const Shredder::Result& result)
     Error(shown + ": not shredded: a pass failed; it keeps its name and may already be partly overwritten");
     return false;
 }
+
+// A pass's observer: its progress on the board when there is one, and a stop
+// once an interrupt came.
+class PassObserver : public ProgressObserver
+{
+public:
+    explicit PassObserver(FileProgress* progress) : m_progress(progress) {}
+    void OnProgress(std::uint64_t done, std::uint64_t total) override
+    {
+        if (m_progress)
+            m_progress->OnProgress(done, total);
+    }
+    bool StopRequested() override { return console::Interrupted(); }
+
+private:
+    FileProgress* m_progress;
+};
 
 } // namespace
 
@@ -97,42 +121,53 @@ int RunShred(const Options& options)
         {
             Error("--shred: refusing to shred without confirmation: standard input is not a terminal "
                   "(give --yes to shred without asking)");
-            return kExitError;
+            return kExitFailure;
         }
         if (!Confirmed(options))
         {
             Error("nothing shredded");
-            return kExitMismatch;
+            return kExitFailure;
         }
     }
 
     std::optional<ProgressBoard> board;
     if (options.progress)
-        board.emplace(1);
+        board.emplace(console::TerminalColumns());
+    // Ctrl-C ends the pass in hand rather than the program, so that what was
+    // left partly overwritten, and what was not touched, can be told.
+    console::CatchInterrupts();
     int status = kExitOk;
-    for (const std::string& name : options.files)
+    for (std::size_t i = 0; i < options.files.size(); ++i)
     {
+        const std::string& name = options.files[i];
+        if (console::Interrupted())
+        {
+            for (; i < options.files.size(); ++i)
+                Error(Quoted(options.files[i]) + ": not shredded: interrupted before it was reached; untouched");
+            return console::kInterruptedExit;
+        }
         Shredder shredder;
         const wxString path = WxName(name);
         // A file another program has open gets its passes too, and every one
         // fails, as in the window; a refused file gets none.
         if (shredder.Begin(path) || shredder.GetResult().outcome == Shredder::Outcome::InUse)
-            for (int pass = 0; pass < options.passes; ++pass)
+            for (int pass = 0; pass < options.passes && !console::Interrupted(); ++pass)
             {
-                if (!board)
-                {
-                    shredder.Pass();
-                    continue;
-                }
-                FileProgress observer(*board, 0,
-                                      name + " pass " + std::to_string(pass + 1) + "/" + std::to_string(options.passes));
+                std::optional<FileProgress> progress;
+                if (board)
+                    progress.emplace(*board, 0,
+                                     name + " pass " + std::to_string(pass + 1) + "/" + std::to_string(options.passes));
+                PassObserver observer(progress ? &*progress : nullptr);
                 shredder.Pass(&observer);
-                board->Clear();
+                if (board)
+                    board->Clear();
             }
+        if (console::Interrupted())
+            shredder.Stop();
         if (!Report(name, shredder.Finish()))
-            status = kExitMismatch;
+            status = kExitFailure;
     }
-    return status;
+    return console::Interrupted() ? console::kInterruptedExit : status;
 }
 
 } // namespace cli

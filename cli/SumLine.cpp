@@ -6,9 +6,10 @@ namespace cli
 namespace
 {
 
-bool IsSpace(char c)
+// The white space the usual tools allow around a line's parts.
+bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || c == '\t';
 }
 
 bool IsHex(std::string_view digits)
@@ -92,11 +93,11 @@ bool ParseBsd(std::string_view rest, bool escaped, SumLine& parsed)
 
 } // namespace
 
-bool ParseSumLine(std::string_view line, SumLine& parsed)
+bool SumLineReader::Read(std::string_view line, SumLine& parsed)
 {
     parsed = SumLine{};
     std::size_t i = 0;
-    while (i < line.size() && IsSpace(line[i]))
+    while (i < line.size() && IsBlank(line[i]))
         ++i;
     bool escaped = false;
     if (i < line.size() && line[i] == '\\')
@@ -121,17 +122,26 @@ bool ParseSumLine(std::string_view line, SumLine& parsed)
         }
     }
 
-    // The GNU form: the digits, one white space, a space or a binary marker,
-    // then the name, which keeps every character to the line's end.
+    // The digits, one blank or tab, then a marker or not; the name keeps every
+    // character to the line's end.
     std::size_t digitsEnd = i;
-    while (digitsEnd < line.size() && !IsSpace(line[digitsEnd]))
+    while (digitsEnd < line.size() && !IsBlank(line[digitsEnd]))
         ++digitsEnd;
     parsed.digest.assign(line.substr(i, digitsEnd - i));
     if (!IsHex(parsed.digest) || digitsEnd == line.size())
         return false;
     std::size_t at = digitsEnd + 1;
-    if (at + 1 >= line.size() || (line[at] != ' ' && line[at] != '*'))
-        return false;
+    const bool marked = at + 1 < line.size() && (line[at] == ' ' || line[at] == '*');
+    if (!marked || m_form == Form::Unmarked)
+    {
+        // A file that began with markers has them on every line: a line
+        // without one may be a name with a leading blank someone slipped in.
+        if (m_form == Form::Marked || at == line.size())
+            return false;
+        m_form = Form::Unmarked;
+        return TakeName(line.substr(at), escaped, parsed.name);
+    }
+    m_form = Form::Marked;
     return TakeName(line.substr(at + 1), escaped, parsed.name);
 }
 

@@ -1,8 +1,8 @@
 // tallyhash-cli --verify DIGEST FILE: one file against one digest, compared as
 // the window's Verify mode compares (trimmed, any case).
 #include "cli/Cli.h"
-#include "cli/Console.h"
 #include "cli/Jobs.h"
+#include "cli/Output.h"
 #include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
 #include "digest/SuppliedDigest.h"
@@ -10,30 +10,58 @@
 namespace cli
 {
 
+namespace
+{
+
+// Why no algorithm can be told from the digest (trimmed, in lower case).
+std::string VerifyDigestProblem(const std::string& digest)
+{
+    if (digest.empty())
+        return "--verify: the digest is empty";
+    const std::size_t odd = digest.find_first_not_of("0123456789abcdef");
+    if (odd != std::string::npos)
+    {
+        const char c = digest[odd];
+        if (c == ' ' || c == '\t')
+            return "--verify: the digest has a blank inside it, at character " + std::to_string(odd + 1);
+        return "--verify: the digest holds " + Quoted(std::string(1, c)) + " at character " + std::to_string(odd + 1) +
+               ", which is not a hexadecimal digit";
+    }
+    const std::size_t n = digest.size();
+    return "no algorithm has a digest of " + std::to_string(n) + (n == 1 ? " digit" : " digits") +
+           "; name it with -a (--list shows the algorithms)";
+}
+
+} // namespace
+
 int RunVerify(const Options& options)
 {
     const std::string& supplied = *options.verifyDigest;
     const std::string& name = options.files.front();
     const wxString normalized = NormalizedSuppliedDigest(wxString::FromUTF8(supplied.data(), supplied.size()));
 
-    HashJob job{name, {}};
-    if (options.algorithm)
-        job.rows = {options.algorithm};
-    else
-        job.rows = AlgorithmsOfTextLength(normalized.length());
-    if (job.rows.empty())
+    HashJob job{name, {}, normalized.ToStdString()};
+    job.rows = AlgorithmsOfTextLength(normalized.length());
+    if (!options.algorithms.empty())
     {
-        Error("cannot tell the algorithm of a digest of " + std::to_string(normalized.length()) +
-              " characters; name it with -a (--list shows the algorithms)");
-        return kExitError;
+        // -a names the candidates, whatever the digest's length.
+        job.rows = options.algorithms;
+        if (options.algorithms.size() > 1)
+            std::erase_if(job.rows, [&](const DigestAlgorithm* row) { return 2 * std::size_t(row->digestSize) != normalized.length(); });
+    }
+    // No file is read for a digest that nothing could match.
+    if (job.rows.empty() || job.expected.empty() || job.expected.find_first_not_of("0123456789abcdef") != std::string::npos)
+    {
+        Error(VerifyDigestProblem(normalized.ToStdString()));
+        return kExitFailure;
     }
 
     int status = kExitOk;
-    HashAll({job}, 1, options.progress, [&](std::size_t, const HashJob& hashed, const FileDigests& result) {
-        if (result.status != FileDigestStatus::Done)
+    HashAll({job}, 1, options.progress, [&](std::size_t, const HashJob& hashed, const JobResult& result) {
+        if (result.digests.status != FileDigestStatus::Done)
         {
-            Error(Quoted(name) + ": " + FileProblem(name, result.status));
-            status = kExitError;
+            Error(Quoted(name) + ": " + result.problem);
+            status = kExitFailure;
             return;
         }
         bool escaped = false;
@@ -41,7 +69,7 @@ int RunVerify(const Options& options)
         const std::string lead = escaped ? "\\" : "";
         for (std::size_t r = 0; r < hashed.rows.size(); ++r)
         {
-            if (!SuppliedDigestMatches(wxString(LineDigest(*hashed.rows[r], result.digests[r])), normalized))
+            if (!SuppliedDigestMatches(wxString(LineDigest(*hashed.rows[r], result.digests.digests[r])), normalized))
                 continue;
             if (!options.quiet && !options.status)
             {
@@ -50,7 +78,7 @@ int RunVerify(const Options& options)
             }
             return;
         }
-        status = kExitMismatch;
+        status = kExitFailure;
         if (!options.status)
             Out(lead + shown + ": FAILED\n");
     });

@@ -42,7 +42,9 @@ using digest_detail::ReadAhead;
 class InTurn
 {
 public:
-    explicit InTurn(std::istream& in) : m_in(in), m_chunk(kReadChunk) {}
+    // chunk: the most read at once; a small file's size and one byte more,
+    // so that a buffer of 1 MiB is not filled with zeros for a file of 1 KiB.
+    InTurn(std::istream& in, std::size_t chunk) : m_in(in), m_chunk(chunk) {}
 
     ReadAhead::Next Take(const char*& data, std::size_t& size)
     {
@@ -117,7 +119,7 @@ FileDigestStatus ReadFile(std::istream& in, std::uintmax_t size, std::span<const
         if (reader)
             return Pump(*reader, chains, pacer, total);
     }
-    InTurn reader(in);
+    InTurn reader(in, static_cast<std::size_t>(std::min<std::uintmax_t>(kReadChunk, size + 1)));
     return Pump(reader, chains, pacer, total);
 }
 
@@ -188,7 +190,7 @@ FileDigests HashStreamRows(std::span<const DigestAlgorithm* const> rows, std::is
     Chains chains = MakeChains(rows);
     digest_detail::ProgressPacer pacer(observer, 0);
     std::uintmax_t total = 0;
-    InTurn reader(in);
+    InTurn reader(in, kReadChunk);
     result.status = Pump(reader, chains, pacer, total);
     if (result.status != FileDigestStatus::Done)
         return result;

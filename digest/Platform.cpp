@@ -1,7 +1,5 @@
 #include "digest/private/Platform.h"
 
-#include "digest/Console.h"
-
 #include <algorithm>
 #include <iterator>
 
@@ -12,7 +10,6 @@
 #endif
 #include <windows.h>
 
-#include <shellapi.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -285,66 +282,6 @@ bool RemoveFile(const wxString& path)
 }
 
 } // namespace platform
-
-namespace console
-{
-
-bool IsTerminal(StandardStream stream)
-{
-    FILE* file = stream == StandardStream::Input ? stdin : stream == StandardStream::Output ? stdout : stderr;
-    return ::_isatty(::_fileno(file)) != 0;
-}
-
-void Prepare()
-{
-    ::_setmode(::_fileno(stdin), _O_BINARY);
-    ::SetConsoleOutputCP(CP_UTF8);
-}
-
-namespace
-{
-
-std::string Utf8(const wchar_t* text)
-{
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
-    utf8.resize(static_cast<std::size_t>(size - 1));
-    return utf8;
-}
-
-} // namespace
-
-std::vector<std::string> Arguments(int argc, char** argv)
-{
-    std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (!wide)
-    {
-        for (int i = 1; i < argc; ++i)
-            arguments.emplace_back(argv[i]);
-        return arguments;
-    }
-    for (int i = 1; i < count; ++i)
-        arguments.push_back(Utf8(wide[i]));
-    ::LocalFree(wide);
-    return arguments;
-}
-
-std::filesystem::path PathFromName(const std::string& name)
-{
-    if (name.empty())
-        return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
-    return std::filesystem::path(wide);
-}
-
-} // namespace console
 
 #else // POSIX
 
@@ -859,34 +796,6 @@ bool RemoveFile(const wxString& path)
 }
 
 } // namespace platform
-
-namespace console
-{
-
-bool IsTerminal(StandardStream stream)
-{
-    const int fd = stream == StandardStream::Input ? STDIN_FILENO
-                   : stream == StandardStream::Output ? STDOUT_FILENO
-                                                      : STDERR_FILENO;
-    return ::isatty(fd) == 1;
-}
-
-void Prepare() {}
-
-std::vector<std::string> Arguments(int argc, char** argv)
-{
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
-    return arguments;
-}
-
-std::filesystem::path PathFromName(const std::string& name)
-{
-    return std::filesystem::path(name);
-}
-
-} // namespace console
 
 #endif
 

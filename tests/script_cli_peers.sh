@@ -85,11 +85,11 @@ EOF
 [ "$("$cli" size-65)" = "$(sha256sum size-65)" ] || fail "the default is not SHA-256"
 [ "$failures" -eq "$before" ] && ok "spellings of -a, and SHA-256 by default"
 
-# --text: the window's text hashing (UTF-8 bytes).
+# --string: the window's text hashing (UTF-8 bytes).
 before=$failures
 while IFS='|' read -r algorithm text want; do
-  got="$("$cli" -a "$algorithm" --text "$text")"
-  [ "$got" = "$want" ] || fail "--text '$text' with $algorithm: '$got', want '$want'"
+  got="$("$cli" -a "$algorithm" --string "$text")"
+  [ "$got" = "$want" ] || fail "--string '$text' with $algorithm: '$got', want '$want'"
 done <<EOF
 SHA-256|abc|$(printf abc | sha256sum | cut -d' ' -f1)
 MD5|é|$(printf 'é' | md5sum | cut -d' ' -f1)
@@ -97,7 +97,7 @@ CRC32|abc|352441c2
 ADLER32|abc|024d0127
 SHA-1||$(printf '' | sha1sum | cut -d' ' -f1)
 EOF
-[ "$failures" -eq "$before" ] && ok "--text hashes the UTF-8 bytes; CRC32 in the usual order"
+[ "$failures" -eq "$before" ] && ok "--string hashes the UTF-8 bytes; CRC32 in the usual order"
 
 # --- sum files both ways, GNU and BSD forms
 before=$failures
@@ -175,11 +175,11 @@ byte-order mark|\xef\xbb\xbf$abc256  abc\n|-a sha256|0|abc: OK|
 BSD line|SHA256 (abc) = $abc256\n||0|abc: OK|
 BSD line, our tag|SHA-256 (abc) = $abc256\n||0|abc: OK|
 BSD line without blanks|MD5(abc)=$abcmd5\n||0|abc: OK|
-escaped name|\\\\$abc256  a\\\\\\\\b\n||2|a\\\\b: FAILED open or read|b'?: No such file or directory
+escaped name|\\\\$abc256  a\\\\\\\\b\n||1|a\\\\b: FAILED open or read|b'?: No such file or directory
 comments and blank lines|# note\n\n$abc256  abc\n|-a sha256|0|abc: OK|
 mismatch|$abc256  other\n||1|other: FAILED|WARNING: 1 computed checksum did NOT match
 two mismatches|$abc256  other\n$abc256  other\n||1|other: FAILED\nother: FAILED|WARNING: 2 computed checksums did NOT match
-missing file|$abc256  missing\n||2|missing: FAILED open or read|missing: No such file or directory.*|WARNING: 1 listed file could not be read
+missing file|$abc256  missing\n||1|missing: FAILED open or read|missing: No such file or directory.*|WARNING: 1 listed file could not be read
 missing, ignored|$abc256  missing\n$abc256  abc\n|--ignore-missing -a sha256|0|abc: OK|
 only missing, ignored|$abc256  missing\n|--ignore-missing|1||no file was verified
 improper line|garbage\n$abc256  abc\n|-a sha256|0|abc: OK|WARNING: 1 line is improperly formatted
@@ -193,7 +193,8 @@ digest of a length no algorithm has|${abc256:0:60}  abc\n||1||no properly format
 tag and -a disagree|MD5 (abc) = $abcmd5\n|-a SHA-256|1||no properly formatted
 unknown tag|SHA3 (abc) = $abc256\n||1||no properly formatted
 non-hex digest|${abc256:0:63}g  abc\n||1||no properly formatted
-no name|$abc256  \n||1||no properly formatted
+no name|$abc256 \n||1||no properly formatted
+name of one blank, as the peers read it|$abc256  \n||1| : FAILED open or read|' ': No such file or directory
 bad escape|\\\\$abc256  a\\\\qb\n||1||no properly formatted
 EOF
 [ "$failures" -eq "$before" ] && ok "check: line forms, options, messages and statuses"
@@ -246,28 +247,28 @@ while IFS='|' read -r what digest options want_status; do
 done <<EOF
 exact|$abc256||0
 upper case and blanks around|  $upper	||0
-blank inside|${abc256:0:10} ${abc256:10}||2
+blank inside|${abc256:0:10} ${abc256:10}||1
 blank inside, with -a|${abc256:0:10} ${abc256:10}|-a sha256|1
 one digit changed|${abc256:0:63}0||1
 with -a|$abc256|-a sha256|0
 with -a of another algorithm|$abc256|-a RIPEMD-256|1
 CRC32 in the usual order|352441c2||0
 CRC32 in the window's order|c2412435|-a crc32|1
-length of no algorithm|abcdef||2
+length of no algorithm|abcdef||1
 EOF
 "$cli" --verify "$abc256" missing >out.txt 2>err.txt
-expect_status "--verify of a missing file" 2 $?
+expect_status "--verify of a missing file" 1 $?
 grep -q "missing" err.txt || fail "--verify of a missing file does not name it"
 [ ! -s out.txt ] || fail "--verify of a missing file printed '$(cat out.txt)'"
 [ "$failures" -eq "$before" ] && ok "--verify compares as the window does"
 
-# --- errors: status 2, the name in the message, no partial line
+# --- errors: status 1, as the peers give, the name in the message, no partial line
 before=$failures
 while IFS='|' read -r what args pattern; do
   # shellcheck disable=SC2086
   "$cli" $args >out.txt 2>err.txt
   status=$?
-  expect_status "$what" 2 "$status"
+  expect_status "$what" 1 "$status"
   grep -qE -- "$pattern" err.txt || fail "$what: stderr '$(cat err.txt)' lacks /$pattern/"
   grep -q 'terminate\|what()' err.txt && fail "$what: a stack trace or an uncaught exception"
 done <<'EOF'
@@ -283,9 +284,9 @@ check and verify together|-c x --verify y z|excludes
 EOF
 # A failed file among good ones: its line is missing, the others are there, in order.
 "$cli" abc missing-file other >out.txt 2>err.txt
-expect_status "a missing file among others" 2 $?
+expect_status "a missing file among others" 1 $?
 [ "$(cut -d' ' -f3 out.txt | tr '\n' ' ')" = "abc other " ] || fail "lines around a missing file: $(cat out.txt)"
-[ "$failures" -eq "$before" ] && ok "errors give status 2, name the file, print no partial line"
+[ "$failures" -eq "$before" ] && ok "errors give status 1, name the file, print no partial line"
 
 # --- -j: argument order, whatever finishes first
 before=$failures
@@ -293,7 +294,7 @@ make_file big $((24 * 1024 * 1024))
 list=(big size-0 abc big size-65 missing-file size-1 other)
 "$cli" -j 1 "${list[@]}" >one.txt 2>/dev/null
 "$cli" -j 4 "${list[@]}" >four.txt 2>/dev/null
-expect_status "-j 4 with a missing file" 2 $?
+expect_status "-j 4 with a missing file" 1 $?
 cmp -s one.txt four.txt || fail "-j 4 output differs from -j 1: $(diff one.txt four.txt)"
 [ "$(wc -l <four.txt)" -eq 7 ] || fail "-j 4 printed $(wc -l <four.txt) lines for 7 readable files"
 sha256sum "${list[@]}" >peer.txt 2>/dev/null
@@ -347,7 +348,7 @@ cd .. || exit 1
 # --- no display, no window libraries; help, version, list
 before=$failures
 ldd "$cli" | grep -qiE 'libgtk|libgdk|libwx_gtk|libX11' && fail "tallyhash-cli links window libraries: $(ldd "$cli" | grep -iE 'gtk|gdk|X11')"
-got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$cli" --text abc)"
+got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$cli" --string abc)"
 [ "$got" = "$abc256" ] || fail "without a display: '$got'"
 "$cli" --help >help.txt
 expect_status "--help" 0 $?

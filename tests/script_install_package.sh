@@ -61,9 +61,9 @@ check_tree() {
   done < <(expected_files)
   [ -x "$base/bin/tallyhash" ] || fail "$what: bin/tallyhash is not executable"
   # The command line runs from the tree as it is, without a display.
-  got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$base/bin/tallyhash-cli" --text abc 2>&1)"
+  got="$(env -u DISPLAY -u WAYLAND_DISPLAY "$base/bin/tallyhash-cli" --string abc 2>&1)"
   [ "$got" = ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad ] ||
-    fail "$what: bin/tallyhash-cli --text abc gave '$got'"
+    fail "$what: bin/tallyhash-cli --string abc gave '$got'"
   grep -q '^\.TH TALLYHASH-CLI 1' "$base/share/man/man1/tallyhash-cli.1" 2>/dev/null ||
     fail "$what: the manual page of tallyhash-cli is not a section 1 page"
 

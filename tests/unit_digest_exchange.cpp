@@ -3,7 +3,6 @@
 // be, the comparison with a supplied digest, CRC32 in the usual byte order,
 // and several digests from one read of a file or a stream.
 #include "digest/AlgorithmNames.h"
-#include "digest/Console.h"
 #include "digest/FileDigest.h"
 #include "digest/Hasher.h"
 #include "digest/SuppliedDigest.h"
@@ -268,29 +267,6 @@ TEST(SeveralRows, StopLeavesNoDigest)
     EXPECT_TRUE(result.digests.empty());
     std::istringstream stream(std::string(3 << 20, 'x'));
     EXPECT_EQ(HashStreamRows(rows, stream, &stop).status, FileDigestStatus::Stopped);
-}
-
-// A command line hands its names over as it got them: any bytes on POSIX, so a
-// name that is not UTF-8 still leads to its file.
-TEST(CommandLine, ArgumentsAndNamesKeepTheirBytes)
-{
-    std::string first = "--text";
-    std::string odd = "not utf-8 \xff\xfe.bin";
-    std::string program = "tallyhash-cli";
-    char* argv[] = {program.data(), first.data(), odd.data(), nullptr};
-    const std::vector<std::string> arguments = console::Arguments(3, argv);
-    ASSERT_EQ(arguments.size(), 2u) << "the program's own name is not an argument";
-    EXPECT_EQ(arguments[0], first);
-    EXPECT_EQ(arguments[1], odd);
-
-    ScratchDir dir;
-    const fs::path file = dir.Write(odd, "abc");
-    const fs::path named = console::PathFromName((dir.Path() / odd).string());
-    EXPECT_EQ(named, file);
-    const DigestAlgorithm* rows[] = {&Row("CRC32")};
-    const FileDigests digests = HashFileRows(rows, named);
-    ASSERT_EQ(digests.status, FileDigestStatus::Done);
-    EXPECT_EQ(digests.digests[0], "c2412435");
 }
 
 } // namespace

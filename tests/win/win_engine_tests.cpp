@@ -4,7 +4,7 @@
 // offsets, FlushFileBuffers, the rename that never replaces) under the shred pass
 // and the shredder.
 #include "digest/Algorithms.h"
-#include "digest/Console.h"
+#include "cli/Console.h"
 #include "digest/FileDigest.h"
 #include "digest/Hasher.h"
 #include "digest/private/Platform.h"

@@ -1,6 +1,6 @@
-#include "cli/Console.h"
+#include "cli/Output.h"
 
-#include "digest/Console.h"
+#include "cli/Console.h"
 
 #include <wx/strconv.h>
 
@@ -11,23 +11,34 @@
 namespace cli
 {
 
+namespace
+{
+
+bool g_outputFailed = false;
+std::string g_outputReason;
+
+} // namespace
+
 void Out(std::string_view text)
 {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (g_outputFailed)
+        return;
+    g_outputFailed = !console::Write(console::StandardStream::Output, text, g_outputReason);
 }
 
-bool FlushOut()
+bool OutputWritten(std::string& reason)
 {
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
+    reason = g_outputReason;
+    return !g_outputFailed;
 }
 
 void Error(std::string_view message)
 {
-    std::fflush(stdout);
     std::string line = std::string(kProgram) + ": ";
     line.append(message);
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::string ignored;
+    console::Write(console::StandardStream::Error, line, ignored);
 }
 
 namespace
@@ -173,15 +184,19 @@ wxString WxName(const std::string& name)
 
 std::string FileProblem(const std::string& name, FileDigestStatus status)
 {
-    std::error_code error;
-    const auto state = std::filesystem::status(console::PathFromName(name), error);
-    if (state.type() == std::filesystem::file_type::not_found)
-        return "No such file or directory";
-    if (state.type() == std::filesystem::file_type::directory)
-        return "Is a directory";
-    if (status == FileDigestStatus::OpenFailed)
-        return "Permission denied";
+    if (name != "-")
+    {
+        const std::string reason = console::OpenProblem(console::PathFromName(name));
+        if (!reason.empty())
+            return reason;
+    }
+    (void)status;
     return "read error";
+}
+
+std::string MessageName(const std::string& name)
+{
+    return name == "-" ? Quoted(kStandardInputName) : Quoted(name);
 }
 
 } // namespace cli

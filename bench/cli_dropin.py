@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""tallyhash-cli as a drop-in for the *sum commands: what its rules cost.
+
+    bench/cli_dropin.py [--cli build/tallyhash-cli] [--baseline OTHER-BUILD] [--rounds 5]
+                        [--folder /tmp] [--only small,two,ambiguous,jobs]
+
+small      20,000 files of 1 KiB: tallyhash-cli (one write per line) against
+           sha256sum and, with --baseline, another build of tallyhash-cli.
+two        one 1 GiB file in the page cache: -a sha256, -a md5 and
+           -a sha256,md5 (one read, each algorithm on a core of its own).
+ambiguous  -c of a 1 GiB file's untagged line of 40 and 64 digits against the
+           same line with -a naming its algorithm (the likeliest candidate is
+           tried first; the others are read only on a mismatch).
+jobs       1,000 files of 5 MiB: -j at the number of cores, 64 and 1024, time
+           and peak memory (RSS, from /usr/bin/time).
+
+Commands run in alternating order round after round, so that a change in the
+machine's load hits all of them alike; medians are printed, with the load
+before and after.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import time
+
+MiB = 1 << 20
+
+
+def make_file(path, size, seed=None):
+    if not (os.path.exists(path) and os.path.getsize(path) == size):
+        with open(path, "wb") as out:
+            if seed:
+                out.write(seed[:size])
+            else:
+                left = size
+                while left:
+                    block = os.urandom(min(left, 16 * MiB))
+                    out.write(block)
+                    left -= len(block)
+    with open(path, "rb") as f:  # into the page cache
+        while f.read(16 * MiB):
+            pass
+
+
+def run(command):
+    """Wall seconds and peak RSS in MiB of one run. The peak comes from
+    /usr/bin/time, whose child starts small: a child forked from this Python
+    would count Python's own pages before its exec."""
+    start = time.perf_counter()
+    done = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    seconds = time.perf_counter() - start
+    if done.returncode != 0:
+        raise SystemExit(f"failed: {' '.join(command[:6])}...: {done.stderr[-300:]}")
+    return seconds, int(done.stderr.strip().splitlines()[-1]) / 1024
+
+
+def alternate(commands, rounds):
+    times = {label: [] for label, _ in commands}
+    peaks = {label: 0.0 for label, _ in commands}
+    for r in range(rounds):
+        order = commands[r % len(commands):] + commands[:r % len(commands)]
+        for label, command in order:
+            seconds, peak = run(command)
+            times[label].append(seconds)
+            peaks[label] = max(peaks[label], peak)
+    return {label: (statistics.median(t), peaks[label]) for label, t in times.items()}
+
+
+def uptime():
+    return subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
+
+
+def show(title, results, base=None):
+    print(f"\n{title}   [{uptime()}]")
+    for label, (seconds, peak) in results.items():
+        ratio = f"  x{seconds / results[base][0]:.2f} of {base}" if base and label != base else ""
+        print(f"  {label:<34} {seconds * 1000:9.1f} ms  peak {peak:7.1f} MiB{ratio}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cli", default=os.path.join(os.path.dirname(__file__), "..", "build", "tallyhash-cli"))
+    parser.add_argument("--baseline", help="another tallyhash-cli build to compare with")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--folder", default="/tmp")
+    parser.add_argument("--only", default="small,two,ambiguous,jobs")
+    args = parser.parse_args()
+    cli = os.path.abspath(args.cli)
+    parts = args.only.split(",")
+    root = os.path.join(args.folder, "tallyhash-cli-dropin-bench")
+    os.makedirs(root, exist_ok=True)
+    print(f"load at start: {uptime()}")
+
+    if "small" in parts:
+        folder = os.path.join(root, "small")
+        os.makedirs(folder, exist_ok=True)
+        seed = os.urandom(1024)
+        names = [os.path.join(folder, f"f{i:05}") for i in range(20000)]
+        for name in names:
+            if not os.path.exists(name):
+                with open(name, "wb") as out:
+                    out.write(seed)
+        # Through xargs, as a script would hand them over; output to a pipe.
+        listing = os.path.join(root, "small.list")
+        with open(listing, "w") as out:
+            out.write("\0".join(names))
+        def via_xargs(*command):
+            return ["sh", "-c", f"xargs -0 {' '.join(command)} <{listing} | cat >/dev/null"]
+        commands = [("sha256sum", via_xargs("sha256sum")),
+                    ("tallyhash-cli -a sha256", via_xargs(cli, "-a", "sha256"))]
+        if args.baseline:
+            commands.append(("baseline -a sha256", via_xargs(os.path.abspath(args.baseline), "-a", "sha256")))
+        show("20,000 files of 1 KiB (through xargs, into a pipe)", alternate(commands, args.rounds), "sha256sum")
+
+    big = os.path.join(root, "one-gib")
+    if "two" in parts or "ambiguous" in parts:
+        make_file(big, 1 << 30)
+    if "two" in parts:
+        commands = [(f"-a {a}", [cli, "-a", a, big]) for a in ("sha256", "md5", "sha256,md5")]
+        show("1 GiB, one algorithm and two in one read", alternate(commands, args.rounds))
+
+    if "ambiguous" in parts:
+        commands = []
+        for algorithm in ("sha1", "rmd160", "sha256", "ripemd256"):
+            digest = subprocess.run([cli, "-a", algorithm, big], capture_output=True, text=True).stdout.split()[0]
+            sums = os.path.join(root, f"{algorithm}.sums")
+            with open(sums, "w") as out:
+                out.write(f"{digest}  {big}\n")
+            commands.append((f"-c, {len(digest)} digits, {algorithm} line", [cli, "-c", sums]))
+            commands.append((f"-c -a {algorithm}", [cli, "-c", "-a", algorithm, sums]))
+        show("1 GiB, untagged lines of an ambiguous length against -a", alternate(commands, args.rounds))
+
+    if "jobs" in parts:
+        folder = os.path.join(root, "jobs")
+        os.makedirs(folder, exist_ok=True)
+        seed = os.urandom(5 * MiB)
+        names = [os.path.join(folder, f"f{i:04}") for i in range(1000)]
+        for name in names:
+            make_file(name, 5 * MiB, seed)
+        cores = os.cpu_count() or 1
+        commands = [(f"-j {j}", [cli, "-j", str(j), "-a", "sha256"] + names) for j in (cores, 64, 1024)]
+        if args.baseline:
+            commands += [(f"baseline -j {j}", [os.path.abspath(args.baseline), "-j", str(j), "-a", "sha256"] + names)
+                         for j in (cores, 64, 1024)]
+        show("1,000 files of 5 MiB", alternate(commands, max(1, args.rounds // 2)), f"-j {cores}")
+
+    print(f"\nload at end: {uptime()}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,205 @@
+#ifdef _WIN32
+
+#include "cli/Console.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace console
+{
+
+namespace
+{
+
+std::string Utf8(const wchar_t* text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1)
+        return {};
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8.data(), size, nullptr, nullptr);
+    utf8.resize(static_cast<std::size_t>(size - 1));
+    return utf8;
+}
+
+int Descriptor(StandardStream stream)
+{
+    FILE* file = stream == StandardStream::Input ? stdin : stream == StandardStream::Output ? stdout : stderr;
+    return ::_fileno(file);
+}
+
+std::string Reason(int error)
+{
+    return std::generic_category().message(error);
+}
+
+} // namespace
+
+bool IsTerminal(StandardStream stream)
+{
+    return ::_isatty(Descriptor(stream)) != 0;
+}
+
+unsigned TerminalColumns()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_ERROR_HANDLE), &info))
+        return 0;
+    return static_cast<unsigned>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
+void Prepare()
+{
+    ::_setmode(::_fileno(stdin), _O_BINARY);
+    ::SetConsoleOutputCP(CP_UTF8);
+}
+
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide)
+    {
+        for (int i = 1; i < argc; ++i)
+            arguments.emplace_back(argv[i]);
+        return arguments;
+    }
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(Utf8(wide[i]));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+std::filesystem::path PathFromName(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
+    return std::filesystem::path(wide);
+}
+
+std::string NameFromPath(const std::filesystem::path& path)
+{
+    return Utf8(path.c_str());
+}
+
+bool Write(StandardStream stream, std::string_view text, std::string& reason)
+{
+    // The C library's own descriptor: it keeps the text mode's line ends.
+    const int fd = Descriptor(stream);
+    while (!text.empty())
+    {
+        const unsigned part = static_cast<unsigned>(std::min<std::size_t>(text.size(), INT_MAX));
+        const int written = ::_write(fd, text.data(), part);
+        if (written < 0)
+        {
+            reason = Reason(errno);
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string OpenProblem(const std::filesystem::path& path)
+{
+    struct _stat64 state{};
+    if (::_wstat64(path.c_str(), &state) != 0)
+        return Reason(errno);
+    if ((state.st_mode & _S_IFMT) == _S_IFDIR)
+        return Reason(EISDIR);
+    if ((state.st_mode & _S_IFMT) != _S_IFREG)
+        return {};
+    const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0)
+        return Reason(errno);
+    ::_close(fd);
+    return {};
+}
+
+Storage StorageOf(const std::filesystem::path&)
+{
+    // Not asked of Windows yet: every file counts as on flash, read in
+    // parallel as -j says.
+    return {};
+}
+
+unsigned FreeFileHandles()
+{
+    // The C library's limit on open streams, each file read holds one.
+    const int limit = ::_getmaxstdio();
+    return limit > 16 ? static_cast<unsigned>(limit - 16) : 1u;
+}
+
+std::string ShredRefusal(const std::filesystem::path& path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+    {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return Reason(ENOENT);
+        return std::system_category().message(static_cast<int>(error));
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Reason(EISDIR);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return "the file is read-only";
+    return {};
+}
+
+bool OnReadOnlyFileSystem(const std::filesystem::path& path)
+{
+    DWORD flags = 0;
+    wchar_t root[MAX_PATH + 1] = {};
+    if (!::GetVolumePathNameW(path.c_str(), root, MAX_PATH))
+        return false;
+    return ::GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+           (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
+namespace
+{
+
+std::atomic<bool> g_interrupted{false};
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT)
+        return FALSE;
+    g_interrupted.store(true);
+    return TRUE;
+}
+
+} // namespace
+
+void CatchInterrupts()
+{
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+bool Interrupted()
+{
+    return g_interrupted.load();
+}
+
+} // namespace console
+
+#endif

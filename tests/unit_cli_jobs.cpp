@@ -1,0 +1,92 @@
+// Hashing the command line's jobs: results in argument order whatever the
+// workers, the cause of a failure found when it failed, and a digest that
+// only its length names costing one read when its likeliest algorithm
+// matches (the others are read only on a mismatch).
+#include "cli/Jobs.h"
+#include "cli/Tags.h"
+#include "digest/AlgorithmNames.h"
+#include "tests/support/EngineEnvironment.h"
+#include "tests/support/ScratchDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TALLYHASH_ENGINE_ENVIRONMENT;
+
+namespace
+{
+
+std::string Digest(const DigestAlgorithm& row, const std::filesystem::path& file)
+{
+    const DigestAlgorithm* rows[] = {&row};
+    return cli::LineDigest(row, HashFileRows(rows, file).digests.front());
+}
+
+TEST(Jobs, LikeliestCandidateFirstOthersOnlyOnAMismatch)
+{
+    ScratchDir dir;
+    const auto file = dir.Write("abc", "abc");
+    const std::vector<const DigestAlgorithm*> candidates = AlgorithmsOfTextLength(40);
+    ASSERT_GE(candidates.size(), 2u);
+    struct Case
+    {
+        const char* what;
+        std::string expected;
+        std::vector<bool> computed; // per candidate
+    } cases[] = {
+        {"the first matches: the others are not read", Digest(*candidates[0], file), {true, false}},
+        {"the second matches: read again for the others", Digest(*candidates[1], file), {true, true}},
+        {"none matches: every one computed", std::string(40, '0'), {true, true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<bool> computed;
+        cli::HashAll({{file.string(), candidates, c.expected}}, 1, false,
+                     [&](std::size_t, const cli::HashJob&, const cli::JobResult& result) {
+                         ASSERT_EQ(result.digests.status, FileDigestStatus::Done);
+                         ASSERT_EQ(result.digests.digests.size(), candidates.size());
+                         for (std::size_t r = 0; r < 2; ++r)
+                             computed.push_back(!result.digests.digests[r].empty());
+                     });
+        EXPECT_EQ(computed, c.computed);
+    }
+}
+
+TEST(Jobs, ArgumentOrderAndTheCauseOfEachFailure)
+{
+    ScratchDir dir;
+    const DigestAlgorithm* sha256 = FindAlgorithm("SHA-256");
+    std::vector<cli::HashJob> jobs;
+    std::vector<std::string> want;
+    for (int i = 0; i < 40; ++i)
+    {
+        // Large and small files mixed, so that later ones finish first.
+        const std::string content(i % 7 == 0 ? 3 << 20 : i, char('a' + i % 26));
+        const auto file = dir.Write(std::to_string(i) + ".txt", content);
+        jobs.push_back({file.string(), {sha256}, {}});
+        want.push_back(Digest(*sha256, file));
+    }
+    jobs.push_back({(dir.Path() / "missing").string(), {sha256}, {}});
+    want.push_back("No such file or directory");
+    jobs.push_back({dir.Path().string(), {sha256}, {}});
+    want.push_back("Is a directory");
+
+    for (unsigned workers : {1u, 4u, 64u})
+    {
+        SCOPED_TRACE(workers);
+        std::vector<std::string> got;
+        cli::HashAll(jobs, workers, false, [&](std::size_t i, const cli::HashJob& job, const cli::JobResult& result) {
+            EXPECT_EQ(i, got.size());
+            EXPECT_EQ(&job, &jobs[i]);
+            got.push_back(result.digests.status == FileDigestStatus::Done
+                              ? cli::LineDigest(*sha256, result.digests.digests.front())
+                              : result.problem);
+        });
+        EXPECT_EQ(got, want);
+    }
+}
+
+} // namespace
