@@ -74,7 +74,9 @@ bool Report(const std::string& name, const Shredder::Result& result)
         Error(shown + ": not shredded: " + Refusal(name, result));
         return false;
     case Shredder::Outcome::InUse:
-        Error(shown + ": not shredded: another program has the file open; it keeps its name");
+        Error(shown + (result.overwritten ? ": not shredded: another program opened the file during the passes; it "
+                                            "keeps its name, but is already partly overwritten"
+                                          : ": not shredded: another program has the file open; it keeps its name"));
         return false;
     case Shredder::Outcome::NotRenamed:
         Error(shown + ": not shredded: overwritten, but it could not be renamed; it keeps its name");
@@ -90,7 +92,11 @@ bool Report(const std::string& name, const Shredder::Result& result)
     case Shredder::Outcome::Pending:
         break;
     }
-    Error(shown + ": not shredded: a pass failed; it keeps its name and may already be partly overwritten");
+    // The system's own reason, when it gave one.
+    const std::string why = result.passFailure.empty() ? std::string() : " (" + result.passFailure.utf8_string() + ")";
+    Error(shown + ": not shredded: a pass failed" + why +
+          (result.overwritten ? "; it keeps its name, but is already partly overwritten"
+                              : "; it keeps its name and may already be partly overwritten"));
     return false;
 }
 

@@ -118,6 +118,20 @@ done
 grep -q ': shredded$' interrupt.txt && fail "something was said to be shredded: $(cat interrupt.txt)"
 [ "$failures" -eq "$before" ] && ok "Ctrl-C ends the pass and names the file partly overwritten and those untouched"
 
+# --- a pass the system stops says why, and that the file is partly overwritten
+before=$failures
+head -c 3145728 /dev/urandom >limited
+cp limited limited.copy
+# A limit on file sizes below the file's own: writes past it fail mid-pass.
+( trap '' XFSZ; ulimit -f 1024; "$cli" --shred --yes limited ) >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 1 ] || fail "failed pass: exit status $status"
+grep -q "^tallyhash-cli: limited: not shredded: a pass failed (File too large); it keeps its name, but is already partly overwritten\$" err.txt ||
+  fail "failed pass: $(cat err.txt)"
+[ -e limited ] || fail "the file of a failed pass lost its name"
+cmp -s limited limited.copy && fail "nothing of the file was overwritten"
+[ "$failures" -eq "$before" ] && ok "a failed pass gives the system's reason"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
