@@ -765,3 +765,36 @@ TEST_F(UnderAWindowManager, KeysOnTheFocusedChooserLogNoCriticals)
     PumpEvents(300);
     EXPECT_EQ(criticals.Count(), 0) << criticals.Last();
 }
+
+TEST_F(UnderAWindowManager, ProgressLabelIsWholeAtTheSmallestWidth)
+{
+    // A long run at the window's smallest width: every label shown fits the
+    // room the label has.
+    TempDir dir;
+    const auto big = dir.Write("big.bin", "");
+    std::filesystem::resize_file(big, 3ull << 30);
+    frame->SetSize(frame->GetMinSize());
+    PumpEvents(300);
+    ChooseAlgorithm("SHA-256");
+    frame->m_files.Add(WxPath(big));
+    std::vector<std::string> cut;
+    int samples = 0;
+    wxTimer sample;
+    sample.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        wxStaticText* label = frame->m_progress->Label();
+        if (!frame->m_progress->Shown() || !label->GetLabel().Contains("MB/s"))
+            return;
+        ++samples;
+        wxClientDC dc(label);
+        dc.SetFont(label->GetFont());
+        const wxSize text = dc.GetMultiLineTextExtent(label->GetLabel());
+        if (text.x > label->GetSize().x || text.y > label->GetSize().y + 2)
+            cut.push_back(label->GetLabel().utf8_string() + " in " + std::to_string(label->GetSize().x) + "x" +
+                          std::to_string(label->GetSize().y));
+    });
+    sample.Start(100);
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result..."));
+    sample.Stop();
+    EXPECT_GT(samples, 0) << "no label with a speed was seen";
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}

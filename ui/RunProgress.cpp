@@ -23,7 +23,8 @@ wxString Duration(double seconds)
 
 wxString ProgressText(const ProgressFigures& f)
 {
-    // Short, so that it fits beside the button at the window's smallest width.
+    // Short, and the speed and time on a line of their own, so that it fits
+    // beside the button at the window's smallest width.
     wxString text = wxString::Format(_("File %d/%d"), f.file, f.files);
     if (f.passes > 0)
         text += wxString::Format(_(", pass %d/%d"), f.pass, f.passes);
@@ -36,7 +37,7 @@ wxString ProgressText(const ProgressFigures& f)
         double left = static_cast<double>(f.total - f.done) / rate;
         if (f.passes > f.pass)
             left += static_cast<double>(f.passes - f.pass) * static_cast<double>(f.total) / rate;
-        text += wxString::Format(_(", %.0f MB/s, %s left"), rate / 1e6, Duration(left));
+        text += wxString::Format(_("\n%.0f MB/s, %s left"), rate / 1e6, Duration(left));
     }
     return text;
 }
@@ -46,6 +47,8 @@ RunProgress::RunProgress(wxWindow* parent, wxSizer* row, int stopButtonId)
     m_gauge = new wxGauge(parent, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(44, -1));
     m_label = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+    // Room for the two lines of the label.
+    m_label->SetMinSize(wxSize(-1, 2 * m_label->GetCharHeight() + 2));
     m_stop = new wxButton(parent, stopButtonId, _("Stop"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     m_stop->SetToolTip(_("Stop the run (Esc)"));
     const int keep = wxRESERVE_SPACE_EVEN_IF_HIDDEN | wxALIGN_CENTER_VERTICAL;
