@@ -21,7 +21,7 @@ int HashText(const DigestAlgorithm& row, const std::string& text)
         return kExitError;
     }
     Hasher hasher;
-    Out(LineDigest(row, (hasher.*row.method)(wide, false)) + "\n");
+    Out(LineDigest(row, hasher.Hash(row, wide, false)) + "\n");
     return kExitOk;
 }
 
