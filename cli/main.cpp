@@ -89,8 +89,8 @@ int Run(int argc, char** argv)
     std::string verify;
     bool list = false;
     app.add_option("-a,--algorithm", algorithm,
-                   "SHA-256 (default), SHA-1, SHA-512, MD5, RIPEMD-160, RIPEMD-256, TIGER, WHIRLPOOL, CRC32 or "
-                   "ADLER32, in any case; also sha256, rmd160...")
+                   "SHA-256 (default) or any other that --list shows, in any case; also sha256, sha3_256, "
+                   "blake2b, b3sum, xxh128, rmd160...")
         ->type_name("NAME");
     app.add_flag("--tag", options.tag, "print BSD lines: TAG (name) = digest");
     app.add_option("--text", text, "print the digest of STRING's UTF-8 bytes, as the window's text hashing does")
