@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -21,6 +22,12 @@ inline const DigestAlgorithm* FindRow(const wxString& name)
         if (name == row.name)
             return &row;
     return nullptr;
+}
+
+// A failure names the vector, not its bytes.
+inline void PrintTo(const KnownAnswer& v, std::ostream* out)
+{
+    *out << v.algorithm << " of " << v.message.size() << " bytes";
 }
 
 // The per-algorithm methods of the first ten rows; nullptr for the others.
