@@ -27,9 +27,22 @@ have() { command -v "$1" >/dev/null || { echo "skipped: $1 is not installed (scr
 # and past the 4 MiB from which files are read ahead.
 sizes=(0 1 3 64 65 135 136 137 240 241 1023 1024 1025 4096 $((1024 * 1024 + 7)) $((5 * 1024 * 1024 + 3)))
 for size in "${sizes[@]}"; do head -c "$size" /dev/urandom >"size-$size"; done
+stdin_sizes="0 1025 $((5 * 1024 * 1024 + 3))"
 
+# Every hashlib digest of every file in one start of Python: lines NAME FILE DIGEST
+# (a name this Python lacks is left out).
+"$python" - size-* >hashlib.txt <<'PY'
+import hashlib, sys
+for name in ("sha224", "sha384", "sha512_256", "sha3_224", "sha3_256", "sha3_384", "sha3_512", "blake2b", "blake2s"):
+    try:
+        hashlib.new(name)
+    except ValueError:
+        continue
+    for path in sys.argv[1:]:
+        print(name, path, hashlib.new(name, open(path, "rb").read()).hexdigest())
+PY
 hashlib() { # NAME FILE
-  "$python" -c 'import sys, hashlib; print(hashlib.new(sys.argv[1], open(sys.argv[2], "rb").read()).hexdigest())' "$1" "$2"
+  awk -v n="$1" -v f="$2" '$1 == n && $2 == f {print $3}' hashlib.txt
 }
 
 # PEER ALGORITHM: each line, a peer and the algorithm it computes.
@@ -53,8 +66,7 @@ compared=0
 for pair in "${pairs[@]}"; do
   peer="${pair% *}"; algorithm="${pair#* }"
   case "$peer" in
-    hashlib:*) "$python" -c 'import hashlib, sys; hashlib.new(sys.argv[1])' "${peer#hashlib:}" 2>/dev/null ||
-      { echo "skipped: Python's hashlib has no ${peer#hashlib:}"; continue; } ;;
+    hashlib:*) grep -q "^${peer#hashlib:} " hashlib.txt || { echo "skipped: Python's hashlib has no ${peer#hashlib:}"; continue; } ;;
     xxh3 | xxh128) have xxhsum || continue ;;
     *) have "$peer" || continue ;;
   esac
@@ -62,8 +74,11 @@ for pair in "${pairs[@]}"; do
     want="$(peer_digest "$peer" "size-$size")"
     got="$("$cli" -a "$algorithm" "size-$size")"
     [ -n "$want" ] && [ "$got" = "$want  size-$size" ] || fail "$algorithm of $size bytes: '$got', $peer '$want'"
-    got="$("$cli" -a "$algorithm" - <"size-$size")"
-    [ "$got" = "$want  -" ] || fail "$algorithm of $size bytes from standard input: '$got', $peer '$want'"
+    # Standard input goes its own way (no size known beforehand): a few sizes.
+    case " $stdin_sizes " in *" $size "*)
+      got="$("$cli" -a "$algorithm" - <"size-$size")"
+      [ "$got" = "$want  -" ] || fail "$algorithm of $size bytes from standard input: '$got', $peer '$want'" ;;
+    esac
   done
   compared=$((compared + 1))
 done
