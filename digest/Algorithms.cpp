@@ -50,7 +50,7 @@ template <int Algorithm, const char* Name, unsigned DigestSize> HashPtr Gcrypt()
     return digest_detail::MakeGcryptDigest(Algorithm, Name, DigestSize);
 }
 
-// OpenSSL's names.
+// OpenSSL's names (also the names libgcrypt's SHA-3 digesters report).
 constexpr char kMd5[] = "MD5";
 constexpr char kSha1[] = "SHA1";
 constexpr char kSha224[] = "SHA224";
@@ -79,6 +79,9 @@ constexpr auto GcryptSha512_256 = Gcrypt<GCRY_MD_SHA512_256, kSha512t256, 32>;
 // measured, not assumed: bench_hash puts every candidate side by side, and the
 // engine's file path with and without reading ahead (ADLER32 in turn: 6.7
 // against 5.6 GB/s; CRC32 ahead: 5.8 against 4.8; SHA-256 ahead: +18%).
+// SHA-3 from libgcrypt (10-50% ahead of OpenSSL here), BLAKE2 from OpenSSL
+// (BLAKE2b nearly twice libgcrypt's); SHA-224 and SHA-384 go with their
+// siblings, all libraries within a few percent on the SHA instructions.
 //
 // The first ten are the original set, in the chooser's original order; the
 // rows after them were added later and keep their own order.
@@ -114,20 +117,23 @@ const DigestAlgorithm kCatalogue[] = {
     {"SHA-512/256", 32, "SHA512t256", "sha512-256", PeerOrder::AsComputed, 20,
      Prefer<Openssl<kSha512_256, 32>, GcryptSha512_256>, GcryptSha512_256, "OpenSSL", "libgcrypt", true},
     {"SHA3-224", Size<SHA3_224>(), "SHA3-224", "", PeerOrder::AsComputed, 30,
-     Prefer<Openssl<kSha3_224, Size<SHA3_224>()>, Make<SHA3_224>>, Make<SHA3_224>, "OpenSSL", "Crypto++", true},
+     Prefer<Gcrypt<GCRY_MD_SHA3_224, kSha3_224, Size<SHA3_224>()>, Make<SHA3_224>>, Make<SHA3_224>, "libgcrypt",
+     "Crypto++", true},
     {"SHA3-256", Size<SHA3_256>(), "SHA3-256", "", PeerOrder::AsComputed, 50,
-     Prefer<Openssl<kSha3_256, Size<SHA3_256>()>, Make<SHA3_256>>, Make<SHA3_256>, "OpenSSL", "Crypto++", true},
+     Prefer<Gcrypt<GCRY_MD_SHA3_256, kSha3_256, Size<SHA3_256>()>, Make<SHA3_256>>, Make<SHA3_256>, "libgcrypt",
+     "Crypto++", true},
     {"SHA3-384", Size<SHA3_384>(), "SHA3-384", "", PeerOrder::AsComputed, 30,
-     Prefer<Openssl<kSha3_384, Size<SHA3_384>()>, Make<SHA3_384>>, Make<SHA3_384>, "OpenSSL", "Crypto++", true},
+     Prefer<Gcrypt<GCRY_MD_SHA3_384, kSha3_384, Size<SHA3_384>()>, Make<SHA3_384>>, Make<SHA3_384>, "libgcrypt",
+     "Crypto++", true},
     {"SHA3-512", Size<SHA3_512>(), "SHA3-512", "", PeerOrder::AsComputed, 40,
-     Prefer<Openssl<kSha3_512, Size<SHA3_512>()>, Make<SHA3_512>>, Make<SHA3_512>, "OpenSSL", "Crypto++", true},
+     Prefer<Gcrypt<GCRY_MD_SHA3_512, kSha3_512, Size<SHA3_512>()>, Make<SHA3_512>>, Make<SHA3_512>, "libgcrypt",
+     "Crypto++", true},
     // b2sum and rhash write the tag BLAKE2b for the full 512-bit digest.
     {"BLAKE2b-512", Size<BLAKE2b>(), "BLAKE2b", "b2", PeerOrder::AsComputed, 70,
      Prefer<Openssl<kBlake2b512, Size<BLAKE2b>()>, Make<BLAKE2b>>, Make<BLAKE2b>, "OpenSSL", "Crypto++", true},
     {"BLAKE2s-256", Size<BLAKE2s>(), "BLAKE2s", "", PeerOrder::AsComputed, 30,
      Prefer<Openssl<kBlake2s256, Size<BLAKE2s>()>, Make<BLAKE2s>>, Make<BLAKE2s>, "OpenSSL", "Crypto++", true},
-    {"BLAKE3", 32, "BLAKE3", "b3", PeerOrder::AsComputed, 60, digest_detail::MakeBlake3, nullptr,
-     "BLAKE3", "", true},
+    {"BLAKE3", 32, "BLAKE3", "b3", PeerOrder::AsComputed, 60, digest_detail::MakeBlake3, nullptr, "BLAKE3", "", true},
     // xxhsum -H3 and -H2 write the tags XXH3 and XXH128.
     {"XXH3-64", 8, "XXH3", "xxh3_64bits", PeerOrder::AsComputed, 50, digest_detail::MakeXxh3_64, nullptr, "xxHash",
      "", false},
