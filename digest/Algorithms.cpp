@@ -79,9 +79,10 @@ constexpr auto GcryptSha512_256 = Gcrypt<GCRY_MD_SHA512_256, kSha512t256, 32>;
 // measured, not assumed: bench_hash puts every candidate side by side, and the
 // engine's file path with and without reading ahead (ADLER32 in turn: 6.7
 // against 5.6 GB/s; CRC32 ahead: 5.8 against 4.8; SHA-256 ahead: +18%).
-// SHA-3 from libgcrypt (10-50% ahead of OpenSSL here), BLAKE2 from OpenSSL
-// (BLAKE2b nearly twice libgcrypt's); SHA-224 and SHA-384 go with their
-// siblings, all libraries within a few percent on the SHA instructions.
+// SHA-3 from libgcrypt (10-40% ahead of OpenSSL in one run, level in
+// another, on a loaded machine), BLAKE2 from OpenSSL (BLAKE2b about 1.5 times
+// libgcrypt's, BLAKE2s twice); SHA-224 and SHA-384 go with their siblings,
+// every library within noise of the others on the SHA instructions.
 //
 // The first ten are the original set, in the chooser's original order; the
 // rows after them were added later and keep their own order.
