@@ -56,10 +56,16 @@ template <class Fn> HashCandidate Checksum(const char* algorithm, const char* li
             }};
 }
 
-class CryptoppFeeder final : public HashFeeder
+// The row's reference class (Crypto++'s, or another library's where Crypto++
+// lacks the algorithm), else the row's own digester: the digest every other
+// candidate must give.
+class ReferenceFeeder final : public HashFeeder
 {
 public:
-    explicit CryptoppFeeder(const DigestAlgorithm& row) : m_hash(row.makeReference()) {}
+    explicit ReferenceFeeder(const DigestAlgorithm& row)
+        : m_hash(row.makeReference ? row.makeReference() : row.make())
+    {
+    }
     void Update(const std::uint8_t* data, std::size_t size) override { m_hash->Update(data, size); }
     Digest Final() override
     {
@@ -184,8 +190,8 @@ std::vector<HashCandidate> HashCandidates()
 
     std::vector<HashCandidate> candidates;
     for (const DigestAlgorithm& row : DigestCatalogue())
-        candidates.push_back(
-            {row.name, "Crypto++", [&row] { return std::unique_ptr<HashFeeder>(new CryptoppFeeder(row)); }});
+        candidates.push_back({row.name, row.makeReference ? row.referenceLibrary : row.library,
+                              [&row] { return std::unique_ptr<HashFeeder>(new ReferenceFeeder(row)); }});
 
     auto deflateCrc = [](std::uint32_t s, const std::uint8_t* p, std::size_t n) { return libdeflate_crc32(s, p, n); };
     auto deflateAdler = [](std::uint32_t s, const std::uint8_t* p, std::size_t n) {
@@ -222,12 +228,19 @@ std::vector<HashCandidate> HashCandidates()
         {"SHA-1", "SHA1", GCRY_MD_SHA1},      {"SHA-256", "SHA256", GCRY_MD_SHA256},
         {"SHA-512", "SHA512", GCRY_MD_SHA512}, {"TIGER", nullptr, GCRY_MD_TIGER1},
         {"WHIRLPOOL", "WHIRLPOOL", GCRY_MD_WHIRLPOOL},
+        {"SHA-224", "SHA224", GCRY_MD_SHA224},  {"SHA-384", "SHA384", GCRY_MD_SHA384},
+        {"SHA-512/256", "SHA512-256", -1},      {"SHA3-224", "SHA3-224", GCRY_MD_SHA3_224},
+        {"SHA3-256", "SHA3-256", GCRY_MD_SHA3_256}, {"SHA3-384", "SHA3-384", GCRY_MD_SHA3_384},
+        {"SHA3-512", "SHA3-512", GCRY_MD_SHA3_512}, {"BLAKE2b-512", "BLAKE2B-512", GCRY_MD_BLAKE2B_512},
+        {"BLAKE2s-256", "BLAKE2S-256", GCRY_MD_BLAKE2S_256},
     };
+    // (SHA-512/256's libgcrypt class is the row's reference, listed above.)
     for (const auto& d : digests)
     {
         if (d.openssl)
             candidates.push_back(Openssl(d.algorithm, d.openssl));
-        candidates.push_back(Gcrypt(d.algorithm, d.gcrypt));
+        if (d.gcrypt >= 0)
+            candidates.push_back(Gcrypt(d.algorithm, d.gcrypt));
     }
 #ifdef TALLYHASH_BENCH_RHASH
     const struct
@@ -236,7 +249,10 @@ std::vector<HashCandidate> HashCandidates()
         unsigned id;
     } rhashes[] = {{"CRC32", RHASH_CRC32},         {"MD5", RHASH_MD5},         {"RIPEMD-160", RHASH_RIPEMD160},
                    {"SHA-1", RHASH_SHA1},          {"SHA-256", RHASH_SHA256},  {"SHA-512", RHASH_SHA512},
-                   {"TIGER", RHASH_TIGER},         {"WHIRLPOOL", RHASH_WHIRLPOOL}};
+                   {"TIGER", RHASH_TIGER},         {"WHIRLPOOL", RHASH_WHIRLPOOL},
+                   {"SHA-224", RHASH_SHA224},      {"SHA-384", RHASH_SHA384},  {"SHA3-224", RHASH_SHA3_224},
+                   {"SHA3-256", RHASH_SHA3_256},   {"SHA3-384", RHASH_SHA3_384}, {"SHA3-512", RHASH_SHA3_512},
+                   {"BLAKE2b-512", RHASH_BLAKE2B}, {"BLAKE2s-256", RHASH_BLAKE2S}};
     for (const auto& r : rhashes)
         candidates.push_back(Rhash(r.algorithm, r.id));
 #endif

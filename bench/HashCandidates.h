@@ -1,7 +1,8 @@
-// Every library on the machine that implements one of the ten algorithms, fed
-// in memory, for bench_hash's side-by-side table. Each candidate writes its
-// digest in the Crypto++ class's byte order, so that the table can check it
-// measured the same algorithm.
+// Every library on the machine that implements one of the algorithms, fed in
+// memory, for bench_hash's side-by-side table. Each candidate writes its
+// digest in the byte order of the row's reference, so that the table can check
+// it measured the same algorithm. The first candidate of each algorithm is the
+// row's reference (its own library where the machine has no second one).
 #pragma once
 
 #include <cstddef>

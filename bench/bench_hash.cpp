@@ -1,6 +1,6 @@
 // File hashing speed, side by side on a 1 GiB file in the page cache:
 // HashByName (the engine's backend, reading ahead); the same backend fed 1 MiB
-// reads in turn; the Crypto++ class fed the same way ("raw"); and every library
+// reads in turn; the reference class fed the same way ("raw"); and every library
 // on the machine that implements the algorithm, fed 1 MiB blocks in memory.
 // Then the peak memory a 1 GiB HashByName adds.
 //
@@ -91,9 +91,10 @@ std::string DigestInTurn(CryptoPP::HashTransformation& hash)
     return text;
 }
 
+// The reference class, or the row's own digester where there is none.
 std::string RawDigest(const DigestAlgorithm& row)
 {
-    return DigestInTurn(*row.makeReference());
+    return DigestInTurn(*(row.makeReference ? row.makeReference() : row.make()));
 }
 
 void BM_Raw(benchmark::State& state, const DigestAlgorithm* row)
@@ -331,13 +332,13 @@ int main(int argc, char** argv)
                     match ? "same as raw" : "DIFFERS FROM RAW");
     }
 
-    // Every candidate in memory, its digest checked against the Crypto++
-    // class's over the same 64 MiB.
+    // Every candidate in memory, its digest checked against the row's
+    // reference over the same 64 MiB.
     std::printf("\nEvery library in memory (64 MiB fed 16 times in 1 MiB blocks), wall MB/s\n");
     std::map<std::string, std::pair<double, std::string>> fastest;
     std::map<std::string, std::vector<std::uint8_t>> reference;
     for (const HashCandidate& candidate : candidates)
-        if (candidate.library == "Crypto++")
+        if (!reference.count(candidate.algorithm))
             reference[candidate.algorithm] = FeedMemory(candidate, 1);
     for (const HashCandidate& candidate : candidates)
     {
@@ -362,7 +363,8 @@ int main(int argc, char** argv)
         const auto& best = fastest[name];
         if (engineWall == 0 || best.first == 0)
             continue;
-        const bool checksum = name == "CRC32" || name == "ADLER32";
+        // The checksums and xxHash outrun the page cache.
+        const bool checksum = name == "CRC32" || name == "ADLER32" || name == "XXH3-64" || name == "XXH128";
         const double ratio = engineWall / best.first;
         const bool met = ratio >= 0.95 || (checksum && engineWall >= 4000);
         std::printf("%-11s %-10s %10.0f %-12s %10.0f %7.1f%%  %s %s\n", row.name, row.library, engineWall,

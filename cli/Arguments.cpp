@@ -111,9 +111,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     std::string verify;
     bool binaryFlag = false, textFlag = false, quietFlag = false, statusFlag = false, warnFlag = false;
     app.add_option("-a,--algorithm", algorithm,
-                   "SHA-256 (default), SHA-1, SHA-512, MD5, RIPEMD-160, RIPEMD-256, TIGER, WHIRLPOOL, CRC32 or "
-                   "ADLER32, in any case; also sha256, rmd160...; several with commas (sha256,md5): each file is "
-                   "read once, one BSD line per algorithm")
+                   "SHA-256 (default) or any other that --list shows, in any case; also sha256, sha3_256, "
+                   "blake2b, b3sum, xxh128, rmd160...; several with commas (sha256,md5): each file is read once, "
+                   "one BSD line per algorithm")
         ->type_name("NAME[,NAME...]");
     app.add_flag("--tag", options.tag, "print BSD lines: TAG (name) = digest");
     auto* binary = app.add_flag("-b,--binary", binaryFlag, "mark each name with '*' (files are read as bytes in any mode)");

@@ -25,7 +25,7 @@ int HashString(const DigestAlgorithm& row, const std::string& text, char end)
         return kExitFailure;
     }
     Hasher hasher;
-    Out(LineDigest(row, (hasher.*row.method)(wide, false)) + end);
+    Out(LineDigest(row, hasher.Hash(row, wide, false)) + end);
     return kExitOk;
 }
 

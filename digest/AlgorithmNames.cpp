@@ -1,5 +1,6 @@
 #include "digest/AlgorithmNames.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -19,17 +20,35 @@ std::string Folded(std::string_view spelling)
     return folded;
 }
 
-// Short forms of other tools, folded, with the display name each stands for.
-struct Alias
+// Whether the row answers to folded: its name, its tag, or a spelling of its list.
+bool Answers(const DigestAlgorithm& row, const std::string& folded)
 {
-    const char* folded;
-    const char* displayName;
-};
-constexpr Alias kAliases[] = {
-    {"rmd160", "RIPEMD-160"},
-    {"rmd256", "RIPEMD-256"},
-    {"tiger192", "TIGER"},
-};
+    if (folded == Folded(row.name) || folded == Folded(row.bsdTag))
+        return true;
+    std::string_view rest = row.spellings;
+    while (!rest.empty())
+    {
+        const std::size_t blank = rest.find(' ');
+        const std::string_view word = rest.substr(0, blank);
+        if (!word.empty() && folded == Folded(word))
+            return true;
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
+    return false;
+}
+
+const DigestAlgorithm* OnlyRowAnswering(const std::string& folded)
+{
+    const DigestAlgorithm* found = nullptr;
+    for (const DigestAlgorithm& row : DigestCatalogue())
+        if (Answers(row, folded))
+        {
+            if (found)
+                return nullptr;
+            found = &row;
+        }
+    return found;
+}
 
 } // namespace
 
@@ -38,14 +57,11 @@ const DigestAlgorithm* FindAlgorithmSpelling(std::string_view spelling)
     const std::string folded = Folded(spelling);
     if (folded.empty())
         return nullptr;
-    for (const DigestAlgorithm& row : DigestCatalogue())
-        if (folded == Folded(row.name))
-            return &row;
-    for (const Alias& alias : kAliases)
-        if (folded == alias.folded)
-            for (const DigestAlgorithm& row : DigestCatalogue())
-                if (std::string_view(row.name) == alias.displayName)
-                    return &row;
+    if (const DigestAlgorithm* row = OnlyRowAnswering(folded))
+        return row;
+    constexpr std::string_view kTool = "sum";
+    if (folded.size() > kTool.size() && folded.ends_with(kTool))
+        return OnlyRowAnswering(folded.substr(0, folded.size() - kTool.size()));
     return nullptr;
 }
 
@@ -55,5 +71,8 @@ std::vector<const DigestAlgorithm*> AlgorithmsOfTextLength(std::size_t length)
     for (const DigestAlgorithm& row : DigestCatalogue())
         if (2 * std::size_t(row.digestSize) == length)
             rows.push_back(&row);
+    std::stable_sort(rows.begin(), rows.end(), [](const DigestAlgorithm* a, const DigestAlgorithm* b) {
+        return a->likelihood > b->likelihood;
+    });
     return rows;
 }

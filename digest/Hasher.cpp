@@ -1,5 +1,5 @@
-// The ten digest methods and HashByName: thin wrappers over the catalogue's
-// chain, fed either a text's UTF-8 bytes or a file's content.
+// Hash, HashByName and the ten digest methods: thin wrappers over the
+// catalogue's chain, fed either a text's UTF-8 bytes or a file's content.
 #include "digest/Hasher.h"
 
 #include "digest/Algorithms.h"
@@ -11,15 +11,19 @@
 
 #include <wx/intl.h>
 
+#include <string_view>
+
 namespace
 {
 
-const DigestAlgorithm& RowFor(const wxString& (Hasher::*method)(const wxString&, bool))
+// The row of an untranslated display name; a method whose row is gone is a
+// fault of the build, not of the input.
+const DigestAlgorithm& CatalogueRow(std::string_view name)
 {
     for (const DigestAlgorithm& row : DigestCatalogue())
-        if (row.method == method)
+        if (name == row.name)
             return row;
-    throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "Hasher: method missing from the catalogue");
+    throw CryptoPP::Exception(CryptoPP::Exception::OTHER_ERROR, "Hasher: algorithm missing from the catalogue");
 }
 
 // The whole computation; digest is only assigned once the full text is there.
@@ -54,24 +58,29 @@ void Compute(wxString& digest, const DigestAlgorithm& row, const wxString& input
 const wxString& Hasher::HashByName(const wxString& algorithm, const wxString& input, bool isFile)
 {
     if (const DigestAlgorithm* row = FindAlgorithm(algorithm))
-        return (this->*row->method)(input, isFile);
+        return Hash(*row, input, isFile);
     return m_digest;
 }
 
-#define TALLYHASH_DIGEST_METHOD(Method)                                                                               \
+const wxString& Hasher::Hash(const DigestAlgorithm& row, const wxString& input, bool isFile)
+{
+    Compute(m_digest, row, input, isFile);
+    return m_digest;
+}
+
+#define TALLYHASH_DIGEST_METHOD(Method, Name)                                                                         \
     const wxString& Hasher::Method(const wxString& input, bool isFile)                                                \
     {                                                                                                                  \
-        Compute(m_digest, RowFor(&Hasher::Method), input, isFile);                                                     \
-        return m_digest;                                                                                               \
+        return Hash(CatalogueRow(Name), input, isFile);                                                                \
     }
 
-TALLYHASH_DIGEST_METHOD(HashAdler32)
-TALLYHASH_DIGEST_METHOD(HashCRC32)
-TALLYHASH_DIGEST_METHOD(HashMD5)
-TALLYHASH_DIGEST_METHOD(HashRIPEMD160)
-TALLYHASH_DIGEST_METHOD(HashRIPEMD256)
-TALLYHASH_DIGEST_METHOD(HashSHA1)
-TALLYHASH_DIGEST_METHOD(HashSHA256)
-TALLYHASH_DIGEST_METHOD(HashSHA512)
-TALLYHASH_DIGEST_METHOD(HashTiger)
-TALLYHASH_DIGEST_METHOD(HashWhirlpool)
+TALLYHASH_DIGEST_METHOD(HashAdler32, "ADLER32")
+TALLYHASH_DIGEST_METHOD(HashCRC32, "CRC32")
+TALLYHASH_DIGEST_METHOD(HashMD5, "MD5")
+TALLYHASH_DIGEST_METHOD(HashRIPEMD160, "RIPEMD-160")
+TALLYHASH_DIGEST_METHOD(HashRIPEMD256, "RIPEMD-256")
+TALLYHASH_DIGEST_METHOD(HashSHA1, "SHA-1")
+TALLYHASH_DIGEST_METHOD(HashSHA256, "SHA-256")
+TALLYHASH_DIGEST_METHOD(HashSHA512, "SHA-512")
+TALLYHASH_DIGEST_METHOD(HashTiger, "TIGER")
+TALLYHASH_DIGEST_METHOD(HashWhirlpool, "WHIRLPOOL")

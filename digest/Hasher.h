@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+struct DigestAlgorithm;
+
 class Hasher
 {
 public:
@@ -15,6 +17,10 @@ public:
     // input is a text, hashed as its UTF-8 bytes up to its first NUL.
     // File errors propagate as CryptoPP::Exception with the digest left empty.
     const wxString& HashByName(const wxString& algorithm, const wxString& input, bool isFile);
+    // The same for a catalogue row, on which HashByName and the methods below rest.
+    const wxString& Hash(const DigestAlgorithm& row, const wxString& input, bool isFile);
+
+    // One method for each of the first ten rows, by their display names.
 
     const wxString& HashAdler32(const wxString& input, bool isFile);
     const wxString& HashCRC32(const wxString& input, bool isFile);

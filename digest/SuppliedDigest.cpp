@@ -1,7 +1,5 @@
 #include "digest/SuppliedDigest.h"
 
-#include <string_view>
-
 wxString NormalizedSuppliedDigest(const wxString& supplied)
 {
     wxString normalized(supplied);
@@ -16,7 +14,7 @@ bool SuppliedDigestMatches(const wxString& computed, const wxString& supplied)
 
 wxString PeerOrderDigest(const DigestAlgorithm& row, const wxString& digest)
 {
-    if (std::string_view(row.name) != "CRC32" || digest.length() != 2 * std::size_t(row.digestSize))
+    if (row.peerOrder != PeerOrder::BytesReversed || digest.length() != 2 * std::size_t(row.digestSize))
         return digest;
     // Byte pairs in reverse order; the digits within a byte keep their order.
     wxString reversed;

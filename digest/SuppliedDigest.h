@@ -15,8 +15,9 @@ wxString NormalizedSuppliedDigest(const wxString& supplied);
 // character for character. An empty computed digest matches nothing.
 bool SuppliedDigestMatches(const wxString& computed, const wxString& supplied);
 
-// The digest text as other tools and sum files write it. Only CRC32 differs:
-// the window shows its bytes least significant first ("abc": c2412435), the
-// others write the number most significant first (352441c2). Every other
-// algorithm's text comes back unchanged, as does a text of the wrong length.
+// The digest text as other tools and sum files write it, in the row's peer
+// order. Only CRC32 differs today: the window shows its bytes least
+// significant first ("abc": c2412435), the others write the number most
+// significant first (352441c2). A text of the wrong length comes back
+// unchanged.
 wxString PeerOrderDigest(const DigestAlgorithm& row, const wxString& digest);

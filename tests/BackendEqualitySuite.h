@@ -1,4 +1,5 @@
-// Every catalogue row's digester against the Crypto++ class it stands in for:
+// Every catalogue row's digester against its reference (the Crypto++ class it
+// stands in for, or another library's) where the machine has one:
 // random messages of many lengths, fed in odd pieces, with restarts and reuse
 // of one object, must give the same digest bytes. Include once per test
 // program, inside no namespace; engine-internal (needs digest/private).
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <typeinfo>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -29,9 +32,12 @@ inline Bytes RandomBytes(std::size_t size, std::uint32_t seed)
     return bytes;
 }
 
+// The reference's digest; where the machine has no second implementation, the
+// row's own digester given the message in one update (its known answers and
+// the peers in the script tests vouch for that one).
 inline Bytes Reference(const DigestAlgorithm& row, const Bytes& message)
 {
-    const auto hash = row.makeReference();
+    const auto hash = row.makeReference ? row.makeReference() : row.make();
     Bytes digest(hash->DigestSize());
     hash->CalculateDigest(digest.data(), message.data(), message.size());
     return digest;
@@ -56,7 +62,7 @@ inline Bytes InPieces(CryptoPP::HashTransformation& hash, const Bytes& message, 
 inline std::string RowName(const ::testing::TestParamInfo<const DigestAlgorithm*>& info)
 {
     std::string name = info.param->name;
-    std::erase(name, '-');
+    std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
     return name;
 }
 
@@ -77,8 +83,16 @@ TEST_P(BackendEquality, ServedByItsLibraryWhereOneIsNamed)
     const auto hash = row.make();
     const bool isBackend = dynamic_cast<digest_detail::Backend*>(hash.get()) != nullptr;
     // A library that silently fails to serve its rows would leave the
-    // Crypto++ class in place: right digests, none of the speed.
+    // reference in place: right digests, none of the speed.
     EXPECT_EQ(isBackend, std::string(row.library) != "Crypto++") << row.library;
+    if (row.makeReference)
+    {
+        const auto reference = row.makeReference();
+        const CryptoPP::HashTransformation& served = *hash;
+        const CryptoPP::HashTransformation& referenced = *reference;
+        EXPECT_EQ(typeid(served) == typeid(referenced), row.library == std::string(row.referenceLibrary))
+            << "the row's digester is its reference's class exactly when they are one library";
+    }
     EXPECT_EQ(hash->DigestSize(), row.digestSize);
 }
 

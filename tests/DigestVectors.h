@@ -1,7 +1,8 @@
-// Published known answers for the ten algorithms, shared by the engine tests
+// Published known answers for every algorithm, shared by the engine tests
 // of every platform. Each group names where its vectors come from.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,31 @@ inline const std::string kDigits80 =
 inline const std::string k448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
 inline const std::string k896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
                          "mnopqrstnopqrstu";
+
+inline const std::string kA3x200(200, '\xa3');
+
+// BLAKE3's test input: byte i is i mod 251.
+inline std::string Blake3Input(std::size_t length)
+{
+    std::string input(length, '\0');
+    for (std::size_t i = 0; i < length; ++i)
+        input[i] = static_cast<char>(i % 251);
+    return input;
+}
+
+// xxHash's sanity test buffer: the top byte of a generator multiplied by its
+// 64-bit prime at each step, starting from its 32-bit prime.
+inline std::string XxhSanityBuffer(std::size_t length)
+{
+    std::string buffer(length, '\0');
+    std::uint64_t generator = 2654435761u;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        buffer[i] = static_cast<char>(generator >> 56);
+        generator *= 11400714785074694797ull;
+    }
+    return buffer;
+}
 
 struct KnownAnswer
 {
@@ -109,5 +135,99 @@ inline const std::vector<KnownAnswer> kKnownAnswers = {
     {"WHIRLPOOL", kMillionA,
      "0c99005beb57eff50a7cf005560ddf5d29057fd86b20bfd62deca0f1ccea4af51fc15490eddc47af32bb2b66c34ff9ad8c6008ad677f7712695"
      "3b226e4ed8b01"},
+    // SHA-224, SHA-384, SHA-512/256: FIPS 180-4 and NIST's example computations
+    // ("abc", the 448- and 896-bit messages); the empty message and one million
+    // "a" from NIST's byte-oriented SHA test vectors.
+    {"SHA-224", "", "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f"},
+    {"SHA-224", "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
+    {"SHA-224", k448, "75388b16512776cc5dba5da1fd890150b0c6455cb4f58b1952522525"},
+    {"SHA-224", kMillionA, "20794655980c91d8bbb4c1ea97618a4bf03f42581948b2ee4ee7ad67"},
+    {"SHA-384", "",
+     "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
+    {"SHA-384", "abc",
+     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+    {"SHA-384", k896,
+     "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+    {"SHA-384", kMillionA,
+     "9d0e1809716474cb086e834e310a4a1ced149e9c00f248527972cec5704c2a5b07b8b3dc38ecc4ebae97ddd87f3d8985"},
+    {"SHA-512/256", "", "c672b8d1ef56ed28ab87c3622c5114069bdd3ad7b8f9737498d0c01ecef0967a"},
+    {"SHA-512/256", "abc", "53048e2681941ef99b2e29b76b4c7dabe4c2d0c634fc6d46e0e2f13107e7af23"},
+    {"SHA-512/256", k896, "3928e184fb8690f840da3988121d31be65cb9d3ef83ee6146feac861e19b563a"},
+    // SHA3-224 to SHA3-512: FIPS 202 and NIST's SHA-3 examples (the empty
+    // message, "abc", 1600 bits of 0xa3); one million "a" from the same set.
+    {"SHA3-224", "", "6b4e03423667dbb73b6e15454f0eb1abd4597f9a1b078e3f5b5a6bc7"},
+    {"SHA3-224", "abc", "e642824c3f8cf24ad09234ee7d3c766fc9a3a5168d0c94ad73b46fdf"},
+    {"SHA3-224", kA3x200, "9376816aba503f72f96ce7eb65ac095deee3be4bf9bbc2a1cb7e11e0"},
+    {"SHA3-256", "", "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a"},
+    {"SHA3-256", "abc", "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
+    {"SHA3-256", kA3x200, "79f38adec5c20307a98ef76e8324afbfd46cfd81b22e3973c65fa1bd9de31787"},
+    {"SHA3-256", kMillionA, "5c8875ae474a3634ba4fd55ec85bffd661f32aca75c6d699d0cdcb6c115891c1"},
+    {"SHA3-384", "",
+     "0c63a75b845e4f7d01107d852e4c2485c51a50aaaa94fc61995e71bbee983a2ac3713831264adb47fb6bd1e058d5f004"},
+    {"SHA3-384", "abc",
+     "ec01498288516fc926459f58e2c6ad8df9b473cb0fc08c2596da7cf0e49be4b298d88cea927ac7f539f1edf228376d25"},
+    {"SHA3-384", kA3x200,
+     "1881de2ca7e41ef95dc4732b8f5f002b189cc1e42b74168ed1732649ce1dbcdd76197a31fd55ee989f2d7050dd473e8f"},
+    {"SHA3-512", "",
+     "a69f73cca23a9ac5c8b567dc185a756e97c982164fe25859e0d1dcc1475c80a615b2123af1f5f94c11e3e9402c3ac558"
+     "f500199d95b6d3e301758586281dcd26"},
+    {"SHA3-512", "abc",
+     "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7ec57647e39340"
+     "57340b4cf408d5a56592f8274eec53f0"},
+    {"SHA3-512", kA3x200,
+     "e76dfad22084a8b1467fcf2ffa58361bec7628edf5f3fdc0e4805dc48caeeca81b7c13c30adf52a3659584739a2df46b"
+     "e589c51ca1a4a8416df6545a1ce8ba00"},
+    // BLAKE2b-512 and BLAKE2s-256: RFC 7693, appendices A and B ("abc"); the
+    // empty message as b2sum and the RFC's reference code give it.
+    {"BLAKE2b-512", "abc",
+     "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de4533cc95"
+     "18d38aa8dbf1925ab92386edd4009923"},
+    {"BLAKE2b-512", "",
+     "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419d25e1031afee585313896444934eb04b"
+     "903a685b1448b755d56f701afe9be2ce"},
+    {"BLAKE2s-256", "abc", "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982"},
+    {"BLAKE2s-256", "", "69217a3079908094e11121d042354a7c1f55b6482ca1a51e1b250dfd1ed0eef9"},
+    // BLAKE3: the inputs of the test_vectors.json its authors publish beside the
+    // C sources (byte i is i mod 251), the first 32 bytes of each "hash". Debian's
+    // crate package leaves that file out: these values are b3sum's, which agree
+    // with the file where it is quoted (0, 1 and 1023 bytes).
+    {"BLAKE3", Blake3Input(0), "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262"},
+    {"BLAKE3", Blake3Input(1), "2d3adedff11b61f14c886e35afa036736dcd87a74d27b5c1510225d0f592e213"},
+    {"BLAKE3", Blake3Input(1023), "10108970eeda3eb932baac1428c7a2163b0e924c9a9e25b35bba72b28f70bd11"},
+    {"BLAKE3", Blake3Input(1024), "42214739f095a406f3fc83deb889744ac00df831c10daa55189b5d121c855af7"},
+    {"BLAKE3", Blake3Input(1025), "d00278ae47eb27b34faecf67b4fe263f82d5412916c1ffd97c8cb7fb814b8444"},
+    {"BLAKE3", Blake3Input(2048), "e776b6028c7cd22a4d0ba182a8bf62205d2ef576467e838ed6f2529b85fba24a"},
+    {"BLAKE3", Blake3Input(3073), "7124b49501012f81cc7f11ca069ec9226cecb8a2c850cfe644e327d22d3e1cd3"},
+    {"BLAKE3", Blake3Input(8193), "bab6c09cb8ce8cf459261398d2e7aef35700bf488116ceb94a36d0f5f1b7bc3b"},
+    {"BLAKE3", Blake3Input(31744), "62b6960e1a44bcc1eb1a611a8d6235b6b4b78f32e7abc4fb4c6cdcce94895c47"},
+    {"BLAKE3", Blake3Input(102400), "bc3e3d41a1146b069abffad3c0d44860cf664390afce4d9661f7902e7943e085"},
+    // XXH3-64 and XXH128 (seed 0): xxHash's sanity check values over its test
+    // buffer, as canonical (most significant byte first), as xxhsum prints them.
+    {"XXH3-64", XxhSanityBuffer(0), "2d06800538d394c2"},
+    {"XXH3-64", XxhSanityBuffer(1), "c44bdff4074eecdb"},
+    {"XXH3-64", XxhSanityBuffer(6), "27b56a84cd2d7325"},
+    {"XXH3-64", XxhSanityBuffer(12), "a713daf0dfbb77e7"},
+    {"XXH3-64", XxhSanityBuffer(24), "a3fe70bf9d3510eb"},
+    {"XXH3-64", XxhSanityBuffer(48), "397da259ecba1f11"},
+    {"XXH3-64", XxhSanityBuffer(80), "bcdefbbb2c47c90a"},
+    {"XXH3-64", XxhSanityBuffer(195), "cd94217ee362ec3a"},
+    {"XXH3-64", XxhSanityBuffer(403), "cdeb804d65c6dea4"},
+    {"XXH3-64", XxhSanityBuffer(512), "617e49599013cb6b"},
+    {"XXH3-64", XxhSanityBuffer(2048), "dd59e2c3a5f038e0"},
+    {"XXH3-64", XxhSanityBuffer(2240), "6e73a90539cf2948"},
+    {"XXH3-64", XxhSanityBuffer(2367), "cb37aeb9e5d361ed"},
+    {"XXH128", XxhSanityBuffer(0), "99aa06d3014798d86001c324468d497f"},
+    {"XXH128", XxhSanityBuffer(1), "a6cd5e9392000f6ac44bdff4074eecdb"},
+    {"XXH128", XxhSanityBuffer(6), "082afe0b8162d12a3e7039bdda43cfc6"},
+    {"XXH128", XxhSanityBuffer(12), "6e3efd8fc7802b18061a192713f69ad9"},
+    {"XXH128", XxhSanityBuffer(24), "0ce966e4678d37611e7044d28b1b901d"},
+    {"XXH128", XxhSanityBuffer(48), "a002ac4e5478227ef942219aed80f67b"},
+    {"XXH128", XxhSanityBuffer(80), "fdf2cefde9eaac8a454ae6bf7a8a532d"},
+    {"XXH128", XxhSanityBuffer(195), "7729543a26b207ee3fb593c086a66075"},
+    {"XXH128", XxhSanityBuffer(403), "1b6de21e332dd73dcdeb804d65c6dea4"},
+    {"XXH128", XxhSanityBuffer(512), "18d2d110dcc9bca1617e49599013cb6b"},
+    {"XXH128", XxhSanityBuffer(2048), "f736557fd47073a5dd59e2c3a5f038e0"},
+    {"XXH128", XxhSanityBuffer(2240), "ccb134fbfa7ce49d6e73a90539cf2948"},
+    {"XXH128", XxhSanityBuffer(2367), "e89c0f6ff369b427cb37aeb9e5d361ed"},
 };
 } // namespace digest_vectors

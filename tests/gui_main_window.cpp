@@ -182,10 +182,14 @@ TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
         EXPECT_EQ(bar->GetMenu(m)->GetMenuItemCount(), position[m]);
 }
 
-TEST_F(MainWindow, ChooserListsElevenEntriesReadOnlyAndStoresThePick)
+// The original ten first, in their order and with their names, then the
+// algorithms added later.
+TEST_F(MainWindow, ChooserListsTheTenThenTheLaterAlgorithmsReadOnlyAndStoresThePick)
 {
     const char* entries[] = {"Select Hashing Algorithm", "ADLER32", "CRC32", "MD5", "RIPEMD-160", "RIPEMD-256",
-                             "SHA-1", "SHA-256", "SHA-512", "TIGER", "WHIRLPOOL"};
+                             "SHA-1", "SHA-256", "SHA-512", "TIGER", "WHIRLPOOL", "SHA-224", "SHA-384",
+                             "SHA-512/256", "SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512", "BLAKE2b-512",
+                             "BLAKE2s-256", "BLAKE3", "XXH3-64", "XXH128"};
     wxBitmapComboBox* chooser = frame->m_algorithmChooser;
     ASSERT_EQ(chooser->GetCount(), std::size(entries));
     for (unsigned i = 0; i < std::size(entries); ++i)
@@ -195,7 +199,7 @@ TEST_F(MainWindow, ChooserListsElevenEntriesReadOnlyAndStoresThePick)
     }
     EXPECT_TRUE(chooser->HasFlag(wxCB_READONLY));
 
-    for (const char* name : {"SHA-256", "WHIRLPOOL", "Select Hashing Algorithm", "ADLER32"})
+    for (const char* name : {"SHA-256", "WHIRLPOOL", "Select Hashing Algorithm", "XXH128", "BLAKE3", "ADLER32"})
     {
         ChooseAlgorithm(name);
         EXPECT_EQ(frame->m_algorithm, name);

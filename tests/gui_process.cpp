@@ -166,6 +166,46 @@ TEST_F(Process, HashOnlyShowsEachDigestAndCopiesOnYesBeforeTheNextFile)
     EXPECT_TRUE(ControlsIdle());
 }
 
+// The rows added after the first ten go the same way: Hash Only's box, then
+// Verify against the published digest ("abc"), each box naming the algorithm
+// in upper case.
+TEST_F(Process, LaterAlgorithmsHashAndVerifyThroughTheWorker)
+{
+    struct Case
+    {
+        const char* algorithm;
+        const char* digest; // of "abc", as the peers print it
+    };
+    const Case cases[] = {
+        {"BLAKE3", "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85"},
+        {"XXH3-64", "78af5f94892f3950"},
+        {"SHA3-256", "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
+        {"BLAKE2s-256", "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.algorithm);
+        const wxString shown = wxString(test.algorithm).Upper();
+        ChooseAlgorithm(test.algorithm);
+        SetMode(ID_TOOL_HASH_ONLY);
+        Choose({a});
+        frame->m_digests.clear();
+        wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, shown, a, test.digest));
+        ASSERT_EQ(frame->m_digests.size(), 1u);
+        EXPECT_EQ(frame->m_digests[0], test.digest);
+
+        SetMode(ID_TOOL_VERIFY);
+        Choose({a});
+        wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt(wxString(test.digest).Upper(), a),
+                      ExpectBox(wxID_OK)
+                          .Text("Verified!\n\n" + shown + " digest of \n\"" + a + "\" is:\n\n" + test.digest +
+                                "\n\n It matched the hash you supplied.")
+                          .Caption("Success..."));
+        EXPECT_EQ(frame->m_lastDigest, test.digest);
+        EXPECT_TRUE(ControlsIdle());
+    }
+}
+
 TEST_F(Process, ASecondRunInsertsItsDigestsInFront)
 {
     ChooseAlgorithm("MD5");

@@ -88,6 +88,15 @@ TEST_F(EnterText, HashesTextAndRecordsIt)
         {"SHA-1", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d", nullptr},
         {"CRC32", "abc", "c2412435", nullptr},
         {"ADLER32", "abc", "024d0127", nullptr},
+        // Later rows: BLAKE3 as b3sum prints it, XXH128 as xxhsum -H2 does.
+        {"BLAKE3", "abc", "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85", nullptr},
+        {"XXH128", "abc", "06b05ab6733a618578af5f94892f3950", nullptr},
+        // FIPS 202's example.
+        {"SHA3-512", "abc",
+         "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7ec57647e39340"
+         "57340b4cf408d5a56592f8274eec53f0",
+         nullptr},
+        {"BLAKE2b-512", "abc", "", "b2sum"},
         {"SHA-512", "abc", "", "sha512sum"},
         // Blanks are text like any other; only an empty answer is refused.
         {"SHA-256", "   ", "", "sha256sum"},
@@ -108,7 +117,8 @@ TEST_F(EnterText, HashesTextAndRecordsIt)
         const wxString text = U(c.text);
         BoxInfo info;
         wxTEST_DIALOG(Send(ID_TOOL_ENTER_TEXT), ExpectText(text),
-                      ResultBox(wxID_NO, c.algorithm, text, digest).Record(&info));
+                      // The box names the algorithm in upper case (BLAKE2B-512).
+                      ResultBox(wxID_NO, wxString(c.algorithm).Upper(), text, digest).Record(&info));
         EXPECT_EQ(info.parent, frame);
         EXPECT_EQ(StatusText().utf8_string(), StatusRecord(text).utf8_string());
         ASSERT_EQ(frame->m_digests.size(), 2u);

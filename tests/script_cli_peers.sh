@@ -170,7 +170,7 @@ done <<EOF
 GNU line (64 digits: two candidates)|$abc256  abc\n||0|abc: OK (SHA-256)|
 binary marker|$abc256 *abc\n|-a sha256|0|abc: OK|
 upper-case digest|$upper  abc\n|-a sha256|0|abc: OK|
-CRLF line ends|$abc256  abc\r\n$abcmd5  abc\r\n||0|abc: OK (SHA-256)\nabc: OK|
+CRLF line ends|$abc256  abc\r\n$abcmd5  abc\r\n||0|abc: OK (SHA-256)\nabc: OK (MD5)|
 byte-order mark|\xef\xbb\xbf$abc256  abc\n|-a sha256|0|abc: OK|
 BSD line|SHA256 (abc) = $abc256\n||0|abc: OK|
 BSD line, our tag|SHA-256 (abc) = $abc256\n||0|abc: OK|
@@ -229,9 +229,9 @@ SHA-256
 SHA-512
 WHIRLPOOL
 EOF
-# Unambiguous lengths name nothing.
-printf '%s  abc\n' "$abcmd5" >md5.sums
-[ "$("$cli" -c md5.sums)" = "abc: OK" ] || fail "an MD5 line names an algorithm"
+# Unambiguous lengths name nothing (48 digits: TIGER alone; MD5 shares 32 with XXH128).
+printf '%s  abc\n' "$("$cli" -a TIGER abc | cut -d' ' -f1)" >tiger.sums
+[ "$("$cli" -c tiger.sums)" = "abc: OK" ] || fail "a TIGER line names an algorithm"
 # With -a the length is not guessed: the other candidate fails.
 printf '%s  abc\n' "$("$cli" -a RIPEMD-160 abc | cut -d' ' -f1)" >rmd.sums
 "$cli" -c -a SHA-1 rmd.sums >/dev/null 2>&1

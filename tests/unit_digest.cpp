@@ -136,11 +136,17 @@ TEST(ByteOrder, Adler32IsTheValueMostSignificantByteFirst)
 TEST(DigestText, LowerCaseHexOfTwiceTheDigestSizeForEveryAlgorithm)
 {
     const std::map<std::string, std::size_t> textLengths = {
-        {"ADLER32", 8},    {"CRC32", 8},    {"MD5", 32},      {"RIPEMD-160", 40}, {"RIPEMD-256", 64},
-        {"SHA-1", 40},     {"SHA-256", 64}, {"SHA-512", 128}, {"TIGER", 48},      {"WHIRLPOOL", 128},
+        {"ADLER32", 8},       {"CRC32", 8},         {"MD5", 32},          {"RIPEMD-160", 40},   {"RIPEMD-256", 64},
+        {"SHA-1", 40},        {"SHA-256", 64},      {"SHA-512", 128},     {"TIGER", 48},        {"WHIRLPOOL", 128},
+        {"SHA-224", 56},      {"SHA-384", 96},      {"SHA-512/256", 64},  {"SHA3-224", 56},     {"SHA3-256", 64},
+        {"SHA3-384", 96},     {"SHA3-512", 128},    {"BLAKE2b-512", 128}, {"BLAKE2s-256", 64},  {"BLAKE3", 64},
+        {"XXH3-64", 16},      {"XXH128", 32},
     };
-    const std::vector<std::string> names = {"ADLER32", "CRC32",   "MD5",     "RIPEMD-160", "RIPEMD-256",
-                                            "SHA-1",   "SHA-256", "SHA-512", "TIGER",      "WHIRLPOOL"};
+    // The original ten first, in their order, then the later ones.
+    const std::vector<std::string> names = {
+        "ADLER32",  "CRC32",    "MD5",         "RIPEMD-160",  "RIPEMD-256", "SHA-1",   "SHA-256", "SHA-512",
+        "TIGER",    "WHIRLPOOL", "SHA-224",    "SHA-384",     "SHA-512/256", "SHA3-224", "SHA3-256", "SHA3-384",
+        "SHA3-512", "BLAKE2b-512", "BLAKE2s-256", "BLAKE3",   "XXH3-64",    "XXH128"};
     std::vector<std::string> listed;
     for (const DigestAlgorithm& row : DigestCatalogue())
         listed.push_back(row.name);
@@ -176,10 +182,16 @@ TEST(DigestText, LowerCaseHexOfTwiceTheDigestSizeForEveryAlgorithm)
             EXPECT_EQ(text.length(), length) << text;
             EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), wxString::npos) << text;
 
-            Hasher byMethod;
-            EXPECT_EQ((byMethod.*row.method)(input.value, input.isFile), text);
-            EXPECT_EQ(&byMethod.Digest(), &(byMethod.*row.method)(input.value, input.isFile))
+            Hasher byRow;
+            EXPECT_EQ(byRow.Hash(row, input.value, input.isFile), text);
+            EXPECT_EQ(&byRow.Digest(), &byRow.Hash(row, input.value, input.isFile))
                 << "the result is the object's own digest";
+            if (const HashMethod method = MethodOf(row.name))
+            {
+                Hasher byMethod;
+                EXPECT_EQ((byMethod.*method)(input.value, input.isFile), text);
+                EXPECT_EQ(&byMethod.Digest(), &(byMethod.*method)(input.value, input.isFile));
+            }
         }
     }
 }
@@ -499,7 +511,9 @@ TEST(Files, SizesAroundTheReadChunkMatchOneWholeUpdate)
         const wxString path = WxPath(dir.Write("chunks.bin", content));
         for (const DigestAlgorithm& row : DigestCatalogue())
         {
-            const auto hash = row.makeReference();
+            // Where the machine has no second implementation, the row's own
+            // digester fed the whole content in one update.
+            const auto hash = row.makeReference ? row.makeReference() : row.make();
             std::vector<CryptoPP::byte> digest(hash->DigestSize());
             hash->CalculateDigest(digest.data(), reinterpret_cast<const CryptoPP::byte*>(content.data()), size);
             std::string expected;

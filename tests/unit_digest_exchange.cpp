@@ -48,11 +48,26 @@ TEST(Spellings, UsualSpellingsFindTheirRowAndNothingElseDoes)
         {"rmd256", "RIPEMD-256"},   {"crc32", "CRC32"},          {"CRC-32", "CRC32"},
         {"adler32", "ADLER32"},     {"Adler-32", "ADLER32"},     {"tiger", "TIGER"},
         {"tiger192", "TIGER"},      {"whirlpool", "WHIRLPOOL"},  {"WHIRLPOOL", "WHIRLPOOL"},
-        // Not ours, or not a whole name.
+        // The later rows: display names, the peers' tags and -a options
+        // (Python's hashlib, OpenSSL, rhash, xxhsum) and the tools' names.
+        {"sha224", "SHA-224"},      {"SHA224", "SHA-224"},       {"sha384", "SHA-384"},
+        {"sha384sum", "SHA-384"},   {"sha512_256", "SHA-512/256"}, {"SHA-512/256", "SHA-512/256"},
+        {"SHA512t256", "SHA-512/256"}, {"sha3_256", "SHA3-256"}, {"SHA3-256", "SHA3-256"},
+        {"sha3-224", "SHA3-224"},   {"sha3_384", "SHA3-384"},    {"SHA3-512", "SHA3-512"},
+        {"blake2b", "BLAKE2b-512"}, {"BLAKE2b512", "BLAKE2b-512"}, {"b2sum", "BLAKE2b-512"},
+        {"blake2s", "BLAKE2s-256"}, {"BLAKE2s-256", "BLAKE2s-256"}, {"blake3", "BLAKE3"},
+        {"b3sum", "BLAKE3"},        {"xxh3", "XXH3-64"},         {"XXH3-64", "XXH3-64"},
+        {"xxh128", "XXH128"},       {"xxh128sum", "XXH128"},     {"XXH3_128", "XXH128"},
+        {"sha256sum", "SHA-256"},   {"md5sum", "MD5"},
+        // Not ours, or not a whole name: XXH64 and XXH32 are other algorithms,
+        // BLAKE2b-256 another digest length.
         {"", nullptr},              {"-", nullptr},              {"sha", nullptr},
-        {"sha2", nullptr},          {"sha384", nullptr},         {"ripemd", nullptr},
+        {"sha2", nullptr},          {"sha3", nullptr},           {"ripemd", nullptr},
         {"sha-2566", nullptr},      {" sha256", nullptr},        {"sha256 ", nullptr},
-        {"blake2b", nullptr},       {"tiger2", nullptr},         {"crc", nullptr},
+        {"blake2", nullptr},        {"tiger2", nullptr},         {"crc", nullptr},
+        {"xxh64", nullptr},         {"xxh32", nullptr},          {"xxhsum", nullptr},
+        {"blake2b-256", nullptr},   {"sum", nullptr},            {"sha256sumsum", nullptr},
+        {"blake", nullptr},         {"sha512/224", nullptr},
     };
     for (const Case& c : cases)
     {
@@ -71,7 +86,8 @@ TEST(Spellings, EveryDisplayNameFindsItsOwnRow)
         EXPECT_EQ(FindAlgorithmSpelling(row.name), &row) << row.name;
 }
 
-TEST(Lengths, DigestLengthsNameTheirCandidatesInCatalogueOrder)
+// The likeliest first: an untagged sum line is tried in this order.
+TEST(Lengths, DigestLengthsNameTheirCandidatesLikeliestFirst)
 {
     struct Case
     {
@@ -79,12 +95,19 @@ TEST(Lengths, DigestLengthsNameTheirCandidatesInCatalogueOrder)
         std::vector<const char*> rows;
     };
     const Case cases[] = {
-        {8, {"ADLER32", "CRC32"}},       {32, {"MD5"}},
-        {40, {"RIPEMD-160", "SHA-1"}},   {48, {"TIGER"}},
-        {64, {"RIPEMD-256", "SHA-256"}}, {128, {"SHA-512", "WHIRLPOOL"}},
-        {0, {}},                         {7, {}},
-        {16, {}},                        {63, {}},
-        {96, {}},                        {129, {}},
+        {8, {"CRC32", "ADLER32"}},
+        {16, {"XXH3-64"}},
+        {32, {"MD5", "XXH128"}},
+        {40, {"SHA-1", "RIPEMD-160"}},
+        {48, {"TIGER"}},
+        {56, {"SHA-224", "SHA3-224"}},
+        {64, {"SHA-256", "BLAKE3", "SHA3-256", "BLAKE2s-256", "SHA-512/256", "RIPEMD-256"}},
+        {96, {"SHA-384", "SHA3-384"}},
+        {128, {"SHA-512", "BLAKE2b-512", "SHA3-512", "WHIRLPOOL"}},
+        {0, {}},
+        {7, {}},
+        {63, {}},
+        {129, {}},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
 // Construction of the main window: controls, layout, dialogs.
 #include "ui/DigestMain.h"
 
+#include "digest/Algorithms.h"
 #include "digest/ShredName.h"
 #include "digest/Shredder.h"
 #include "ui/AlgorithmChooser.h"
@@ -53,9 +54,9 @@ DigestMain::DigestMain(const wxString& title)
         wxImage::AddHandler(new wxPNGHandler);
 
     wxArrayString algorithms;
-    for (const char* name : {"Select Hashing Algorithm", "ADLER32", "CRC32", "MD5", "RIPEMD-160",
-                             "RIPEMD-256", "SHA-1", "SHA-256", "SHA-512", "TIGER", "WHIRLPOOL"})
-        algorithms.Add(wxGetTranslation(name));
+    algorithms.Add(NoAlgorithm());
+    for (const DigestAlgorithm& row : DigestCatalogue())
+        algorithms.Add(wxGetTranslation(row.name));
 
     wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxTAB_TRAVERSAL | wxNO_BORDER);

@@ -44,12 +44,17 @@ private:
 };
 
 // Each returns nullptr where the library refuses the algorithm (a policy that
-// forbids it, say); the catalogue then falls back to the Crypto++ class.
+// forbids it, say); the catalogue then falls back to the row's reference.
 std::unique_ptr<CryptoPP::HashTransformation> MakeLibdeflateCrc32();
 std::unique_ptr<CryptoPP::HashTransformation> MakeLibdeflateAdler32();
 // name: OpenSSL's name for the digest ("MD5", "SHA512"...).
 std::unique_ptr<CryptoPP::HashTransformation> MakeOpensslDigest(const char* name, unsigned digestSize);
 // algorithm: libgcrypt's GCRY_MD_* number.
 std::unique_ptr<CryptoPP::HashTransformation> MakeGcryptDigest(int algorithm, const char* name, unsigned digestSize);
+// The algorithms' own libraries, which never refuse: there is nothing else to
+// fall back to.
+std::unique_ptr<CryptoPP::HashTransformation> MakeXxh3_64();
+std::unique_ptr<CryptoPP::HashTransformation> MakeXxh128();
+std::unique_ptr<CryptoPP::HashTransformation> MakeBlake3();
 
 } // namespace digest_detail

@@ -318,9 +318,19 @@ t_app=$SECONDS
 # whose Linux headers must not reach the cross compiler).
 mkdir -p "$out/cli11-include"
 ln -sfn /usr/include/CLI "$out/cli11-include/CLI"
+# xxHash the same way, its header alone (XXH_INLINE_ALL; no run-time
+# dispatcher, so SSE2). BLAKE3 from the C sources of librust-blake3-dev, with
+# their GNU-Windows assembly (cmake/Blake3.cmake picks the files); the newest
+# crate version installed.
+mkdir -p "$out/xxhash-include"
+ln -sfn /usr/include/xxhash.h "$out/xxhash-include/xxhash.h"
+ln -sfn /usr/include/xxh3.h "$out/xxhash-include/xxh3.h"
+blake3_c="$(ls -d /usr/share/cargo/registry/blake3-*/c 2>/dev/null | sort -V | tail -1)"
+[ -f "$blake3_c/blake3_sse2_x86-64_windows_gnu.S" ] || { echo "BLAKE3's C sources are missing (librust-blake3-dev)" >&2; exit 1; }
 cmake -S "$root/tests/win" -B "$out" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTALLYHASH_WIN_PREFIX="$prefixes" \
-  -DTALLYHASH_CLI11_INCLUDE_DIR="$out/cli11-include" > "$out.configure.log" 2>&1 ||
+  -DTALLYHASH_CLI11_INCLUDE_DIR="$out/cli11-include" -DTALLYHASH_XXHASH_INCLUDE_DIR="$out/xxhash-include" \
+  -DTALLYHASH_BLAKE3_SOURCE_DIR="$blake3_c" > "$out.configure.log" 2>&1 ||
   { cat "$out.configure.log"; exit 1; }
 mv "$out.configure.log" "$out/configure.log"
 cmake --build "$out" -j"$jobs" --target tallyhash tallyhash-cli win_engine_tests
@@ -365,10 +375,16 @@ for dir in "${prefix_list[@]}"; do
     cp -r "$dir/share/licenses/." "$stage/docs/licenses/"
   fi
 done
+# xxHash (BSD 2-clause: its notice travels with binaries) and BLAKE3, compiled
+# in from the machine's packages.
+mkdir -p "$stage/docs/licenses/xxhash" "$stage/docs/licenses/blake3"
+cp /usr/share/doc/libxxhash-dev/copyright "$stage/docs/licenses/xxhash/copyright"
+cp "$blake3_c/../LICENSE" "$stage/docs/licenses/blake3/LICENSE"
 cat > "$stage/docs/licenses/README.txt" <<EOF
 Tallyhash for Windows links these libraries into its programs, each built from
 Debian's source package of the version given:
 $(for dir in "${prefix_list[@]}"; do sed 's/^/  /' "$dir/source-versions"; done)
+  xxhash=$(dpkg-query -W -f='${Version}' libxxhash-dev) (its header), blake3=$(basename "$(dirname "$blake3_c")")
 libgcrypt and libgpg-error are under the GNU Lesser General Public License 2.1
 (COPYING.LIB in their folders): their sources are Debian's source packages of
 those versions, and Tallyhash's own sources with scripts/windows/build.sh
