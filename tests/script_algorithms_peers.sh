@@ -89,7 +89,7 @@ before=$failures
 printf 'abc' >abc
 for algorithm in SHA-224 SHA-384 SHA-512/256 SHA3-224 SHA3-256 SHA3-384 SHA3-512 BLAKE2b-512 BLAKE2s-256 BLAKE3 \
   XXH3-64 XXH128; do
-  [ "$("$cli" -a "$algorithm" --text abc)" = "$("$cli" -a "$algorithm" abc | cut -d' ' -f1)" ] ||
+  [ "$("$cli" -a "$algorithm" --string abc)" = "$("$cli" -a "$algorithm" abc | cut -d' ' -f1)" ] ||
     fail "$algorithm: the text abc differs from the file abc"
 done
 [ "$failures" -eq "$before" ] && ok "text digests equal file digests for every later algorithm"
