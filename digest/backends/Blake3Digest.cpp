@@ -5,6 +5,8 @@
 
 #include <blake3.h>
 
+#include <mutex>
+
 namespace digest_detail
 {
 namespace
@@ -33,6 +35,16 @@ private:
 
 std::unique_ptr<CryptoPP::HashTransformation> MakeBlake3()
 {
+    // The C code finds the processor's features on first use and keeps them
+    // in a plain global, unguarded: two threads hashing at once would both
+    // write it. One digest made here, once, settles it before any other.
+    static std::once_flag featuresFound;
+    std::call_once(featuresFound, [] {
+        blake3_hasher hasher;
+        blake3_hasher_init(&hasher);
+        CryptoPP::byte out[BLAKE3_OUT_LEN];
+        blake3_hasher_finalize(&hasher, out, sizeof out);
+    });
     return std::make_unique<Blake3Digest>();
 }
 
