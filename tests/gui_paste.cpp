@@ -2,6 +2,9 @@
 // system clipboard, refused, read, hashed or lost mid-read.
 #include "support/TextClipboardTest.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 // Another X client that takes the CLIPBOARD, answers the question for its
@@ -218,6 +221,81 @@ TEST_F(Paste, MegabyteTextIsHashedWhole)
     EXPECT_EQ(ReadClipboard(), digest);
 }
 
+// The longest wait between two ticks of a timer that keeps firing while the
+// window is busy with a large paste: a window that reads, decodes or hashes
+// on its own thread stops answering the user for seconds.
+class TickGaps
+{
+public:
+    TickGaps()
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        m_last = std::chrono::steady_clock::now();
+        m_timer.Start(10);
+    }
+    void Tick()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+        ++m_ticks;
+    }
+    // Starts a new phase: the gap that ended with a box is not counted again.
+    void Restart()
+    {
+        m_last = std::chrono::steady_clock::now();
+        m_longest = {};
+        m_ticks = 0;
+    }
+    // Counts the wait since the last tick as well: a phase may end without one.
+    long LongestMs() const
+    {
+        const auto sinceLast = std::chrono::steady_clock::now() - m_last;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::max(m_longest, sinceLast)).count();
+    }
+    int Ticks() const { return m_ticks; }
+
+private:
+    wxTimer m_timer;
+    std::chrono::steady_clock::time_point m_last;
+    std::chrono::steady_clock::duration m_longest{};
+    int m_ticks = 0;
+};
+
+TEST_F(Paste, TwentyMegabytesKeepTheWindowAnswering)
+{
+    std::string big;
+    big.reserve(21u << 20);
+    for (int i = 0; big.size() < (20u << 20); ++i)
+        big += "line " + std::to_string(i) + " \xc3\xa9\xe2\x82\xac of a large pasted text\n";
+    const std::string digest = CoreutilsDigest(dir, "sha256sum", big);
+    ChooseAlgorithm("SHA-256");
+    OfferFromOtherProgram(dir, big);
+
+    // Read and decode, then hash: the timer answers throughout both. The
+    // bound is far above a tick (10 ms) and far below the seconds that work
+    // takes on the window's thread.
+    TickGaps gaps;
+    long readGap = -1, hashGap = -1;
+    int hashTicks = -1;
+    wxTEST_DIALOG(Send(ID_MENU_PASTE),
+                  PasteConfirmBox(wxID_OK).Then([&](const BoxInfo&) {
+                      readGap = gaps.LongestMs();
+                      gaps.Restart();
+                  }),
+                  ExpectBox(wxID_NO).Caption("Result...").Then([&](const BoxInfo& box) {
+                      hashGap = gaps.LongestMs();
+                      hashTicks = gaps.Ticks();
+                      EXPECT_NE(box.message.Find(U(digest)), wxNOT_FOUND);
+                  }));
+    EXPECT_EQ(frame->m_lastDigest, digest);
+    RecordProperty("longest_wait_reading_ms", std::to_string(readGap));
+    RecordProperty("longest_wait_hashing_ms", std::to_string(hashGap));
+    EXPECT_LT(readGap, 500) << "reading the text froze the window";
+    EXPECT_LT(hashGap, 500) << "hashing the text froze the window";
+    EXPECT_GT(hashTicks, 0) << "no event was dispatched while the text was hashed";
+}
+
 // count characters of short words, which the box has no need to wrap.
 std::string Words(size_t count)
 {
@@ -338,6 +416,22 @@ TEST_F(Paste, QuitDuringASlowReadClosesAfterIt)
     Send(ID_MENU_PASTE);
     EXPECT_TRUE(owner.Died()) << owner.Log();
     ASSERT_TRUE(window) << "destroyed under the running command";
+    frame = nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return !window; }, 5000)) << "the window did not close";
+}
+
+TEST_F(Paste, QuitWhileTheTextIsHashedClosesWithoutAResult)
+{
+    ChooseAlgorithm("SHA-256");
+    OfferFromOtherProgram(dir, "abc");
+    // Queued now, run by the first dispatch after the box: the one while the
+    // text is hashed. No result box may follow (an unexpected box fails).
+    wxWeakRef<wxWindow> window(frame);
+    wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK).Then([&](const BoxInfo&) {
+                      wxTheApp->CallAfter([&] { Send(ID_MENU_QUIT); });
+                  }));
+    ASSERT_TRUE(window) << "destroyed under the running command";
+    EXPECT_TRUE(frame->m_lastDigest.empty());
     frame = nullptr;
     EXPECT_TRUE(PumpUntil([&] { return !window; }, 5000)) << "the window did not close";
 }

@@ -1,6 +1,8 @@
 // The window's clipboard object over the application's one clipboard.
 #include "ui/AppClipboard.h"
 
+#include "worker/OffTheWindowThread.h"
+
 #include <wx/dataobj.h>
 
 #include <string>
@@ -21,37 +23,55 @@ private:
 };
 
 #ifdef __WXGTK__
-// A text data object that tells whether any data reached it: the GTK port's
-// GetData reports success also when the owner refused or never answered.
-class ReceivedText : public wxTextDataObject
+// A text data object that keeps the bytes as they came, undecoded: the port's
+// GetData reports success also when the owner refused or never answered, and
+// decoding megabytes is left to a thread other than the window's.
+class ReceivedBytes : public wxTextDataObject
 {
 public:
     using wxTextDataObject::SetData;
     bool SetData(const wxDataFormat& format, size_t len, const void* buf) override
     {
         m_received = true;
+        m_format = format;
         m_bytes.assign(static_cast<const char*>(buf), len);
-        return wxTextDataObject::SetData(format, len, buf);
+        return true;
     }
     bool Received() const { return m_received; }
-    // A NUL with more after it: text that cannot be shown or hashed as text.
-    // NULs at the very end only close the text, as some programs send it.
-    bool HasInnerNul() const
-    {
-        const std::size_t last = m_bytes.find_last_not_of('\0');
-        return last != std::string::npos && m_bytes.find('\0') < last;
-    }
-    // Bytes arrived before any NUL, yet no text could be made of them.
-    bool Undecodable() const
-    {
-        const std::string head = m_bytes.substr(0, m_bytes.find('\0'));
-        return !head.empty() && GetText().BeforeFirst(wxUniChar(0)).empty();
-    }
+    const wxDataFormat& Format() const { return m_format; }
+    const std::string& Bytes() const { return m_bytes; }
 
 private:
     bool m_received = false;
+    wxDataFormat m_format;
     std::string m_bytes;
 };
+
+// What the bytes of a text say, worked out on any thread.
+struct DecodedText
+{
+    wxString text;       // up to the first NUL
+    bool innerNul = false;
+    bool undecodable = false;
+};
+
+void Decode(const wxDataFormat& format, const std::string& bytes, DecodedText& decoded)
+{
+    // A NUL with more after it: text that cannot be shown or hashed as text.
+    // NULs at the very end only close the text, as some programs send it.
+    const std::size_t last = bytes.find_last_not_of('\0');
+    const std::size_t firstNul = bytes.find('\0');
+    decoded.innerNul = last != std::string::npos && firstNul < last;
+    // The toolkit's own decoding for the format, as a plain read would do.
+    wxTextDataObject text;
+    text.SetData(format, bytes.size(), bytes.data());
+    decoded.text = text.GetText();
+    const std::size_t textNul = decoded.text.find(wxUniChar(0));
+    if (textNul != wxString::npos)
+        decoded.text.erase(textNul);
+    // Bytes arrived before any NUL, yet no text could be made of them.
+    decoded.undecodable = firstNul != 0 && !bytes.empty() && decoded.text.empty();
+}
 #endif
 
 } // namespace
@@ -116,41 +136,53 @@ bool AppClipboard::IsSupported(const wxDataFormat& format)
     return wxTheClipboard->IsSupported(format);
 }
 
-bool AppClipboard::GetData(wxDataObject& data)
+bool AppClipboard::GetText(wxString& text)
 {
     m_undecodable = false;
+    m_innerNul = false;
     if (!m_open || m_reading)
         return false;
 #ifdef __WXGTK__
-    if (auto* text = dynamic_cast<wxTextDataObject*>(&data))
-        return GetTextGtk(*text);
-#endif
+    return GetTextGtk(text);
+#else
     FlagScope reading(m_reading);
-    return wxTheClipboard->GetData(data);
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data))
+        return false;
+    text = data.GetText().BeforeFirst(wxUniChar(0));
+    return true;
+#endif
 }
 
 #ifdef __WXGTK__
-bool AppClipboard::GetTextGtk(wxTextDataObject& text)
+bool AppClipboard::GetTextGtk(wxString& text)
 {
     // Our own text is read where it is: the port does not serve an empty text,
     // not even to ourselves.
     if (m_placedData && StillOffersOurData())
     {
-        text.SetText(m_placedText);
+        text = m_placedText.BeforeFirst(wxUniChar(0));
         return true;
     }
     FlagScope reading(m_reading);
-    ReceivedText received;
+    ReceivedBytes received;
     if (!wxTheClipboard->GetData(received))
         return false;
-    m_undecodable = received.Undecodable();
-    m_innerNul = received.HasInnerNul();
     // Nothing arrived: either an owner that offers an empty text, or one that
     // refused or went away mid-read. Only the first still offers text.
-    if (!received.Received() && !wxTheClipboard->IsSupported(wxDF_UNICODETEXT) &&
-        !wxTheClipboard->IsSupported(wxDF_TEXT))
-        return false;
-    text.SetText(received.GetText());
+    if (!received.Received())
+    {
+        if (!wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && !wxTheClipboard->IsSupported(wxDF_TEXT))
+            return false;
+        text.clear();
+        return true;
+    }
+    DecodedText decoded;
+    RunOffTheWindowThread([&] { Decode(received.Format(), received.Bytes(), decoded); });
+    m_undecodable = decoded.undecodable;
+    m_innerNul = decoded.innerNul;
+    // wxString has no move: a swap spares the window a copy of megabytes.
+    text.swap(decoded.text);
     return true;
 }
 #endif

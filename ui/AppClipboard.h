@@ -22,11 +22,13 @@ public:
     void Close();
     bool IsOpened() const { return m_open; }
     bool IsSupported(const wxDataFormat& format);
-    bool GetData(wxDataObject& data);
-    // After GetData of a text: the owner offered bytes that are not text in
-    // the offered encoding (the text read is then empty).
+    // Reads the text offered, up to its first NUL. A large text is decoded
+    // away from the window's thread, which keeps dispatching events meanwhile.
+    bool GetText(wxString& text);
+    // After GetText: the owner offered bytes that are not text in the offered
+    // encoding (the text read is then empty).
     bool TextWasUndecodable() const { return m_undecodable; }
-    // After GetData of a text: the owner offered text with a NUL inside it.
+    // After GetText: the owner offered text with a NUL inside it.
     bool TextHadNul() const { return m_innerNul; }
     // Takes ownership of data, as wxClipboard does.
     bool SetData(wxDataObject* data);
@@ -36,7 +38,7 @@ private:
     bool StillOffersOurData();
 #ifdef __WXGTK__
     // The port's GetData reports success also when no data arrived.
-    bool GetTextGtk(wxTextDataObject& text);
+    bool GetTextGtk(wxString& text);
 #endif
 
     bool m_open = false;

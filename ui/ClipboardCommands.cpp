@@ -44,15 +44,16 @@ void DigestMain::OnPaste(wxCommandEvent&)
     if (!m_clipboard.Open())
         return;
 
-    // Reading waits for the owning program and dispatches events meanwhile: the
-    // busy state keeps the commands that start work from running under it, and
-    // a close asked for then is carried out once the read is over.
+    // Reading waits for the owning program, and a large text is decoded off
+    // the window's thread; events are dispatched meanwhile: the busy state
+    // keeps the commands that start work from running under it, and a close
+    // asked for then is carried out once the read is over.
     const bool ownRun = !m_runInProgress;
     if (ownRun)
         BeginRun();
     const bool offersText = OffersText(m_clipboard);
-    wxTextDataObject data;
-    const bool read = offersText && m_clipboard.GetData(data);
+    wxString text;
+    const bool read = offersText && m_clipboard.GetText(text);
     if (CloseRequested())
     {
         m_clipboard.Close();
@@ -85,7 +86,6 @@ void DigestMain::OnPaste(wxCommandEvent&)
         m_clipboard.Close();
         return;
     }
-    const wxString text = data.GetText().BeforeFirst(wxUniChar(0));
     if (text.empty() && m_clipboard.TextWasUndecodable())
     {
         // Not empty, and nothing to hash: the bytes are not UTF-8 text.
@@ -108,7 +108,7 @@ void DigestMain::OnPaste(wxCommandEvent&)
         return;
     }
 
-    m_textToHash = text;
+    m_textToHash.swap(text);
     if (wxMessageBox(_("Text was copied from the clipboard, click \"OK\" to\nhash, otherwise click \"Cancel\""),
                      _("Message..."), wxOK | wxCANCEL, this) == wxOK)
         HashText();

@@ -4,6 +4,7 @@
 
 #include "digest/Hasher.h"
 #include "ui/DigestResultBox.h"
+#include "worker/OffTheWindowThread.h"
 
 #include <wx/textdlg.h>
 
@@ -85,8 +86,24 @@ void DigestMain::HashText()
     // to lay out megabytes. The digest is of the whole text.
     m_statusText->AppendText(_("\nText entered to hash: \"") + TextForStatus(m_textToHash) + _("\"\n"));
 
-    Hasher hasher;
-    const wxString digest = hasher.HashByName(m_algorithm, m_textToHash, false);
+    // Megabytes of text take seconds to encode and hash: done off the window's
+    // thread, in the busy state, as a read is; a close asked for meanwhile
+    // ends the command there.
+    const bool ownRun = !m_runInProgress;
+    if (ownRun)
+        BeginRun();
+    const wxString algorithm = m_algorithm;
+    const wxString& text = m_textToHash;
+    wxString digest;
+    RunOffTheWindowThread([&] { digest = Hasher().HashByName(algorithm, text, false); });
+    if (CloseRequested())
+    {
+        if (ownRun)
+            EndRun();
+        return;
+    }
+    if (ownRun)
+        EndRun();
     m_digests.Insert(digest, 0);
     m_lastDigest = digest;
 
