@@ -274,7 +274,13 @@ TEST_F(Paste, TwentyMegabytesKeepTheWindowAnswering)
 
     // Read and decode, then hash: the timer answers throughout both. The
     // bound is far above a tick (10 ms) and far below the seconds that work
-    // takes on the window's thread.
+    // takes on the window's thread; the window's own copy of the bytes as
+    // they arrive is slower under the sanitizers.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const long bound = 2000;
+#else
+    const long bound = 500;
+#endif
     TickGaps gaps;
     long readGap = -1, hashGap = -1;
     int hashTicks = -1;
@@ -291,8 +297,8 @@ TEST_F(Paste, TwentyMegabytesKeepTheWindowAnswering)
     EXPECT_EQ(frame->m_lastDigest, digest);
     RecordProperty("longest_wait_reading_ms", std::to_string(readGap));
     RecordProperty("longest_wait_hashing_ms", std::to_string(hashGap));
-    EXPECT_LT(readGap, 500) << "reading the text froze the window";
-    EXPECT_LT(hashGap, 500) << "hashing the text froze the window";
+    EXPECT_LT(readGap, bound) << "reading the text froze the window";
+    EXPECT_LT(hashGap, bound) << "hashing the text froze the window";
     EXPECT_GT(hashTicks, 0) << "no event was dispatched while the text was hashed";
 }
 
