@@ -108,7 +108,7 @@ std::filesystem::path PathOfListedName(const std::string& name)
 std::string ListedNameOfPath(const std::filesystem::path& path)
 {
 #ifdef _WIN32
-    const std::u8string bytes = path.u8string();
+    const std::u8string bytes = path.generic_u8string();
     return std::string(bytes.begin(), bytes.end());
 #else
     return path.native();
