@@ -8,6 +8,7 @@
 
 #include "digest/Hasher.h"
 #include "digest/SuppliedDigest.h"
+#include "ui/DropFile.h"
 #include "ui/ManyFiles.h"
 #include "ui/ManyFilesIds.h"
 #include "ui/ResultsWindow.h"
@@ -497,6 +498,39 @@ TEST_F(Results, OpeningASumsFileInVerifyModeOffersToCheckIt)
         EXPECT_EQ(frame->m_files.size(), 1u);
     }
     EXPECT_EQ(Shown().at("a.txt").result, "OK");
+}
+
+TEST_F(Results, DroppingASumsFileInVerifyModeOffersToCheckIt)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("b.md5", SumsDigest("MD5", dir / "a.txt") + "  a.txt\n");
+    struct Case
+    {
+        const char* dropped;
+        int mode;
+        bool offered;
+    };
+    const Case cases[] = {{"b.md5", ID_TOOL_HASH_ONLY, false}, {"a.txt", ID_TOOL_VERIFY, false}, {"b.md5", ID_TOOL_VERIFY, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dropped);
+        SetMode(c.mode);
+        const wxString path = dir.Wx(c.dropped);
+        if (c.offered)
+        {
+            wxTEST_DIALOG((frame->m_dropTarget->OnDropFiles(0, 0, wxArrayString(1, &path)), PumpEvents(50)),
+                          ExpectBox(wxID_YES).Caption("Sums file...").Style(wxYES_NO | wxICON_QUESTION));
+        }
+        else
+        {
+            frame->m_dropTarget->OnDropFiles(0, 0, wxArrayString(1, &path));
+            PumpEvents(50);
+        }
+        EXPECT_EQ(Window() != nullptr, c.offered);
+    }
+    EXPECT_EQ(Shown().at("a.txt").result, "OK");
+    // No algorithm chosen: 32 digits may be MD5 or XXH128; the one that matched, as a guess.
+    EXPECT_EQ(Shown().at("a.txt").algorithm, "MD5 (by length)");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "digest/FolderListing.h"
 #include "ui/DigestMain.h"
+#include "ui/DropFile.h"
 #include "ui/ManyFilesIds.h"
 #include "ui/PathText.h"
 #include "ui/ResultsRun.h"
@@ -78,6 +79,12 @@ ManyFiles::ManyFiles(DigestMain& frame) : m_frame(frame)
         return chosen;
     };
 
+    // A sums file dropped alone in Verify mode: the offer comes once the
+    // drop is over, not inside the drag's own callback.
+    m_frame.m_dropTarget->WhenAccepted([this](const wxArrayString& files) {
+        if (files.size() == 1)
+            m_frame.CallAfter([this, path = files[0]] { OfferCheck(path); });
+    });
     m_frame.Bind(wxEVT_MENU, [this](wxCommandEvent&) {
         if (m_frame.m_runInProgress)
             return;

@@ -14,6 +14,7 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -149,29 +150,27 @@ void ResultsWindow::Rebuild()
     m_seen = m_rows.Size();
     if (m_sortColumn >= 0)
     {
-        const auto key = [this](std::uint32_t row) -> std::string {
+        // Keys compared in place: a sort of 100,000 rows allocates nothing.
+        const auto less = [this](std::uint32_t a, std::uint32_t b) {
             switch (m_sortColumn)
             {
             case kName:
-                return std::string(m_rows.Name(row));
+                return m_rows.Name(a) < m_rows.Name(b);
             case kAlgorithm:
-                return m_rows.Algorithm(row) ? m_rows.Algorithm(row)->name : "";
+            {
+                const DigestAlgorithm* x = m_rows.Algorithm(a);
+                const DigestAlgorithm* y = m_rows.Algorithm(b);
+                return y && (!x || std::strcmp(x->name, y->name) < 0);
+            }
             case kDigest:
-                return std::string(m_rows.Text(row));
+                return m_rows.Text(a) < m_rows.Text(b);
             default:
-                return ResultText(m_rows.Result(row)).utf8_string();
+                return m_rows.Result(a) < m_rows.Result(b);
             }
         };
         // Stable: rows equal in the column keep their listing order.
-        std::stable_sort(m_view.begin(), m_view.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (m_sortColumn == kName || m_sortColumn == kDigest)
-            {
-                const std::string_view x = m_sortColumn == kName ? m_rows.Name(a) : m_rows.Text(a);
-                const std::string_view y = m_sortColumn == kName ? m_rows.Name(b) : m_rows.Text(b);
-                return m_sortDown ? y < x : x < y;
-            }
-            return m_sortDown ? key(b) < key(a) : key(a) < key(b);
-        });
+        std::stable_sort(m_view.begin(), m_view.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return m_sortDown ? less(b, a) : less(a, b); });
     }
     m_list->SetItemCount(static_cast<long>(m_view.size()));
     m_list->Refresh();
