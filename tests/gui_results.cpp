@@ -15,6 +15,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -531,6 +532,31 @@ TEST_F(Results, DroppingASumsFileInVerifyModeOffersToCheckIt)
     EXPECT_EQ(Shown().at("a.txt").result, "OK");
     // No algorithm chosen: 32 digits may be MD5 or XXH128; the one that matched, as a guess.
     EXPECT_EQ(Shown().at("a.txt").algorithm, "MD5 (by length)");
+}
+
+// Real keys reach the new commands, each through its seam.
+TEST_F(Results, ShortcutsTriggerTheManyFilesCommands)
+{
+    frame->Raise();
+    frame->m_processButton->SetFocus();
+    PumpEvents(200);
+    int sums = 0, folders = 0, pairs = 0;
+    Many().m_chooseSumsFile = [&] { ++sums; return fs::path(); };
+    Many().m_chooseFolder = [&] { ++folders; return fs::path(); };
+    Many().m_chooseTwoFiles = [&] { ++pairs; return std::vector<fs::path>(); };
+    struct Case
+    {
+        int key;
+        int* count;
+    };
+    const Case cases[] = {{'k', &sums}, {'d', &folders}, {'m', &pairs}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        wxUIActionSimulator().Char(c.key, wxMOD_CONTROL);
+        PumpEvents(150);
+        EXPECT_EQ(*c.count, 1);
+    }
 }
 
 } // namespace

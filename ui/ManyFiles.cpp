@@ -8,6 +8,7 @@
 #include "ui/ResultsRun.h"
 #include "ui/ResultsWindow.h"
 #include "ui/SumsFileCheck.h"
+#include "worker/OffTheWindowThread.h"
 
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
@@ -158,9 +159,19 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     if (mode != RunMode::Shred && !AlgorithmChosen())
         return;
 
+    // Walking 100,000 files takes a while: off the window's thread, in the
+    // busy state; a close asked for meanwhile ends it there.
+    std::vector<ListedFile> listing;
+    m_frame.BeginRun();
+    RunOffTheWindowThread([&] { listing = ListFiles({folderName}, false); });
+    const bool stopped = m_frame.StopRequested();
+    m_frame.EndRun();
+    if (m_frame.CloseRequested() || stopped)
+        return;
+
     std::vector<RunItem> items;
     std::vector<std::string> files;
-    for (ListedFile& listed : ListFiles({folderName}, false))
+    for (ListedFile& listed : listing)
     {
         RunItem item;
         item.name = RelativeName(listed.name, folderName);

@@ -28,6 +28,8 @@ public:
                   AppClipboard& clipboard);
 
     ResultRows& Rows() { return m_rows; }
+    // Memory the rows and their order hold, for the benchmark.
+    std::size_t BytesHeld() const { return m_rows.BytesHeld() + m_view.capacity() * sizeof(m_view[0]); }
     const std::filesystem::path& Folder() const { return m_folder; }
     // Shows the rows added since the last call (or all after a sort).
     void RowsAdded();
