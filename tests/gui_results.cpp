@@ -393,6 +393,12 @@ TEST_F(Results, CompareSaysIdenticalOrDifferentWithTheSizes)
     dir.Write("one", "same content");
     dir.Write("two", "same content");
     dir.Write("three", "other content!");
+    const std::vector<fs::path> pair = {dir / "one", dir / "two"};
+    Many().m_chooseTwoFiles = [pair] { return pair; };
+    wxTEST_DIALOG(Send(ID_MENU_COMPARE_FILES),
+                  ExpectBox(wxID_OK)
+                      .Caption("Selection required...")
+                      .Text("Choose a hashing algorithm first: this command uses the one the chooser shows."));
     ChooseAlgorithm("SHA-256");
     struct Case
     {

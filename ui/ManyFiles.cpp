@@ -131,7 +131,8 @@ bool ManyFiles::AlgorithmChosen()
 {
     if (m_frame.m_algorithm != DigestMain::NoAlgorithm())
         return true;
-    wxMessageBox(_("You forgot to select a hashing algorithm."), _("Selection required..."),
+    wxMessageBox(_("Choose a hashing algorithm first: this command uses the one the chooser shows."),
+                 _("Selection required..."),
                  wxOK | wxICON_EXCLAMATION, &m_frame);
     return false;
 }
@@ -156,7 +157,8 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     const std::filesystem::path folder = std::filesystem::absolute(chosen).lexically_normal();
     const std::string folderName = ListedNameOfPath(folder);
     const RunMode mode = m_frame.CurrentMode();
-    if (mode != RunMode::Shred && !AlgorithmChosen())
+    // A sums file names its own algorithms; only hashing needs the chooser's.
+    if (mode == RunMode::HashOnly && !AlgorithmChosen())
         return;
 
     // Walking 100,000 files takes a while: off the window's thread, in the
