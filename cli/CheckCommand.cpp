@@ -3,7 +3,7 @@
 #include "cli/Console.h"
 #include "cli/Jobs.h"
 #include "cli/Output.h"
-#include "cli/SumLine.h"
+#include "digest/SumsFile.h"
 #include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
 #include "digest/SuppliedDigest.h"
@@ -56,25 +56,6 @@ std::string Plural(unsigned long long count, const char* one, const char* many)
     return "WARNING: " + std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The rows a line's digest may come from: those -a names, else the one its
-// tag names, else every algorithm with a digest of that length, the most
-// likely first; of these, those of the digest's length. None: the line is not
-// a checksum line of ours.
-std::vector<const DigestAlgorithm*> RowsFor(const SumLine& line, const std::vector<const DigestAlgorithm*>& chosen)
-{
-    const std::size_t length = line.digest.size();
-    std::vector<const DigestAlgorithm*> rows = chosen.empty() ? AlgorithmsOfTextLength(length) : chosen;
-    if (!line.tag.empty())
-    {
-        const DigestAlgorithm* tagged = FindAlgorithmSpelling(line.tag);
-        if (!tagged || (!chosen.empty() && std::find(chosen.begin(), chosen.end(), tagged) == chosen.end()))
-            return {};
-        rows = {tagged};
-    }
-    std::erase_if(rows, [&](const DigestAlgorithm* row) { return 2 * std::size_t(row->digestSize) != length; });
-    return rows;
-}
-
 int CheckSumFile(const Options& options, const std::string& sumFile)
 {
     std::string content, problem;
@@ -83,10 +64,6 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         Error(MessageName(sumFile) + ": " + problem);
         return kExitFailure;
     }
-    // A byte-order mark that some editors put before the first line.
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        content.erase(0, 3);
-
     Counts counts;
     std::vector<HashJob> jobs;
     // The warnings about improperly formatted lines before each job, and after
@@ -95,26 +72,17 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     const std::string improper = options.algorithm
                                      ? ": improperly formatted " + TagOf(*options.algorithm) + " checksum line"
                                      : ": improperly formatted checksum line";
-    SumLineReader reader;
-    std::istringstream lines(content);
-    std::string line;
-    unsigned long long lineNumber = 0;
-    while (std::getline(lines, line))
+    for (SumsFileLine& read : ReadSumsText(std::move(content)))
     {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line.front() == '#')
-            continue;
-        SumLine parsed;
+        SumLine& parsed = read.line;
         std::vector<const DigestAlgorithm*> rows;
-        if (reader.Read(line, parsed) && !(sumFile == "-" && parsed.name == "-"))
-            rows = RowsFor(parsed, options.algorithms);
+        if (read.readable && !(sumFile == "-" && parsed.name == "-"))
+            rows = SumLineAlgorithms(parsed, options.algorithms);
         if (rows.empty())
         {
             ++counts.improper;
             if (options.warn)
-                warnings.back().push_back(MessageName(sumFile) + ": " + std::to_string(lineNumber) + improper);
+                warnings.back().push_back(MessageName(sumFile) + ": " + std::to_string(read.number) + improper);
             continue;
         }
         ++counts.proper;

@@ -1,6 +1,7 @@
 #include "cli/Output.h"
 
 #include "cli/Console.h"
+#include "digest/SumsFile.h"
 
 #include <wx/strconv.h>
 
@@ -98,8 +99,7 @@ bool Plain(char c)
 
 std::string EscapedName(std::string_view name, bool& escaped)
 {
-    escaped = name.find_first_of("\n\r\\") != std::string_view::npos;
-    return escaped ? Escaped(name) : std::string(name);
+    return EscapedSumName(name, escaped);
 }
 
 std::string CheckedName(std::string_view name, bool& escaped)

@@ -1,5 +1,6 @@
 // The main window as built, its command routing, the busy state and Help.
 #include "support/GuiTest.h"
+#include "ui/ManyFilesIds.h"
 
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -138,6 +139,13 @@ TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
     const Item expected[] = {
         {0, ID_MENU_OPEN_FILE, "&Open File\tAlt-O", "Select a file to hash...", wxITEM_NORMAL},
         {0, ID_MENU_ENTER_TEXT, "Enter &Text\tAlt-T", "Enter some text to hash...", wxITEM_NORMAL},
+        // The many-files commands, added above Quit.
+        {0, ID_MENU_CHECK_SUMS, "&Check Sums File...\tCtrl-K",
+         "Check every file a sums file (SHA256SUMS, *.md5...) lists.", wxITEM_NORMAL},
+        {0, ID_MENU_ADD_FOLDER, "Add &Folder...\tCtrl-D", "Hash, verify or shred every file in a folder, as the mode says.",
+         wxITEM_NORMAL},
+        {0, ID_MENU_COMPARE_FILES, "Co&mpare Two Files...\tCtrl-M", "Tell whether two files have the same content.",
+         wxITEM_NORMAL},
         {0, ID_MENU_QUIT, "&Quit\tAlt-F4", "Quit the application", wxITEM_NORMAL},
         {1, ID_MENU_COPY, "&Copy\tCtrl-C", "Copy the hash result to the clipboard...", wxITEM_NORMAL},
         {1, ID_MENU_PASTE, "&Paste\tCtrl-V",

@@ -1,6 +1,6 @@
 // The sum-line reader: every form the usual tools write and read, one row per
 // case; a case with several lines reads them in turn from one sum file.
-#include "cli/SumLine.h"
+#include "digest/SumsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -73,11 +73,11 @@ TEST(SumLineReader, ReadsTheFormsThePeersRead)
     {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(c.lines.size(), c.read.size());
-        cli::SumLineReader reader;
+        SumLineReader reader;
         for (std::size_t i = 0; i < c.lines.size(); ++i)
         {
             SCOPED_TRACE("line " + std::to_string(i + 1));
-            cli::SumLine parsed;
+            SumLine parsed;
             const bool read = reader.Read(c.lines[i], parsed);
             ASSERT_EQ(read, c.read[i].has_value());
             if (!read)

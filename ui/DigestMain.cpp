@@ -7,6 +7,7 @@
 #include "ui/AlgorithmChooser.h"
 #include "ui/DropFile.h"
 #include "ui/FileDialogPaths.h"
+#include "ui/ManyFiles.h"
 #include "ui/ToolbarLayout.h"
 
 #include <wx/imagpng.h>
@@ -96,6 +97,7 @@ DigestMain::DigestMain(const wxString& title)
     m_statusText->SetDropTarget(m_dropTarget);
 
     BuildMenuBar();
+    m_manyFiles = std::make_unique<ManyFiles>(*this);
 
     m_processButton = new wxButton(panel, ID_PROCESS_BUTTON, _("Process file..."), wxDefaultPosition,
                                    wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, "button");

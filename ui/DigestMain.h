@@ -19,6 +19,7 @@
 
 class DropFile;
 class HashThread;
+class ManyFiles;
 class Shredder;
 
 class DigestMain : public wxFrame, public WorkerClient
@@ -136,6 +137,10 @@ public:
     // The shredder of the file being shredded, which holds it open across its
     // passes; each pass's worker runs its pass through it. Null otherwise.
     Shredder* m_shredder = nullptr;
+
+    // The commands over many files (sums file, folder, compare) with their
+    // results windows; they add their own menu items.
+    std::unique_ptr<ManyFiles> m_manyFiles;
 
     // The status line for a run the user stopped during file number (from 1) of count.
     void AppendStoppedLine(const wxString& path, int number, int count);

@@ -97,5 +97,7 @@ bool DropFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
     }
 
     WriteFileListing(m_statusText, m_droppedFiles);
+    if (m_hasDrop && m_accepted)
+        m_accepted(m_droppedFiles);
     return m_hasDrop;
 }

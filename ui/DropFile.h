@@ -21,6 +21,8 @@ public:
     // the door: the pointer shows that nothing can be dropped, and nothing
     // changes. The run's commands that change the choice are greyed out then.
     void RefuseWhile(std::function<bool()> refused) { m_refused = std::move(refused); }
+    // Called with the files a drop accepted, after they are listed.
+    void WhenAccepted(std::function<void(const wxArrayString&)> accepted) { m_accepted = std::move(accepted); }
     wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override;
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override;
     bool OnDrop(wxCoord x, wxCoord y) override;
@@ -35,4 +37,5 @@ public:
 private:
     bool Refused() const { return m_refused && m_refused(); }
     std::function<bool()> m_refused;
+    std::function<void(const wxArrayString&)> m_accepted;
 };

@@ -2,6 +2,7 @@
 #include "ui/DigestMain.h"
 
 #include "ui/DropFile.h"
+#include "ui/ManyFiles.h"
 
 void DigestMain::OnOpenFile(wxCommandEvent&)
 {
@@ -24,4 +25,7 @@ void DigestMain::OnOpenFile(wxCommandEvent&)
     // waiting for Process: the last choice wins, however it was made.
     if (!m_files.empty())
         m_dropTarget->m_hasDrop = false;
+    // In Verify mode a sums file chosen alone is offered for a check of the files it lists.
+    if (m_files.size() == 1)
+        m_manyFiles->OfferCheck(m_files[0]);
 }

@@ -4,6 +4,8 @@
 
 #include "digest/SuppliedDigest.h"
 #include "ui/DropFile.h"
+#include "ui/PathText.h"
+#include "ui/SidecarDigest.h"
 
 #include <wx/textdlg.h>
 
@@ -79,8 +81,10 @@ bool DigestMain::AskForSuppliedDigests()
 
         m_suppliedDigest.clear();
         // The prompt of wxGetTextFromUser, which would answer Cancel as an empty text.
-        wxTextEntryDialog prompt(nullptr, _("Enter or paste the expected hash for:\n") + path, _("Input Text"),
-                                 wxEmptyString, wxTextEntryDialogStyle | wxCENTRE);
+        // A sums file beside it that lists it fills the prompt, and says so.
+        const SidecarDigest sidecar = FindSidecarDigest(PathOfText(path), FindAlgorithm(AlgorithmForNextFile()));
+        wxTextEntryDialog prompt(nullptr, _("Enter or paste the expected hash for:\n") + path + SidecarNote(sidecar),
+                                 _("Input Text"), sidecar.digest, wxTextEntryDialogStyle | wxCENTRE);
         if (prompt.ShowModal() != wxID_OK)
             return false;
         m_suppliedDigest = prompt.GetValue();

@@ -103,6 +103,12 @@ void RunProgress::Update(std::uint64_t done, std::uint64_t total)
     m_label->SetToolTip(m_label->GetLabel());
 }
 
+void RunProgress::ShowCount(std::size_t done, std::size_t files)
+{
+    m_gauge->SetValue(files ? static_cast<int>(done * kGaugeRange / files) : kGaugeRange);
+    m_label->SetLabel(wxString::Format(_("%zu of %zu files"), done, files));
+}
+
 void RunProgress::Stopping()
 {
     m_stop->Enable(false);

@@ -35,6 +35,8 @@ public:
     // pass and passes from 1; passes may change during a run (Set passes).
     void BeginFile(int file, int pass = 0, int passes = 0);
     void Update(std::uint64_t done, std::uint64_t total);
+    // A run over many files at once: how many of them are done.
+    void ShowCount(std::size_t done, std::size_t files);
     // The user asked to stop: the button is spent until the run ends.
     void Stopping();
     void End();

@@ -1,7 +1,9 @@
-#include "cli/SumLine.h"
+#include "digest/SumsFile.h"
 
-namespace cli
-{
+#include "digest/AlgorithmNames.h"
+
+#include <algorithm>
+#include <sstream>
 
 namespace
 {
@@ -145,4 +147,83 @@ bool SumLineReader::Read(std::string_view line, SumLine& parsed)
     return TakeName(line.substr(at + 1), escaped, parsed.name);
 }
 
-} // namespace cli
+std::vector<SumsFileLine> ReadSumsText(std::string content)
+{
+    // A byte-order mark that some editors put before the first line.
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        content.erase(0, 3);
+    std::vector<SumsFileLine> out;
+    SumLineReader reader;
+    std::istringstream lines(std::move(content));
+    std::string line;
+    unsigned long long number = 0;
+    while (std::getline(lines, line))
+    {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.front() == '#')
+            continue;
+        SumsFileLine read;
+        read.number = number;
+        read.readable = reader.Read(line, read.line);
+        out.push_back(std::move(read));
+    }
+    return out;
+}
+
+std::vector<const DigestAlgorithm*> SumLineAlgorithms(const SumLine& line,
+                                                     const std::vector<const DigestAlgorithm*>& chosen)
+{
+    const std::size_t length = line.digest.size();
+    std::vector<const DigestAlgorithm*> rows = chosen.empty() ? AlgorithmsOfTextLength(length) : chosen;
+    if (!line.tag.empty())
+    {
+        const DigestAlgorithm* tagged = FindAlgorithmSpelling(line.tag);
+        if (!tagged || (!chosen.empty() && std::find(chosen.begin(), chosen.end(), tagged) == chosen.end()))
+            return {};
+        rows = {tagged};
+    }
+    std::erase_if(rows, [&](const DigestAlgorithm* row) { return 2 * std::size_t(row->digestSize) != length; });
+    return rows;
+}
+
+std::string EscapedSumName(std::string_view name, bool& escaped)
+{
+    escaped = name.find_first_of("\n\r\\") != std::string_view::npos;
+    if (!escaped)
+        return std::string(name);
+    std::string out;
+    out.reserve(name.size() + 4);
+    for (const char c : name)
+    {
+        switch (c)
+        {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string SumsLineText(const DigestAlgorithm& row, const std::string& digest, const std::string& name, bool tagged)
+{
+    bool escaped = false;
+    const std::string shown = EscapedSumName(name, escaped);
+    std::string line = escaped ? "\\" : "";
+    if (tagged)
+        line += std::string(row.bsdTag) + " (" + shown + ") = " + digest;
+    else
+        line += digest + "  " + shown;
+    line += '\n';
+    return line;
+}

@@ -1,14 +1,9 @@
-#include "cli/Folders.h"
-
-#include "cli/Console.h"
+#include "digest/FolderListing.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
-
-namespace cli
-{
 
 namespace
 {
@@ -34,8 +29,8 @@ public:
         m_chain.pop_back();
     }
 
-    std::vector<Walked> Take() { return std::move(m_out); }
-    void Add(Walked walked) { m_out.push_back(std::move(walked)); }
+    std::vector<ListedFile> Take() { return std::move(m_out); }
+    void Add(ListedFile walked) { m_out.push_back(std::move(walked)); }
 
 private:
     void Read(const fs::path& path, const std::string& shown)
@@ -44,7 +39,7 @@ private:
         fs::directory_iterator it(path, error);
         std::vector<std::pair<std::string, fs::directory_entry>> entries;
         for (; !error && it != fs::directory_iterator(); it.increment(error))
-            entries.emplace_back(console::NameFromPath(it->path().filename()), *it);
+            entries.emplace_back(ListedNameOfPath(it->path().filename()), *it);
         if (error)
         {
             m_out.push_back({shown, error.message()});
@@ -80,18 +75,18 @@ private:
 
     bool m_follow;
     std::vector<fs::path> m_chain; // with follow: the folders being read, outermost first
-    std::vector<Walked> m_out;
+    std::vector<ListedFile> m_out;
 };
 
 } // namespace
 
-std::vector<Walked> ExpandFolders(const std::vector<std::string>& names, bool follow)
+std::vector<ListedFile> ListFiles(const std::vector<std::string>& names, bool follow)
 {
     Walker walker(follow);
     for (const std::string& name : names)
     {
         std::error_code error;
-        const fs::path path = console::PathFromName(name);
+        const fs::path path = PathOfListedName(name);
         if (name != "-" && fs::is_directory(path, error))
             walker.Folder(path, name);
         else
@@ -100,4 +95,22 @@ std::vector<Walked> ExpandFolders(const std::vector<std::string>& names, bool fo
     return walker.Take();
 }
 
-} // namespace cli
+std::filesystem::path PathOfListedName(const std::string& name)
+{
+    // On POSIX a path is its bytes, whatever they are; on Windows the names are UTF-8.
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+#else
+    return std::filesystem::path(name);
+#endif
+}
+
+std::string ListedNameOfPath(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    const std::u8string bytes = path.generic_u8string();
+    return std::string(bytes.begin(), bytes.end());
+#else
+    return path.native();
+#endif
+}

@@ -1,0 +1,568 @@
+// The commands over many files and their results window, on the real window
+// with real files and threads: a sums file checked (match, mismatch, missing,
+// odd names, a line not understood), a folder hashed (a subfolder, an
+// unreadable one, a link not followed), stopped midway, verified against a
+// sums file, its digests saved and read back by the peers; two files
+// compared; the digest prompt filled from a sums file beside the file.
+#include "support/GuiTest.h"
+
+#include "digest/Hasher.h"
+#include "digest/SuppliedDigest.h"
+#include "ui/DropFile.h"
+#include "ui/ManyFiles.h"
+#include "ui/ManyFilesIds.h"
+#include "ui/ResultsWindow.h"
+
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include <sys/stat.h>
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The digest as sums files write it (CRC32 in the peers' order).
+std::string SumsDigest(const char* algorithm, const fs::path& path)
+{
+    Hasher hasher;
+    return PeerOrderDigest(*FindAlgorithm(algorithm), hasher.HashByName(algorithm, WxPath(path), true)).ToStdString();
+}
+
+struct Row
+{
+    wxString name, algorithm, digest, result;
+};
+
+class Results : public FrameTest
+{
+protected:
+    ManyFiles& Many() { return *frame->m_manyFiles; }
+    ResultsWindow* Window() { return Many().LatestResults(); }
+
+    // The rows as the list shows them, by name.
+    std::map<wxString, Row> Shown()
+    {
+        std::map<wxString, Row> rows;
+        ResultsWindow* window = Window();
+        for (long i = 0; window && i < window->List()->GetItemCount(); ++i)
+        {
+            Row row{window->CellText(i, ResultsWindow::kName), window->CellText(i, ResultsWindow::kAlgorithm),
+                    window->CellText(i, ResultsWindow::kDigest), window->CellText(i, ResultsWindow::kResult)};
+            rows[row.name] = row;
+        }
+        return rows;
+    }
+    std::vector<wxString> ShownNames()
+    {
+        std::vector<wxString> names;
+        for (long i = 0; Window() && i < Window()->List()->GetItemCount(); ++i)
+            names.push_back(Window()->CellText(i, ResultsWindow::kName));
+        return names;
+    }
+    void SetMode(int tool)
+    {
+        frame->m_toolBar->ToggleTool(tool, true);
+        Send(tool);
+    }
+    void CheckSums(const fs::path& sums)
+    {
+        Many().m_chooseSumsFile = [sums] { return sums; };
+        Send(ID_MENU_CHECK_SUMS);
+    }
+    void AddFolder(const fs::path& folder)
+    {
+        Many().m_chooseFolder = [folder] { return folder; };
+        Send(ID_MENU_ADD_FOLDER);
+    }
+    bool Idle() const
+    {
+        return !frame->m_runInProgress && frame->m_processButton->IsEnabled() &&
+               frame->GetMenuBar()->IsEnabled(ID_MENU_OPEN_FILE) && !frame->m_progress->Shown();
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Results, SumsFileEveryLineGetsItsRow)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("b.txt", "changed since");
+    dir.Write("sp ace", "space");
+    dir.Write("new\nline", "odd");
+    dir.Write("bsd.bin", "tagged");
+    dir.Write("md5.bin", "chooser's");
+    dir.Write("xxh.bin", "not the chooser's");
+    fs::create_directory(dir / "sub");
+    dir.Write("sub/deep.txt", "deep");
+    const std::string wrong(64, '0');
+    const std::string sums = SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\r\n" + wrong + "  b.txt\r\n" +
+                             SumsDigest("SHA-256", dir / "a.txt") + "  gone.txt\r\n" +
+                             SumsDigest("SHA-256", dir / "sp ace") + " *sp ace\r\n" + "\\" +
+                             SumsDigest("SHA-256", dir / "new\nline") + "  new\\nline\r\n" + "this is no line\r\n" +
+                             "SHA1 (bsd.bin) = " + SumsDigest("SHA-1", dir / "bsd.bin") + "\r\n" +
+                             SumsDigest("MD5", dir / "md5.bin") + "  md5.bin\r\n" +
+                             SumsDigest("XXH128", dir / "xxh.bin") + "  xxh.bin\r\n" +
+                             SumsDigest("SHA-256", dir / "sub/deep.txt") + "  sub/deep.txt\r\n";
+    dir.Write("SHA256SUMS", sums);
+    // MD5 fits 32 digits (as XXH128 does), not 64.
+    ChooseAlgorithm("MD5");
+    CheckSums(dir / "SHA256SUMS");
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(Idle());
+
+    struct Case
+    {
+        wxString name, algorithm, result;
+    };
+    const Case cases[] = {
+        // Untagged, of a length the chooser's algorithm does not have: the
+        // likeliest of that length that matches, said to be a guess.
+        {"a.txt", "SHA-256 (by length)", "OK"},
+        {"b.txt", "SHA-256 (by length)", "FAILED"},
+        {"gone.txt", "SHA-256 (by length)", "missing"},
+        {"sp ace", "SHA-256 (by length)", "OK"},
+        {"new\nline", "SHA-256 (by length)", "OK"},
+        {"SHA256SUMS, line 6", "", "line not understood"},
+        // Tagged: the tag's algorithm, whatever the chooser says.
+        {"bsd.bin", "SHA-1", "OK"},
+        // Untagged, of the chooser's length: the chooser's algorithm alone.
+        {"md5.bin", "MD5", "OK"},
+        {"xxh.bin", "MD5", "FAILED"},
+        {"sub/deep.txt", "SHA-256 (by length)", "OK"},
+    };
+    const std::map<wxString, Row> rows = Shown();
+    EXPECT_EQ(rows.size(), std::size(cases));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name.utf8_string());
+        ASSERT_TRUE(rows.count(c.name));
+        const Row& row = rows.at(c.name);
+        EXPECT_EQ(row.result, c.result);
+        EXPECT_EQ(row.algorithm, c.algorithm);
+    }
+    EXPECT_EQ(rows.at("a.txt").digest, SumsDigest("SHA-256", dir / "a.txt"));
+    EXPECT_EQ(rows.at("gone.txt").digest, "");
+    EXPECT_EQ(Window()->Summary(), "6 OK, 2 FAILED, 1 missing, 1 line not understood");
+    // In the sums file's order.
+    EXPECT_EQ(ShownNames().front(), "a.txt");
+    EXPECT_EQ(ShownNames().back(), "sub/deep.txt");
+}
+
+TEST_F(Results, UntaggedWithNoChooserTakesTheLikeliestAndSaysSo)
+{
+    dir.Write("x.bin", "x");
+    dir.Write("y.bin", "y");
+    dir.Write("SUMS", SumsDigest("BLAKE3", dir / "x.bin") + "  x.bin\n" + SumsDigest("SHA-256", dir / "y.bin") +
+                          "  y.bin\n");
+    CheckSums(dir / "SUMS");
+    const std::map<wxString, Row> rows = Shown();
+    ASSERT_EQ(rows.size(), 2u);
+    // Both 64 digits long: whichever matches is named, marked as a guess.
+    EXPECT_EQ(rows.at("x.bin").result, "OK");
+    EXPECT_EQ(rows.at("x.bin").algorithm, "BLAKE3 (by length)");
+    EXPECT_EQ(rows.at("y.bin").algorithm, "SHA-256 (by length)");
+}
+
+TEST_F(Results, AnUnreadableSumsFileIsSaidSoAndNoWindowOpens)
+{
+    BoxInfo box;
+    wxTEST_DIALOG(CheckSums(dir / "NOSUCHSUMS"),
+                  ExpectBox(wxID_OK).Caption("File error...").Style(wxOK | wxICON_ERROR).Record(&box));
+    EXPECT_TRUE(box.message.StartsWith("The sums file could not be read:\n" + dir.Wx("NOSUCHSUMS")));
+    EXPECT_EQ(Window(), nullptr);
+}
+
+class FolderResults : public Results
+{
+protected:
+    void SetUp() override
+    {
+        Results::SetUp();
+        root = dir / "tree";
+        fs::create_directories(root / "sub" / "inner");
+        fs::create_directories(root / "locked");
+        WriteAll(root / "b.txt", "bee");
+        WriteAll(root / "a.txt", "abc");
+        WriteAll(root / "sub" / "c.txt", "sea");
+        WriteAll(root / "sub" / "inner" / "d.txt", "dee");
+        WriteAll(root / "locked" / "hidden.txt", "hidden");
+        fs::create_symlink(root / "a.txt", root / "link.txt");
+        fs::create_directory_symlink(root / "sub", root / "sublink");
+    }
+    fs::path root;
+};
+
+TEST_F(FolderResults, HashOnlyEveryFileInAStableOrderLinksNotFollowed)
+{
+    if (!FileModesApplyOrRerun())
+        return;
+    chmod((root / "locked").c_str(), 0);
+    ChooseAlgorithm("SHA-256");
+    AddFolder(root);
+    chmod((root / "locked").c_str(), 0755);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(Idle());
+    const std::vector<wxString> expected = {"a.txt", "b.txt", "locked", "sub/c.txt", "sub/inner/d.txt"};
+    EXPECT_EQ(ShownNames(), expected);
+    const std::map<wxString, Row> rows = Shown();
+    for (const char* name : {"a.txt", "b.txt", "sub/c.txt", "sub/inner/d.txt"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rows.at(name).result, "OK");
+        EXPECT_EQ(rows.at(name).algorithm, "SHA-256");
+        EXPECT_EQ(rows.at(name).digest, SumsDigest("SHA-256", root / name));
+    }
+    EXPECT_EQ(rows.at("locked").result, "unreadable");
+    EXPECT_TRUE(rows.at("locked").digest.Contains("Permission denied")) << rows.at("locked").digest;
+    EXPECT_EQ(Window()->Summary(), "4 OK, 1 unreadable");
+}
+
+TEST_F(FolderResults, SortFilterAndCopy)
+{
+    ChooseAlgorithm("MD5");
+    AddFolder(root);
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    // Name, descending on the second click.
+    window->SortBy(ResultsWindow::kName);
+    window->SortBy(ResultsWindow::kName);
+    EXPECT_EQ(ShownNames().front(), "sub/inner/d.txt");
+    window->SortBy(ResultsWindow::kName);
+    EXPECT_EQ(ShownNames().front(), "a.txt");
+    window->SortBy(ResultsWindow::kDigest);
+    std::vector<wxString> digests;
+    for (long i = 0; i < window->ShownCount(); ++i)
+        digests.push_back(window->CellText(i, ResultsWindow::kDigest));
+    EXPECT_TRUE(std::is_sorted(digests.begin(), digests.end()));
+
+    // Problems only: none here, then a row that is one.
+    window->ShowProblemsOnly(true);
+    EXPECT_EQ(window->List()->GetItemCount(), 0);
+    window->Rows().Add("late.txt", nullptr, RowResult::Missing, "");
+    window->RowsAdded();
+    EXPECT_EQ(ShownNames(), std::vector<wxString>{"late.txt"});
+    window->ShowProblemsOnly(false);
+    EXPECT_EQ(window->List()->GetItemCount(), 6);
+
+    window->SortBy(ResultsWindow::kName);
+    window->CopyAll();
+    const std::string copied = RunWhilePumping("xclip -o -selection clipboard");
+    const std::string first = "a.txt\tMD5\t" + SumsDigest("MD5", root / "a.txt") + "\tOK\n";
+    EXPECT_EQ(copied.substr(0, first.size()), first) << copied;
+    EXPECT_NE(copied.find("late.txt\t\t\tmissing\n"), std::string::npos) << copied;
+    window->List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    window->CopySelected();
+    EXPECT_EQ(RunWhilePumping("xclip -o -selection clipboard"),
+              "b.txt\tMD5\t" + SumsDigest("MD5", root / "b.txt") + "\tOK\n");
+}
+
+TEST_F(FolderResults, SavedDigestsCheckBackWithThePeersAndTheCommandLine)
+{
+    WriteAll(root / "odd\\name", "backslash");
+    WriteAll(root / "new\nline", "line feed");
+    ChooseAlgorithm("SHA-256");
+    AddFolder(root);
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    struct Case
+    {
+        const char* what;
+        fs::path saveAs;
+        const char* check; // run in the saved file's folder
+    };
+    const char* cli = std::getenv("TALLYHASH_CLI");
+    ASSERT_NE(cli, nullptr);
+    fs::create_directory(dir / "elsewhere");
+    const Case cases[] = {
+        {"beside the files, sha256sum", root / "SHA256SUMS", "sha256sum --strict -c SHA256SUMS"},
+        {"beside the files, the command line", root / "SHA256SUMS", "CLI --strict -c SHA256SUMS"},
+        {"in another folder, names relative to it", dir / "elsewhere" / "SUMS", "sha256sum --strict -c SUMS"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path target = c.saveAs;
+        window->m_chooseSaveFile = [target] { return target; };
+        wxCommandEvent click(wxEVT_BUTTON, window->SaveButton()->GetId());
+        click.SetEventObject(window->SaveButton());
+        window->SaveButton()->ProcessWindowEvent(click);
+        std::string command = c.check;
+        if (command.starts_with("CLI"))
+            command = std::string(cli) + command.substr(3);
+        int status = -1;
+        const std::string out =
+            RunWhilePumping("cd '" + target.parent_path().string() + "' && " + command + " 2>&1", &status);
+        EXPECT_EQ(status, 0) << out << ReadAll(target);
+        EXPECT_NE(out.find("sub/inner/d.txt: OK"), std::string::npos) << out;
+    }
+}
+
+TEST_F(FolderResults, VerifyAgainstASumsFileNamesTheUnlisted)
+{
+    ChooseAlgorithm("SHA-256");
+    SetMode(ID_TOOL_VERIFY);
+    WriteAll(dir / "LIST", SumsDigest("SHA-256", root / "a.txt") + "  ./a.txt\n" + std::string(64, 'f') +
+                               "  b.txt\n" + SumsDigest("SHA-256", root / "a.txt") + "  gone.txt\n");
+    const fs::path list = dir / "LIST";
+    Many().m_chooseSumsFile = [list] { return list; };
+    AddFolder(root);
+    const std::map<wxString, Row> rows = Shown();
+    EXPECT_EQ(rows.at("./a.txt").result, "OK");
+    EXPECT_EQ(rows.at("b.txt").result, "FAILED");
+    EXPECT_EQ(rows.at("gone.txt").result, "missing");
+    EXPECT_EQ(rows.at("sub/c.txt").result, "not listed");
+    EXPECT_EQ(rows.at("locked/hidden.txt").result, "not listed");
+}
+
+TEST_F(FolderResults, ShredAsksWithTheCountAndFolderAndKeepsTheFolders)
+{
+    SetMode(ID_TOOL_SHRED);
+    frame->m_drawShredName = [] { return wxString("12345678"); };
+    struct Case
+    {
+        const char* what;
+        int answer;
+        bool shredded;
+    };
+    const Case cases[] = {{"No keeps every file", wxID_NO, false}, {"Yes shreds them", wxID_YES, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        BoxInfo box;
+        if (c.shredded)
+        {
+            wxTEST_DIALOG(AddFolder(root), ExpectBox(c.answer).Caption("Proceed?").Record(&box),
+                          ExpectBox(wxID_YES).Caption("Proceed?"));
+        }
+        else
+        {
+            wxTEST_DIALOG(AddFolder(root), ExpectBox(c.answer).Caption("Proceed?").Record(&box));
+        }
+        EXPECT_EQ(box.message, "Shred all 5 files in this folder and the folders under it?\n\n" + WxPath(root) +
+                                   "\n\nThe folders themselves are kept.");
+        EXPECT_EQ(fs::exists(root / "sub" / "inner" / "d.txt"), !c.shredded);
+        EXPECT_EQ(fs::exists(root / "a.txt"), !c.shredded);
+    }
+    EXPECT_TRUE(fs::is_directory(root / "sub" / "inner"));
+    EXPECT_TRUE(fs::is_directory(root / "locked"));
+    // The link was not followed: it is left, and its folder's files were shredded once, as themselves.
+    EXPECT_TRUE(fs::is_symlink(root / "sublink"));
+}
+
+TEST_F(Results, StopMidFolderMarksTheRestStopped)
+{
+    const fs::path root = dir / "big";
+    fs::create_directory(root);
+    WriteAll(root / "0-small", "first");
+    for (int i = 1; i <= 6; ++i)
+    {
+        WriteAll(root / ("big-" + std::to_string(i)), "");
+        fs::resize_file(root / ("big-" + std::to_string(i)), 256u << 20);
+    }
+    ChooseAlgorithm("WHIRLPOOL");
+    // Stop as soon as the first row shows, while the large files are read.
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (Window() && Window()->Rows().Size() > 0 && frame->m_runInProgress)
+            frame->RequestStop();
+    });
+    poll.Start(5);
+    HangGuard guard(60000);
+    AddFolder(root);
+    poll.Stop();
+    ASSERT_FALSE(guard.Fired());
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Rows().Size(), 7u);
+    EXPECT_EQ(window->CellText(0, ResultsWindow::kResult), "OK");
+    EXPECT_GE(window->Rows().Count(RowResult::Stopped), 5u) << window->Summary();
+    EXPECT_EQ(window->CellText(6, ResultsWindow::kResult), "stopped");
+    EXPECT_TRUE(StatusText().Contains("\nStopped by the user after ")) << StatusText();
+    EXPECT_TRUE(Idle());
+}
+
+TEST_F(Results, CompareSaysIdenticalOrDifferentWithTheSizes)
+{
+    dir.Write("one", "same content");
+    dir.Write("two", "same content");
+    dir.Write("three", "other content!");
+    const std::vector<fs::path> pair = {dir / "one", dir / "two"};
+    Many().m_chooseTwoFiles = [pair] { return pair; };
+    wxTEST_DIALOG(Send(ID_MENU_COMPARE_FILES),
+                  ExpectBox(wxID_OK)
+                      .Caption("Selection required...")
+                      .Text("Choose a hashing algorithm first: this command uses the one the chooser shows."));
+    ChooseAlgorithm("SHA-256");
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        const char* verdict;
+        const char* sizes[2];
+    };
+    const Case cases[] = {
+        {"one", "two", "The files are IDENTICAL.", {"12 bytes", "12 bytes"}},
+        {"one", "three", "The files are DIFFERENT.", {"12 bytes", "14 bytes"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.verdict);
+        const std::vector<fs::path> picks = {dir / c.first, dir / c.second};
+        Many().m_chooseTwoFiles = [picks] { return picks; };
+        BoxInfo box;
+        wxTEST_DIALOG(Send(ID_MENU_COMPARE_FILES), ExpectBox(wxID_OK).Caption("Compare...").Record(&box));
+        EXPECT_TRUE(box.message.StartsWith(wxString(c.verdict) + "\n\n")) << box.message;
+        EXPECT_TRUE(box.message.Contains(dir.Wx(c.first) + "\n(" + c.sizes[0] + ")\nSHA-256: " +
+                                         wxString(SumsDigest("SHA-256", dir / c.first))))
+            << box.message;
+        EXPECT_TRUE(box.message.Contains(dir.Wx(c.second) + "\n(" + c.sizes[1] + ")")) << box.message;
+        EXPECT_TRUE(Idle());
+    }
+}
+
+TEST_F(Results, VerifyPromptComesFilledFromASumsFileBeside)
+{
+    dir.Write("x.iso", "image");
+    dir.Write("y.iso", "other image");
+    dir.Write("z.iso", "no sums for me");
+    const std::string x = SumsDigest("SHA-256", dir / "x.iso");
+    const std::string y = SumsDigest("SHA-256", dir / "y.iso");
+    dir.Write("x.iso.sha256", x + "  x.iso\n");
+    dir.Write("SHA256SUMS", std::string(64, 'e') + "  other.iso\n" + y + " *y.iso\n");
+    // An MD5 list lists z.iso, but the chooser says SHA-256: not taken.
+    dir.Write("z.iso.md5", SumsDigest("MD5", dir / "z.iso") + "  z.iso\n");
+    ChooseAlgorithm("SHA-256");
+    SetMode(ID_TOOL_VERIFY);
+    struct Case
+    {
+        const char* file;
+        std::string filled;
+        const char* source;
+    };
+    const Case cases[] = {{"x.iso", x, "x.iso.sha256"}, {"y.iso", y, "SHA256SUMS"}, {"z.iso", "", nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        frame->m_files.clear();
+        frame->m_files.Add(dir.Wx(c.file));
+        const wxString message = "Enter or paste the expected hash for:\n" + dir.Wx(c.file) +
+                                 (c.source ? "\nFilled in from the sums file beside it:\n" + dir.Wx(c.source)
+                                           : wxString());
+        wxString filled = "not asked";
+        // The user keeps what was filled in; with nothing filled, types nothing.
+        const auto prompt = ExpectText(c.filled, wxID_OK).Caption("Input Text").Message(message).Then(
+            [&](wxTextEntryDialog* dlg) { filled = dlg->GetValue(); });
+        if (c.source)
+        {
+            wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), prompt, ExpectBox(wxID_OK).Caption("Success..."));
+        }
+        else
+        {
+            // Nothing found: the prompt as it always was, empty, and an empty answer fails.
+            wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), prompt, ExpectBox(wxID_OK).Caption("Supplied hash required..."),
+                          ExpectBox(wxID_OK).Caption("Failed..."));
+        }
+        EXPECT_EQ(filled, c.filled);
+    }
+}
+
+TEST_F(Results, OpeningASumsFileInVerifyModeOffersToCheckIt)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
+    const wxString sums = dir.Wx("SHA256SUMS");
+    frame->m_chooseFiles = [sums](wxArrayString& paths) {
+        paths = wxArrayString(1, &sums);
+        return true;
+    };
+    struct Case
+    {
+        int mode;
+        int answer;
+        bool checked;
+    };
+    const Case cases[] = {{ID_TOOL_HASH_ONLY, 0, false}, {ID_TOOL_VERIFY, wxID_NO, false}, {ID_TOOL_VERIFY, wxID_YES, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        SetMode(c.mode);
+        if (c.answer)
+        {
+            wxTEST_DIALOG(Send(ID_MENU_OPEN_FILE), ExpectBox(c.answer).Caption("Sums file..."));
+        }
+        else
+        {
+            Send(ID_MENU_OPEN_FILE);
+        }
+        EXPECT_EQ(Window() != nullptr, c.checked);
+        EXPECT_EQ(frame->m_files.size(), 1u);
+    }
+    EXPECT_EQ(Shown().at("a.txt").result, "OK");
+}
+
+TEST_F(Results, DroppingASumsFileInVerifyModeOffersToCheckIt)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("b.md5", SumsDigest("MD5", dir / "a.txt") + "  a.txt\n");
+    struct Case
+    {
+        const char* dropped;
+        int mode;
+        bool offered;
+    };
+    const Case cases[] = {{"b.md5", ID_TOOL_HASH_ONLY, false}, {"a.txt", ID_TOOL_VERIFY, false}, {"b.md5", ID_TOOL_VERIFY, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dropped);
+        SetMode(c.mode);
+        const wxString path = dir.Wx(c.dropped);
+        if (c.offered)
+        {
+            wxTEST_DIALOG((frame->m_dropTarget->OnDropFiles(0, 0, wxArrayString(1, &path)), PumpEvents(50)),
+                          ExpectBox(wxID_YES).Caption("Sums file...").Style(wxYES_NO | wxICON_QUESTION));
+        }
+        else
+        {
+            frame->m_dropTarget->OnDropFiles(0, 0, wxArrayString(1, &path));
+            PumpEvents(50);
+        }
+        EXPECT_EQ(Window() != nullptr, c.offered);
+    }
+    EXPECT_EQ(Shown().at("a.txt").result, "OK");
+    // No algorithm chosen: 32 digits may be MD5 or XXH128; the one that matched, as a guess.
+    EXPECT_EQ(Shown().at("a.txt").algorithm, "MD5 (by length)");
+}
+
+// Real keys reach the new commands, each through its seam.
+TEST_F(Results, ShortcutsTriggerTheManyFilesCommands)
+{
+    frame->Raise();
+    frame->m_processButton->SetFocus();
+    PumpEvents(200);
+    int sums = 0, folders = 0, pairs = 0;
+    Many().m_chooseSumsFile = [&] { ++sums; return fs::path(); };
+    Many().m_chooseFolder = [&] { ++folders; return fs::path(); };
+    Many().m_chooseTwoFiles = [&] { ++pairs; return std::vector<fs::path>(); };
+    struct Case
+    {
+        int key;
+        int* count;
+    };
+    const Case cases[] = {{'k', &sums}, {'d', &folders}, {'m', &pairs}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        wxUIActionSimulator().Char(c.key, wxMOD_CONTROL);
+        PumpEvents(150);
+        EXPECT_EQ(*c.count, 1);
+    }
+}
+
+} // namespace

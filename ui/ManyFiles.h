@@ -1,0 +1,46 @@
+// The commands over many files at once, each with its results in a window of
+// its own: check a sums file, hash (verify, shred) a folder, compare two
+// files. They hook into the main window through its File menu and run with
+// its busy state, progress and Stop.
+#pragma once
+
+#include <wx/string.h>
+#include <wx/weakref.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+class DigestMain;
+class ResultsWindow;
+
+class ManyFiles
+{
+public:
+    // Adds the menu items to the main window's File menu and binds them.
+    explicit ManyFiles(DigestMain& frame);
+
+    void CheckSumsFile(const std::filesystem::path& sumsFile);
+    void HashFolder(const std::filesystem::path& folder);
+    void CompareFiles(const std::filesystem::path& first, const std::filesystem::path& second);
+    // A chosen file whose name marks it as a sums file, in Verify mode:
+    // offers to check it instead; true when it was checked.
+    bool OfferCheck(const wxString& path);
+
+    // The results window of the latest run (null once closed).
+    ResultsWindow* LatestResults() const;
+    ~ManyFiles();
+
+    // Seams for the choices the user makes in a dialog; tests replace them.
+    // Empty: cancelled.
+    std::function<std::filesystem::path()> m_chooseSumsFile;
+    std::function<std::filesystem::path()> m_chooseFolder;
+    std::function<std::vector<std::filesystem::path>()> m_chooseTwoFiles;
+
+private:
+    ResultsWindow* NewResults(const wxString& title, const std::filesystem::path& folder);
+    bool AlgorithmChosen();
+
+    DigestMain& m_frame;
+    wxWeakRef<ResultsWindow> m_latest;
+};

@@ -1,0 +1,70 @@
+// The rows of a results window, kept compact so that a folder of 100,000
+// files costs a few megabytes: one small fixed record per row and the names
+// and digests packed one after another in a single buffer.
+#pragma once
+
+#include "digest/Algorithms.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class RowResult : std::uint8_t
+{
+    Ok,
+    Failed,
+    Missing,
+    Unreadable,
+    Stopped,
+    Malformed, // a line of a sums file that is in no form we read
+    NotListed  // a file of a folder that the sums file does not list
+};
+
+// OK, FAILED, missing, ...: as the results window shows it.
+wxString ResultText(RowResult result);
+// The results that call for the user's attention.
+bool IsProblem(RowResult result);
+
+class ResultRows
+{
+public:
+    // name: as listed (bytes on POSIX, UTF-8 on Windows), relative to the
+    // results' folder. text: the digest in the peers' order, or for a row
+    // without one why not (empty when the result says it all). algorithm may
+    // be null; byLength: only the digest's length named it.
+    void Add(std::string_view name, const DigestAlgorithm* algorithm, RowResult result, std::string_view text,
+             bool byLength = false);
+
+    std::size_t Size() const { return m_rows.size(); }
+    std::string_view Name(std::size_t i) const;
+    std::string_view Text(std::size_t i) const;
+    const DigestAlgorithm* Algorithm(std::size_t i) const;
+    bool ByLength(std::size_t i) const { return m_rows[i].byLength; }
+    RowResult Result(std::size_t i) const { return m_rows[i].result; }
+    // Whether the row's text is a digest rather than a reason.
+    bool HasDigest(std::size_t i) const { return m_rows[i].result == RowResult::Ok || m_rows[i].result == RowResult::Failed; }
+
+    // How many rows have each result.
+    std::size_t Count(RowResult result) const { return m_counts[static_cast<std::size_t>(result)]; }
+
+    // Memory held, for the benchmark.
+    std::size_t BytesHeld() const { return m_rows.capacity() * sizeof(Row) + m_text.capacity(); }
+
+private:
+    struct Row
+    {
+        std::uint32_t nameAt;
+        std::uint32_t textAt;
+        std::uint16_t nameSize;
+        std::uint16_t textSize;
+        std::uint8_t algorithm; // catalogue index; kNone: none
+        RowResult result;
+        bool byLength;
+    };
+    static constexpr std::uint8_t kNone = 0xFF;
+
+    std::vector<Row> m_rows;
+    std::string m_text;
+    std::size_t m_counts[7] = {};
+};

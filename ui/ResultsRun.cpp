@@ -1,0 +1,159 @@
+#include "ui/ResultsRun.h"
+
+#include "digest/FileDigest.h"
+#include "digest/FolderListing.h"
+#include "digest/SuppliedDigest.h"
+#include "ui/DigestMain.h"
+#include "ui/ResultsWindow.h"
+#include "worker/OffTheWindowThread.h"
+
+#include <wx/timer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace
+{
+
+// How often finished rows are handed to the window: often enough to look
+// live, seldom enough that 100,000 small files do not flood the event queue.
+constexpr int kBatchMs = 100;
+
+struct Finished
+{
+    std::size_t index;
+    RowResult result;
+    const DigestAlgorithm* algorithm;
+    std::string text;
+};
+
+class StopObserver : public ProgressObserver
+{
+public:
+    explicit StopObserver(const DigestMain& frame) : m_frame(frame) {}
+    bool StopRequested() override { return m_frame.StopRequested(); }
+
+private:
+    const DigestMain& m_frame;
+};
+
+Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::path& folder, const DigestMain& frame)
+{
+    if (item.rows.empty())
+        return {index, item.preset, nullptr, item.note};
+    if (frame.StopRequested())
+        return {index, RowResult::Stopped, item.rows.front(), ""};
+    const std::filesystem::path path = folder / PathOfListedName(item.name);
+    StopObserver observer(frame);
+    const FileDigests digests = HashFileRows(item.rows, path, &observer);
+    switch (digests.status)
+    {
+    case FileDigestStatus::Done:
+        break;
+    case FileDigestStatus::Stopped:
+        return {index, RowResult::Stopped, item.rows.front(), ""};
+    case FileDigestStatus::OpenFailed:
+    {
+        std::error_code error;
+        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
+            return {index, RowResult::Missing, item.rows.front(), ""};
+        const bool regular = std::filesystem::is_regular_file(path, error);
+        return {index, RowResult::Unreadable, item.rows.front(),
+                (regular ? _("could not be opened") : _("not a regular file")).utf8_string()};
+    }
+    case FileDigestStatus::ReadFailed:
+        return {index, RowResult::Unreadable, item.rows.front(), _("read error").utf8_string()};
+    case FileDigestStatus::Changed:
+        return {index, RowResult::Unreadable, item.rows.front(), _("changed while it was read").utf8_string()};
+    }
+    // Of several algorithms the digest's length allows, the one it matches;
+    // the likeliest when none does.
+    std::size_t chosen = 0;
+    RowResult result = item.expected.empty() ? RowResult::Ok : RowResult::Failed;
+    std::vector<std::string> texts;
+    for (std::size_t r = 0; r < item.rows.size(); ++r)
+        texts.push_back(PeerOrderDigest(*item.rows[r], digests.digests[r]).ToStdString());
+    for (std::size_t r = 0; r < item.rows.size() && result == RowResult::Failed; ++r)
+        if (SuppliedDigestMatches(wxString(texts[r]), wxString(item.expected)))
+        {
+            chosen = r;
+            result = RowResult::Ok;
+        }
+    return {index, result, item.rows[chosen], texts[chosen]};
+}
+
+} // namespace
+
+void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items)
+{
+    frame.BeginRun();
+    window.SetRunning(true, [&frame] { frame.RequestStop(); });
+    const std::size_t count = items.size();
+    frame.m_progress->Begin(static_cast<int>(count));
+    frame.m_progress->ShowCount(0, count);
+
+    std::mutex lock;
+    std::vector<Finished> finished; // under lock
+    std::vector<std::optional<Finished>> waiting(count); // main thread: done, not yet shown
+    std::size_t shown = 0;
+    const std::filesystem::path folder = window.Folder();
+
+    // Rows go to the window in listing order, as far as every earlier one is done.
+    const auto handOver = [&] {
+        std::vector<Finished> batch;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            batch.swap(finished);
+        }
+        for (Finished& done : batch)
+            waiting[done.index] = std::move(done);
+        const std::size_t before = shown;
+        for (; shown < count && waiting[shown]; ++shown)
+        {
+            const Finished& done = *waiting[shown];
+            window.Rows().Add(items[shown].name, done.algorithm, done.result, done.text,
+                              items[shown].rows.size() > 1);
+            waiting[shown].reset();
+        }
+        if (shown != before)
+        {
+            window.RowsAdded();
+            frame.m_progress->ShowCount(shown, count);
+        }
+    };
+    wxTimer batches;
+    batches.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { handOver(); });
+    batches.Start(kBatchMs);
+
+    // Small files are most of the time spent opening them: one reader per
+    // core keeps the disk and the cores busy, as the command line does.
+    const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<std::size_t> next{0};
+    RunOffTheWindowThread([&] {
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < readers; ++t)
+            threads.emplace_back([&] {
+                for (std::size_t i = next++; i < count; i = next++)
+                {
+                    Finished done = Hash(items[i], i, folder, frame);
+                    std::lock_guard<std::mutex> guard(lock);
+                    finished.push_back(std::move(done));
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    });
+    batches.Stop();
+    handOver();
+
+    window.SetRunning(false);
+    if (frame.StopRequested() && !frame.CloseRequested())
+        frame.m_statusText->AppendText(wxString::Format(_("\nStopped by the user after %zu of %zu files.\n"),
+                                                        window.Rows().Size() - window.Rows().Count(RowResult::Stopped),
+                                                        count));
+    // May close the main window, and this one with it: the last step.
+    frame.EndRun();
+}

@@ -1,0 +1,29 @@
+// A run that fills a results window: the files are hashed on worker threads,
+// several at once, and their rows reach the window in listing order a batch
+// at a time, so that neither the window nor a box per file holds it up. The
+// main window shows the count and its Stop button ends the run.
+#pragma once
+
+#include "ui/ResultRows.h"
+
+#include <string>
+#include <vector>
+
+class DigestMain;
+class ResultsWindow;
+
+struct RunItem
+{
+    std::string name; // listed name, relative to the results window's folder (or absolute)
+    // The algorithms the digest may come from, the likeliest first; empty: a
+    // row that needs no reading, with the preset result and note.
+    std::vector<const DigestAlgorithm*> rows;
+    std::string expected; // normalized; empty: hash only
+    RowResult preset = RowResult::Ok;
+    std::string note;
+};
+
+// Runs the items into window and returns when all have a row (those not
+// reached after a stop are "stopped"). The window's rows follow the items'
+// order.
+void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items);

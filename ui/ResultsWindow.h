@@ -1,0 +1,90 @@
+// The results window of a run over many files (a sums file checked, a folder
+// hashed): one row per file in a virtual list, sortable by any column, the
+// problems alone at the tick of a box, a summary line, copy of the selected
+// rows or of all, and the digests saved as a sums file.
+#pragma once
+
+#include "ui/ResultRows.h"
+
+#include <wx/frame.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+class AppClipboard;
+class wxButton;
+class wxCheckBox;
+class wxListCtrl;
+class wxListEvent;
+class wxStaticText;
+class ResultsList;
+
+class ResultsWindow : public wxFrame
+{
+public:
+    // folder: the names of the rows are relative to it.
+    ResultsWindow(wxWindow* parent, const wxString& title, const std::filesystem::path& folder,
+                  AppClipboard& clipboard);
+
+    ResultRows& Rows() { return m_rows; }
+    // Memory the rows and their order hold, for the benchmark.
+    std::size_t BytesHeld() const { return m_rows.BytesHeld() + m_view.capacity() * sizeof(m_view[0]); }
+    const std::filesystem::path& Folder() const { return m_folder; }
+    // Shows the rows added since the last call (or all after a sort).
+    void RowsAdded();
+    // While running, closing asks stop() instead and saving waits for the end.
+    void SetRunning(bool running, std::function<void()> stop = {});
+
+    // "3 OK, 1 FAILED, 1 missing": the counts that are not zero.
+    wxString Summary() const;
+    // What a copied row holds: name, algorithm, digest (or why none), result, tab-separated.
+    wxString RowLine(std::size_t row) const;
+    // The row shown at a place of the list, for the list and for tests.
+    std::size_t ShownRow(long place) const { return m_view[static_cast<std::size_t>(place)]; }
+    long ShownCount() const { return static_cast<long>(m_view.size()); }
+    wxString CellText(long place, long column) const;
+
+    // Columns; sorting by one a second time reverses the order.
+    enum Column
+    {
+        kName,
+        kAlgorithm,
+        kDigest,
+        kResult
+    };
+    void SortBy(Column column);
+    void ShowProblemsOnly(bool only);
+    void CopySelected();
+    void CopyAll();
+    // Writes the rows that have a digest as a sums file at path, names
+    // relative to its folder; false with a box on failure.
+    bool SaveDigests(const std::filesystem::path& path);
+
+    wxListCtrl* List() const;
+    wxCheckBox* ProblemsOnly() const { return m_problemsOnly; }
+    wxButton* SaveButton() const { return m_save; }
+    // Asks where to save; empty: cancelled. Tests replace it.
+    std::function<std::filesystem::path()> m_chooseSaveFile;
+
+private:
+    void Rebuild();
+    bool Shows(std::size_t row) const;
+    void PutOnClipboard(const wxString& text);
+    void OnClose(wxCloseEvent& event);
+
+    ResultRows m_rows;
+    std::filesystem::path m_folder;
+    AppClipboard& m_clipboard;
+    std::vector<std::uint32_t> m_view; // rows in the order shown
+    std::size_t m_seen = 0;           // rows already placed in m_view
+    int m_sortColumn = -1;
+    bool m_sortDown = false;
+    bool m_running = false;
+    std::function<void()> m_stop;
+
+    ResultsList* m_list;
+    wxStaticText* m_summary;
+    wxCheckBox* m_problemsOnly;
+    wxButton* m_save;
+};

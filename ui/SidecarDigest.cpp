@@ -1,0 +1,93 @@
+#include "ui/SidecarDigest.h"
+
+#include "digest/FolderListing.h"
+#include "digest/SumsFile.h"
+#include "digest/SuppliedDigest.h"
+#include "ui/PathText.h"
+#include "ui/SumsFileCheck.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+
+// A sums file is small; anything larger beside the file is not one we read.
+constexpr std::uintmax_t kLargestSumsFile = 16u << 20;
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The line of path that lists name, fitting chooser; empty when none does.
+std::string ListedDigest(const std::filesystem::path& path, const std::string& name, const DigestAlgorithm* chooser)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > kLargestSumsFile)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const SumsFileLine& read : ReadSumsText(content))
+    {
+        if (!read.readable)
+            continue;
+        const std::filesystem::path listed = PathOfListedName(read.line.name).lexically_normal();
+        if (ListedNameOfPath(listed) != name)
+            continue;
+        const std::vector<const DigestAlgorithm*> rows = SumLineAlgorithms(read.line, {});
+        if (rows.empty() || (chooser && std::find(rows.begin(), rows.end(), chooser) == rows.end()))
+            continue;
+        return read.line.digest;
+    }
+    return {};
+}
+
+} // namespace
+
+SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestAlgorithm* chooser)
+{
+    const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    const std::string name = ListedNameOfPath(file.filename());
+    // x.iso.sha256 and the like first: they name this one file.
+    std::vector<std::filesystem::path> candidates;
+    std::vector<std::filesystem::path> lists;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        const std::filesystem::path path = it->path();
+        const std::string entry = ListedNameOfPath(path.filename());
+        if (entry.size() > name.size() + 1 && entry.compare(0, name.size() + 1, name + ".") == 0 &&
+            LooksLikeSumsFile(path))
+            candidates.push_back(path);
+        else if (entry != name && LooksLikeSumsFile(path))
+            lists.push_back(path);
+    }
+    // A stable choice whatever order the folder gives.
+    std::sort(candidates.begin(), candidates.end());
+    std::sort(lists.begin(), lists.end());
+    candidates.insert(candidates.end(), lists.begin(), lists.end());
+    for (const std::filesystem::path& candidate : candidates)
+    {
+        const std::string digest = ListedDigest(candidate, name, chooser);
+        // CRC32 lists write the number most significant byte first; the
+        // prompt compares against the window's order.
+        if (!digest.empty())
+            return {chooser ? PeerOrderDigest(*chooser, wxString(digest)) : wxString(digest), candidate};
+    }
+    return {};
+}
+
+wxString SidecarNote(const SidecarDigest& found)
+{
+    if (found.digest.empty())
+        return wxString();
+    return _("\nFilled in from the sums file beside it:\n") + PathText(found.source);
+}

@@ -1,0 +1,24 @@
+// Verify finds the digest for you: a sums file beside the chosen file that
+// lists it (x.iso.sha256, x.iso.md5, SHA256SUMS listing x.iso) gives the
+// digest the prompt comes filled with.
+#pragma once
+
+#include "digest/Algorithms.h"
+
+#include <wx/string.h>
+
+#include <filesystem>
+
+struct SidecarDigest
+{
+    wxString digest; // as the sums file writes it; empty: none found
+    std::filesystem::path source;
+};
+
+// The digest of file that a sums file beside it lists, of the chooser's
+// algorithm when one is chosen (by the line's tag, or else by its length).
+SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestAlgorithm* chooser);
+
+// What the prompt adds when a digest was found: where it came from. Empty
+// when none was, so that the prompt is then as it always was.
+wxString SidecarNote(const SidecarDigest& found);

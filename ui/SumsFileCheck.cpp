@@ -1,0 +1,81 @@
+#include "ui/SumsFileCheck.h"
+
+#include "digest/AlgorithmNames.h"
+#include "digest/SumsFile.h"
+#include "digest/SuppliedDigest.h"
+#include "digest/FolderListing.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace
+{
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+} // namespace
+
+bool ReadSumsFileItems(const std::filesystem::path& sumsFile, const DigestAlgorithm* chooser,
+                       std::vector<RunItem>& items, wxString& problem)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(sumsFile, error))
+    {
+        problem = error ? wxString(error.message()) : _("it is not a regular file");
+        return false;
+    }
+    std::ifstream in(sumsFile, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof())
+    {
+        problem = wxString(std::strerror(errno));
+        return false;
+    }
+    const std::string shownName = ListedNameOfPath(sumsFile.filename());
+    for (SumsFileLine& read : ReadSumsText(std::move(content)))
+    {
+        RunItem item;
+        if (read.readable)
+            item.rows = SumLineAlgorithms(read.line, {});
+        if (item.rows.empty())
+        {
+            item.name = shownName + wxString::Format(_(", line %llu"), read.number).utf8_string();
+            item.preset = RowResult::Malformed;
+            items.push_back(std::move(item));
+            continue;
+        }
+        // Untagged, with two algorithms of its length: the chooser's, if it is one.
+        if (item.rows.size() > 1 && chooser && std::find(item.rows.begin(), item.rows.end(), chooser) != item.rows.end())
+            item.rows = {chooser};
+        item.name = std::move(read.line.name);
+        item.expected = NormalizedSuppliedDigest(wxString(read.line.digest)).ToStdString();
+        items.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool LooksLikeSumsFile(const std::filesystem::path& path)
+{
+    const std::string name = Lower(ListedNameOfPath(path.filename()));
+    const std::string extension = Lower(ListedNameOfPath(path.extension()));
+    // "SHA256SUMS", "MD5SUMS", "B3SUMS", "sha256sums.txt", "CHECKSUMS".
+    const std::string stem = Lower(ListedNameOfPath(path.stem()));
+    if (name.ends_with("sums") || stem.ends_with("sums") || name == "checksum" || stem == "checksum")
+        return true;
+    if (extension.size() < 2)
+        return false;
+    const std::string spelling = extension.substr(1);
+    if (spelling == "sfv")
+        return false; // a CRC list of another form, not read here
+    return FindAlgorithmSpelling(spelling) != nullptr;
+}
