@@ -155,6 +155,10 @@ void DigestMain::EndRun()
     }
     // The mode cannot change during a run: the menu shows the mode that ran.
     ShowModeInMenu();
+    // Files handed over during the run are chosen now, after the run's own
+    // boxes, and never in the middle of the command that ended it.
+    if (!m_handedOver.empty())
+        CallAfter([this] { ApplyHandedOverFiles(); });
     // Disabling the focused control left no control with the focus, and the
     // keyboard then reached nothing but the menu bar's mnemonics.
     wxWindow* focus = m_focusBeforeRun.get();

@@ -87,6 +87,8 @@ DigestMain::DigestMain(const wxString& title)
         return confirmed;
     };
     m_drawShredName = [] { return DrawShredName(); };
+    m_handOverTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ApplyHandedOverFiles(); }, m_handOverTimer.GetId());
 
     m_statusText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                   wxSize(200, 150), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,

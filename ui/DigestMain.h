@@ -7,9 +7,14 @@
 #include <wx/filedlg.h>
 #include <wx/weakref.h>
 
+#include <wx/timer.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "ui/AppClipboard.h"
 #include "ui/Ids.h"
@@ -84,6 +89,15 @@ public:
     // True once the user asked to close during a run: start no new worker or box.
     bool CloseRequested() const { return m_closeRequested; }
 
+    // Files and a mode handed over by the command line or by a later start:
+    // chosen and listed as after Open File, with the drop's rules for folders
+    // and unreadable names, once no run and no file dialog is in the way.
+    // Hand-overs that follow each other closely (a file manager starting one
+    // program per file) add up to one choice. Nothing runs until Process.
+    void TakeStartRequest(std::optional<RunMode> mode, const wxArrayString& names);
+    // How long the window waits for more hand-overs before it lists them.
+    static constexpr int kHandOverGatherMs = 300;
+
     // ---- State shared by every command (members in the order the design lists them) ----
     bool m_copyRequested;
     bool m_shredFailed;
@@ -141,6 +155,20 @@ public:
     void AppendStoppedLine(const wxString& path, int number, int count);
 
 private:
+    // Chooses and lists what was handed over, when nothing is in the way.
+    void ApplyHandedOverFiles();
+    // Switches the toolbar and the menu to mode.
+    void ShowMode(RunMode mode);
+
+    // Hand-overs not applied yet, in order of arrival.
+    std::vector<std::pair<std::optional<RunMode>, wxArrayString>> m_handedOver;
+    wxTimer m_handOverTimer;
+    bool m_applyingHandOvers = false;
+    // The file selection is made of hand-overs alone: the next one adds to it.
+    bool m_choiceHandedOver = false;
+    // Open File's dialog is up: a hand-over waits for its choice.
+    bool m_choosingFiles = false;
+
     void BuildToolBar();
     void BuildMenuBar();
     void BuildAboutDialog();

@@ -15,13 +15,18 @@ void DigestMain::OnOpenFile(wxCommandEvent&)
     // The GTK dialog reports whatever its widget has selected after Cancel, so the
     // last confirmed choice is kept beside it: Cancel selects that choice again.
     wxArrayString chosen;
+    m_choosingFiles = true;
     if (m_chooseFiles(chosen))
         m_confirmedFiles = chosen;
+    m_choosingFiles = false;
     m_files = m_confirmedFiles;
+    m_choiceHandedOver = false;
 
     ListFiles(m_files);
     // The files just listed are the choice now, also over a drop still
     // waiting for Process: the last choice wins, however it was made.
     if (!m_files.empty())
         m_dropTarget->m_hasDrop = false;
+    // Files handed over while the dialog was up come after its choice.
+    ApplyHandedOverFiles();
 }

@@ -14,6 +14,8 @@ void DigestMain::OnProcess(wxCommandEvent&)
 
     m_suppliedDigest.clear();
     m_suppliedDigests.clear();
+    // Files handed over later make a new choice rather than add to this one.
+    m_choiceHandedOver = false;
 
     if (m_dropTarget->m_hasDrop)
     {
