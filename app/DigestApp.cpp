@@ -7,7 +7,10 @@
 #include "app/Terminal.h"
 #include "ui/DigestMain.h"
 
+#include <wx/filefn.h>
+#include <wx/filename.h>
 #include <wx/init.h>
+#include <wx/stdpaths.h>
 #include <wx/weakref.h>
 
 namespace {
@@ -21,6 +24,36 @@ bool AnsweredOnTerminal(const StartRequest& request, int* status)
     AnswerOnTerminal(request.answer, refused);
     *status = refused ? kExitWrongUsage : kExitAnswered;
     return true;
+}
+
+// A file manager starts the program in a folder of its own choosing (the
+// files' folder, or the system's), and the program reads its pictures from
+// images/ under its working folder. Such a start moves to the folder that has
+// them beside the program (Windows) or in the installed share/tallyhash, after
+// the names have been made absolute. A start without files is left where it is.
+void MoveToThePictures(StartRequest& request)
+{
+    if (!request.mode && request.files.empty())
+        return;
+    if (wxDirExists("images"))
+        return;
+    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
+    const wxString candidates[] = {program.GetPath(),
+                                   program.GetPath() + wxFILE_SEP_PATH + ".." + wxFILE_SEP_PATH + "share" +
+                                       wxFILE_SEP_PATH + "tallyhash"};
+    for (const wxString& folder : candidates)
+    {
+        if (!wxDirExists(folder + wxFILE_SEP_PATH + "images"))
+            continue;
+        for (wxString& name : request.files)
+        {
+            wxFileName absolute(name);
+            absolute.MakeAbsolute();
+            name = absolute.GetFullPath();
+        }
+        wxSetWorkingDirectory(folder);
+        return;
+    }
 }
 
 } // namespace
@@ -46,10 +79,11 @@ int DigestApp::Main(int argc, char** argv)
 
 bool DigestApp::OnInit()
 {
-    const StartRequest request = ReadCommandLine(StartArguments(*wxConvFileName));
+    StartRequest request = ReadCommandLine(StartArguments(*wxConvFileName));
     if (AnsweredOnTerminal(request, &m_exitWithoutWindow))
         return true;
 
+    MoveToThePictures(request);
     m_oneWindow = std::make_unique<OneWindow>(StartFolder());
     if (m_oneWindow->HandOver(request))
     {

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 void AnswerOnTerminal(const wxString& text, bool toError)
 {
     // A window program has no console of its own: it writes to the one it was

@@ -127,7 +127,7 @@ check_tree() {
     local action="$base/share/nemo/actions/tallyhash-$mode.nemo_action"
     [ -f "$action" ] || continue
     got="$(group_key "$action" "Nemo Action" Exec)"
-    [ "$got" = "sh -c 'cd \"\$0\" && exec tallyhash --$mode \"\$@\"' $prefix/share/tallyhash %F" ] ||
+    [ "$got" = "tallyhash --$mode %F" ] ||
       fail "$what: the Nemo action for $mode runs '$got'"
   done
   grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
@@ -279,13 +279,12 @@ fi
 
 # --- a file manager's context menu, as Nemo runs it ----------------------------
 # %F becomes the quoted paths; the command line is split as a shell does.
-# With no window open, the action opens one in share/tallyhash; a second
-# action hands its file to it and ends.
+# With no window open, the action opens one, which moves to share/tallyhash
+# for its pictures (started in the file's folder); a second action hands its
+# file to it and ends.
 nemo_command() {
   local exec_line
   exec_line="$(group_key "$work/root/usr/share/nemo/actions/tallyhash-$1.nemo_action" "Nemo Action" Exec)"
-  # The package's folders are under the unpacked root here.
-  exec_line="${exec_line// \/usr\/share\/tallyhash / $work/root/usr/share/tallyhash }"
   echo "${exec_line//%F/\"$2\"}"
 }
 printf abc >"$work/picked file.txt"
