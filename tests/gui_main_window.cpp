@@ -802,3 +802,21 @@ TEST_F(UnderAWindowManager, ProgressLabelIsWholeAtTheSmallestWidth)
     EXPECT_GT(samples, 0) << "no label with a speed was seen";
     EXPECT_TRUE(cut.empty()) << cut.front();
 }
+
+TEST_F(FrameTest, ProcessButtonSitsLevelWithTheChooserWithRoomAroundItsLabel)
+{
+    // Also run at GDK_SCALE=2 (ctest's gui_main_window_scale2).
+    wxWindow* chooser = wxWindow::FindWindowByName("bitmapComboBox", frame);
+    wxButton* button = frame->m_processButton;
+    ASSERT_NE(chooser, nullptr);
+    PumpEvents(100);
+    const wxRect c = chooser->GetRect();
+    const wxRect b = button->GetRect();
+    const wxSize text = button->GetTextExtent(button->GetLabel());
+    const int em = button->GetCharWidth();
+    // Level: the centres on one line, give or take a pixel of rounding.
+    EXPECT_NEAR(b.y + b.height / 2.0, c.y + c.height / 2.0, 1.0);
+    // Room on both sides of the label, and above and below it.
+    EXPECT_GE(b.width - text.x, em);
+    EXPECT_GE(b.height - text.y, em / 2);
+}

@@ -102,8 +102,14 @@ DigestMain::DigestMain(const wxString& title)
     m_processButton = new wxButton(panel, ID_PROCESS_BUTTON, _("Process file..."), wxDefaultPosition,
                                    wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, "button");
 
-    bottomRow->Add(m_algorithmChooser, 0, wxLEFT, 7);
-    bottomRow->Add(m_processButton, 0, wxLEFT, 5);
+    // Only as wide as its label needs, but the theme's exact fit leaves the
+    // label touching the edges: half a character of room on either side, in
+    // the font's own units, so that it holds at every scale.
+    const wxSize fitted = m_processButton->GetBestSize();
+    m_processButton->SetMinSize(wxSize(fitted.x + m_processButton->GetCharWidth(), fitted.y));
+    // The chooser is the taller: the button sits level with it, not at its top.
+    bottomRow->Add(m_algorithmChooser, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 7);
+    bottomRow->Add(m_processButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 5);
     m_progress = std::make_unique<RunProgress>(panel, bottomRow, ID_STOP_BUTTON);
     // Bound here rather than in the command table: the button is ours, not the table's.
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RequestStop(); }, ID_STOP_BUTTON);
