@@ -1,5 +1,6 @@
 // The main window as built, its command routing, the busy state and Help.
 #include "support/GuiTest.h"
+#include "ui/CommandRow.h"
 
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -819,4 +820,38 @@ TEST_F(FrameTest, ProcessButtonSitsLevelWithTheChooserWithRoomAroundItsLabel)
     // Room on both sides of the label, and above and below it.
     EXPECT_GE(b.width - text.x, em);
     EXPECT_GE(b.height - text.y, em / 2);
+}
+
+TEST_F(FrameTest, EveryCommandRowIsWhatTheMenuTheToolbarAndTheBusyStateShow)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (const CommandRow& row : CommandRows())
+    {
+        SCOPED_TRACE(row.menuLabel);
+        wxMenuItem* item = bar->FindItem(row.menuId);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetItemLabel(), row.menuLabel);
+        EXPECT_EQ(item->GetHelp(), row.menuHelp);
+        EXPECT_EQ(item->IsRadio(), row.mode.has_value());
+        if (row.toolId != 0)
+        {
+            const wxToolBarToolBase* tool = frame->m_toolBar->FindById(row.toolId);
+            ASSERT_NE(tool, nullptr);
+            EXPECT_EQ(tool->GetLabel(), row.toolLabel);
+            EXPECT_EQ(tool->GetLongHelp(), row.toolHelp);
+        }
+        // A run greys out exactly the rows that say so, in the menu and on the toolbar.
+        frame->DisableControls();
+        EXPECT_EQ(bar->IsEnabled(row.menuId), !row.disabledDuringRun);
+        if (row.toolId != 0)
+        {
+            EXPECT_EQ(frame->m_toolBar->GetToolEnabled(row.toolId), !row.disabledDuringRun);
+        }
+        frame->EnableControls();
+        EXPECT_TRUE(bar->IsEnabled(row.menuId));
+        if (row.toolId != 0)
+        {
+            EXPECT_TRUE(frame->m_toolBar->GetToolEnabled(row.toolId));
+        }
+    }
 }

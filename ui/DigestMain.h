@@ -22,6 +22,7 @@
 #include "ui/ShortcutRouting.h"
 #include "worker/WorkerClient.h"
 
+struct CommandRow;
 class DropFile;
 class HashThread;
 class Shredder;
@@ -179,14 +180,23 @@ private:
     bool RouteShortcut(int modifiers, int key);
     // Puts the Options menu's mark on the mode the toolbar shows.
     void ShowModeInMenu();
-    wxMenu* MenuHolding(int id) const;
     // Process, Verify mode: one prompt per existing file; missing ones leave
     // the list. False when the user cancelled a prompt.
     bool AskForSuppliedDigests();
     // Process: one worker per chosen file, in list order.
     void HashChosenFiles();
 
-    // Command handlers (registered in the static event table).
+    // Binds every menu item and tool to its row's handler.
+    void BindCommands();
+    // The busy state's part of the commands: those a run greys out.
+    void EnableRunCommands(bool enable);
+    // The rows name the handlers below.
+    friend const std::vector<CommandRow>& CommandRows();
+
+    // Command handlers (bound from the command rows; close, the button and
+    // the chooser in the static event table).
+    // Hash Only, Verify and Shred, from the menu or the toolbar.
+    void OnModeCommand(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
@@ -196,15 +206,9 @@ private:
     void OnCopy(wxCommandEvent& event);
     void OnPaste(wxCommandEvent& event);
     void OnDelete(wxCommandEvent& event);
-    void OnMenuHashOnly(wxCommandEvent& event);
-    void OnMenuVerify(wxCommandEvent& event);
-    void OnMenuShred(wxCommandEvent& event);
     void OnInstructions(wxCommandEvent& event);
     void OnSetPasses(wxCommandEvent& event);
     void OnProcess(wxCommandEvent& event);
-    void OnToolHashOnly(wxCommandEvent& event);
-    void OnToolVerify(wxCommandEvent& event);
-    void OnToolShred(wxCommandEvent& event);
     void OnAlgorithmSelected(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();
