@@ -119,7 +119,10 @@ public:
     AppClipboard m_clipboard;
     wxBitmapComboBox* m_algorithmChooser;
     wxDialog* m_aboutDialog;
+    // The digest the user typed for the file being prompted for (Verify); only that.
     wxString m_suppliedDigest;
+    // Why Process refused to start: what the "Selection required..." box said.
+    wxString m_selectionWarning;
     wxString m_textToHash;
     // The file dialog while Open File shows it; null otherwise (see MakeFileDialog).
     wxFileDialog* m_fileDialog;
