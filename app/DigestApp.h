@@ -1,13 +1,31 @@
-// The application object: builds and shows the main window.
+// The application object: reads the command line, hands it to a window
+// already open, or builds and shows the main window.
 #pragma once
 
 #include <wx/app.h>
 
+#include <memory>
+
+class OneWindow;
+
 class DigestApp : public wxApp
 {
 public:
-    // Builds the main window and shows it. The command line is never parsed.
+    DigestApp();
+    ~DigestApp() override;
+
+    // The entry point on Unix: answers --help and --version (and a wrong
+    // command line) before the toolkit starts, so that they need no display.
+    static int Main(int argc, char** argv);
+
     bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+private:
+    // Set when this start ends without a window of its own: its exit status.
+    int m_exitWithoutWindow = -1;
+    std::unique_ptr<OneWindow> m_oneWindow;
 };
 
 wxDECLARE_APP(DigestApp);

@@ -80,6 +80,17 @@ if(TALLYHASH_FREEDESKTOP)
                    \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.desktop\" @ONLY)
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
          TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.desktop\")
+    # The file managers' context menus: Dolphin's service menu and Nemo's actions.
+    configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${TALLYHASH_APP_ID}.servicemenu.desktop.in\"
+                   \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.servicemenu.desktop\" @ONLY)
+    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kio/servicemenus\"
+         TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.servicemenu.desktop\")
+    foreach(mode hash verify shred)
+      configure_file(\"${PROJECT_SOURCE_DIR}/packaging/tallyhash-\${mode}.nemo_action.in\"
+                     \"${PROJECT_BINARY_DIR}/packaging/tallyhash-\${mode}.nemo_action\" @ONLY)
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/nemo/actions\"
+           TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/tallyhash-\${mode}.nemo_action\")
+    endforeach()
     # The Instructions box sends the user to a \"docs\" folder beside the pictures.
     set(link \"\$ENV{DESTDIR}\${TALLYHASH_DATA_PATH}/docs\")
     message(STATUS \"Installing: \${link} -> ${TALLYHASH_DOCS_LINK}\")

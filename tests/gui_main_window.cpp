@@ -1,5 +1,6 @@
 // The main window as built, its command routing, the busy state and Help.
 #include "support/GuiTest.h"
+#include "ui/CommandRow.h"
 #include "ui/ManyFilesIds.h"
 
 #include <wx/timer.h>
@@ -809,4 +810,56 @@ TEST_F(UnderAWindowManager, ProgressLabelIsWholeAtTheSmallestWidth)
     sample.Stop();
     EXPECT_GT(samples, 0) << "no label with a speed was seen";
     EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
+TEST_F(FrameTest, ProcessButtonSitsLevelWithTheChooserWithRoomAroundItsLabel)
+{
+    // Also run at GDK_SCALE=2 (ctest's gui_main_window_scale2).
+    wxWindow* chooser = wxWindow::FindWindowByName("bitmapComboBox", frame);
+    wxButton* button = frame->m_processButton;
+    ASSERT_NE(chooser, nullptr);
+    PumpEvents(100);
+    const wxRect c = chooser->GetRect();
+    const wxRect b = button->GetRect();
+    const wxSize text = button->GetTextExtent(button->GetLabel());
+    const int em = button->GetCharWidth();
+    // Level: the centres on one line, give or take a pixel of rounding.
+    EXPECT_NEAR(b.y + b.height / 2.0, c.y + c.height / 2.0, 1.0);
+    // Room on both sides of the label, and above and below it.
+    EXPECT_GE(b.width - text.x, em);
+    EXPECT_GE(b.height - text.y, em / 2);
+}
+
+TEST_F(FrameTest, EveryCommandRowIsWhatTheMenuTheToolbarAndTheBusyStateShow)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    for (const CommandRow& row : CommandRows())
+    {
+        SCOPED_TRACE(row.menuLabel);
+        wxMenuItem* item = bar->FindItem(row.menuId);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetItemLabel(), row.menuLabel);
+        EXPECT_EQ(item->GetHelp(), row.menuHelp);
+        EXPECT_EQ(item->IsRadio(), row.mode.has_value());
+        if (row.toolId != 0)
+        {
+            const wxToolBarToolBase* tool = frame->m_toolBar->FindById(row.toolId);
+            ASSERT_NE(tool, nullptr);
+            EXPECT_EQ(tool->GetLabel(), row.toolLabel);
+            EXPECT_EQ(tool->GetLongHelp(), row.toolHelp);
+        }
+        // A run greys out exactly the rows that say so, in the menu and on the toolbar.
+        frame->DisableControls();
+        EXPECT_EQ(bar->IsEnabled(row.menuId), !row.disabledDuringRun);
+        if (row.toolId != 0)
+        {
+            EXPECT_EQ(frame->m_toolBar->GetToolEnabled(row.toolId), !row.disabledDuringRun);
+        }
+        frame->EnableControls();
+        EXPECT_TRUE(bar->IsEnabled(row.menuId));
+        if (row.toolId != 0)
+        {
+            EXPECT_TRUE(frame->m_toolBar->GetToolEnabled(row.toolId));
+        }
+    }
 }

@@ -128,7 +128,7 @@ TEST_F(Process, SelectionIsCheckedBeforeAnyWork)
                                                    .Style(wxOK | wxICON_EXCLAMATION)
                                                    .Record(&box));
         EXPECT_EQ(box.parent, frame);
-        EXPECT_EQ(frame->m_suppliedDigest, test.message);
+        EXPECT_EQ(frame->m_selectionWarning, test.message);
         EXPECT_TRUE(StatusText().empty());
         EXPECT_TRUE(ControlsIdle());
     }

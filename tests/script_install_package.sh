@@ -47,6 +47,15 @@ expected_files() {
   echo "share/metainfo/$app_id.metainfo.xml"
   echo share/doc/tallyhash/manual.md
   echo share/doc/tallyhash/manual.html
+  echo "share/kio/servicemenus/$app_id.servicemenu.desktop"
+  for name in hash verify shred; do echo "share/nemo/actions/tallyhash-$name.nemo_action"; done
+}
+
+# The value of KEY in GROUP of a desktop-format FILE.
+group_key() {
+  awk -v group="[$2]" -v key="$3" '
+    /^\[/ { inside = ($0 == group) }
+    inside && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }' "$1"
 }
 
 # Desktop entry key, e.g. desktop_key FILE Exec
@@ -93,6 +102,34 @@ check_tree() {
     got="$(desktop_key "$desktop" Icon)"
     [ -f "$base/share/icons/hicolor/48x48/apps/$got.png" ] || fail "$what: desktop entry Icon=$got names no installed icon"
   fi
+  # Open With, its actions, and the file managers' context menus: each
+  # command with its mode, and files from the file manager (%F).
+  if [ -f "$desktop" ]; then
+    [ "$(desktop_key "$desktop" Exec)" = "tallyhash %F" ] || fail "$what: desktop entry Exec does not take files"
+    grep -q '^MimeType=.*application/octet-stream;' "$desktop" ||
+      fail "$what: desktop entry does not put Tallyhash in every file's Open With list"
+    while read -r action mode; do
+      got="$(group_key "$desktop" "Desktop Action $action" Exec)"
+      [ "$got" = "tallyhash --$mode %F" ] || fail "$what: desktop action $action runs '$got'"
+    done <<<$'Verify verify\nShred shred'
+  fi
+  local menu="$base/share/kio/servicemenus/$app_id.servicemenu.desktop"
+  if [ -f "$menu" ]; then
+    [ "$(group_key "$menu" "Desktop Entry" Path)" = "$prefix/share/tallyhash" ] ||
+      fail "$what: the service menu does not run in share/tallyhash"
+    while read -r action mode; do
+      got="$(group_key "$menu" "Desktop Action $action" Exec)"
+      [ "$got" = "tallyhash --$mode %F" ] || fail "$what: service menu action $action runs '$got'"
+      grep -q "^Name=$action with Tallyhash$" "$menu" || fail "$what: service menu lacks '$action with Tallyhash'"
+    done <<<$'Hash hash\nVerify verify\nShred shred'
+  fi
+  for mode in hash verify shred; do
+    local action="$base/share/nemo/actions/tallyhash-$mode.nemo_action"
+    [ -f "$action" ] || continue
+    got="$(group_key "$action" "Nemo Action" Exec)"
+    [ "$got" = "tallyhash --$mode %F" ] ||
+      fail "$what: the Nemo action for $mode runs '$got'"
+  done
   grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
     "$base/share/metainfo/$app_id.metainfo.xml" 2>/dev/null ||
     fail "$what: the metainfo does not launch the installed desktop entry"
@@ -238,6 +275,39 @@ if start_app "$folder" "$work/root/usr/bin" "$command"; then
 else
   cat "$work/app.log" >&2
   fail "the window of the unpacked program did not appear"
+fi
+
+# --- a file manager's context menu, as Nemo runs it ----------------------------
+# %F becomes the quoted paths; the command line is split as a shell does.
+# With no window open, the action opens one, which moves to share/tallyhash
+# for its pictures (started in the file's folder); a second action hands its
+# file to it and ends.
+nemo_command() {
+  local exec_line
+  exec_line="$(group_key "$work/root/usr/share/nemo/actions/tallyhash-$1.nemo_action" "Nemo Action" Exec)"
+  echo "${exec_line//%F/\"$2\"}"
+}
+printf abc >"$work/picked file.txt"
+mkdir -m 700 "$work/run"
+before=$failures
+(cd "$work" && XDG_RUNTIME_DIR="$work/run" PATH="$work/root/usr/bin:$PATH" \
+  eval "exec $(nemo_command verify "$work/picked file.txt")") >"$work/app.log" 2>&1 &
+app_pid=$!
+started+=("$app_pid")
+window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$app_pid" --name "$title" 2>/dev/null | head -n 1)"
+if [ -n "$window" ]; then
+  [ "$(readlink -f "/proc/$app_pid/cwd")" = "$(readlink -f "$work/root/usr/share/tallyhash")" ] ||
+    fail "the Nemo action's window does not run in share/tallyhash"
+  (cd "$work" && XDG_RUNTIME_DIR="$work/run" PATH="$work/root/usr/bin:$PATH" \
+    eval "timeout 20 $(nemo_command shred "$work/picked file.txt")") >"$work/later.log" 2>&1
+  status=$?
+  [ "$status" = 0 ] || { cat "$work/later.log" >&2; fail "the second Nemo action did not hand over (status $status)"; }
+  kill -0 "$app_pid" 2>/dev/null || fail "the first window ended when the second action handed over"
+  close_app
+  [ "$failures" -eq "$before" ] && ok "Nemo's actions open the window in share/tallyhash, and hand over to it"
+else
+  cat "$work/app.log" >&2
+  fail "the Nemo action opened no window"
 fi
 
 # The same program started where there is no images folder must look

@@ -1,55 +1,112 @@
-// The command table, the mode controls kept in step, the busy state, and the
-// smallest handlers: close, Quit, Clear and the algorithm chooser.
+// The command rows, the mode controls kept in step, the busy state, the
+// routed shortcuts, and the smallest handlers: close, Quit, Clear and the
+// algorithm chooser.
 #include "ui/DigestMain.h"
 
+#include "ui/CommandRow.h"
+#include "ui/ManyFiles.h"
+#include "ui/ManyFilesIds.h"
+
+// The window's own events; every menu and tool command is bound from its row.
 // clang-format off
 wxBEGIN_EVENT_TABLE(DigestMain, wxFrame)
     EVT_CLOSE(DigestMain::OnClose)
-    EVT_MENU(ID_MENU_QUIT, DigestMain::OnQuit)
-    EVT_MENU(ID_MENU_ABOUT, DigestMain::OnAbout)
-    EVT_MENU(ID_MENU_CLEAR, DigestMain::OnClear)
-    EVT_MENU(ID_MENU_OPEN_FILE, DigestMain::OnOpenFile)
-    EVT_MENU(ID_MENU_ENTER_TEXT, DigestMain::OnEnterText)
-    EVT_MENU(ID_MENU_COPY, DigestMain::OnCopy)
-    EVT_MENU(ID_MENU_PASTE, DigestMain::OnPaste)
-    EVT_MENU(ID_MENU_DELETE, DigestMain::OnDelete)
-    EVT_MENU(ID_MENU_HASH_ONLY, DigestMain::OnMenuHashOnly)
-    EVT_MENU(ID_MENU_VERIFY, DigestMain::OnMenuVerify)
-    EVT_MENU(ID_MENU_SHRED, DigestMain::OnMenuShred)
-    EVT_MENU(ID_MENU_INSTRUCTIONS, DigestMain::OnInstructions)
-    EVT_MENU(ID_MENU_SET_PASSES, DigestMain::OnSetPasses)
     EVT_BUTTON(ID_PROCESS_BUTTON, DigestMain::OnProcess)
-    EVT_TOOL(ID_TOOL_OPEN_FILE, DigestMain::OnOpenFile)
-    EVT_TOOL(ID_TOOL_ENTER_TEXT, DigestMain::OnEnterText)
-    EVT_TOOL(ID_TOOL_COPY, DigestMain::OnCopy)
-    EVT_TOOL(ID_TOOL_PASTE, DigestMain::OnPaste)
-    EVT_TOOL(ID_TOOL_DELETE, DigestMain::OnDelete)
-    EVT_TOOL(ID_TOOL_HASH_ONLY, DigestMain::OnToolHashOnly)
-    EVT_TOOL(ID_TOOL_VERIFY, DigestMain::OnToolVerify)
-    EVT_TOOL(ID_TOOL_SHRED, DigestMain::OnToolShred)
     EVT_COMBOBOX(wxID_ANY, DigestMain::OnAlgorithmSelected)
 wxEND_EVENT_TABLE()
 // clang-format on
 
-namespace {
-
-// The menu items and tools that a run disables, in the order they are switched.
-const int kBusyMenuItems[] = {ID_MENU_OPEN_FILE, ID_MENU_ENTER_TEXT, ID_MENU_PASTE,
-                              ID_MENU_HASH_ONLY, ID_MENU_VERIFY, ID_MENU_SHRED};
-const int kBusyTools[] = {ID_TOOL_OPEN_FILE, ID_TOOL_ENTER_TEXT, ID_TOOL_PASTE,
-                          ID_TOOL_HASH_ONLY, ID_TOOL_VERIFY, ID_TOOL_SHRED};
-
-} // namespace
-
-wxMenu* DigestMain::MenuHolding(int id) const
+const std::vector<CommandRow>& CommandRows()
 {
-    if (id == ID_MENU_OPEN_FILE || id == ID_MENU_ENTER_TEXT)
-        return m_fileMenu;
-    if (id == ID_MENU_PASTE)
-        return m_editMenu;
-    return m_optionsMenu;
+    // clang-format off
+    static const std::vector<CommandRow> rows = {
+        {ID_MENU_OPEN_FILE, ID_TOOL_OPEN_FILE, MenuOf::File,
+         wxTRANSLATE("&Open File\tAlt-O"), wxTRANSLATE("Select a file to hash..."),
+         wxTRANSLATE(" Open File"), wxTRANSLATE("Select a file to hash..."), "images/add.png",
+         std::nullopt, true, 0, 0, false, 0, &DigestMain::OnOpenFile},
+        {ID_MENU_ENTER_TEXT, ID_TOOL_ENTER_TEXT, MenuOf::File,
+         wxTRANSLATE("Enter &Text\tAlt-T"), wxTRANSLATE("Enter some text to hash..."),
+         wxTRANSLATE("Enter Text"), wxTRANSLATE("Enter some text to hash..."), "images/entry.png",
+         std::nullopt, true, 0, 0, false, 0, &DigestMain::OnEnterText},
+        {ID_MENU_CHECK_SUMS, 0, MenuOf::File,
+         wxTRANSLATE("&Check Sums File...\tCtrl-K"),
+         wxTRANSLATE("Check every file a sums file (SHA256SUMS, *.md5...) lists."), nullptr, nullptr, nullptr,
+         std::nullopt, true, 0, 0, false, 0, &DigestMain::OnCheckSumsFile},
+        {ID_MENU_ADD_FOLDER, 0, MenuOf::File,
+         wxTRANSLATE("Add &Folder...\tCtrl-D"),
+         wxTRANSLATE("Hash, verify or shred every file in a folder, as the mode says."), nullptr, nullptr, nullptr,
+         std::nullopt, true, 0, 0, false, 0, &DigestMain::OnAddFolder},
+        {ID_MENU_COMPARE_FILES, 0, MenuOf::File,
+         wxTRANSLATE("Co&mpare Two Files...\tCtrl-M"), wxTRANSLATE("Tell whether two files have the same content."),
+         nullptr, nullptr, nullptr, std::nullopt, true, 0, 0, false, 0, &DigestMain::OnCompareFiles},
+        {ID_MENU_QUIT, 0, MenuOf::File,
+         wxTRANSLATE("&Quit\tAlt-F4"), wxTRANSLATE("Quit the application"), nullptr, nullptr, nullptr,
+         std::nullopt, false, 0, 0, false, 0, &DigestMain::OnQuit},
+        {ID_MENU_COPY, ID_TOOL_COPY, MenuOf::Edit,
+         wxTRANSLATE("&Copy\tCtrl-C"), wxTRANSLATE("Copy the hash result to the clipboard..."),
+         wxTRANSLATE("Copy"), wxTRANSLATE("Copy the hash result to the clipboard (overwrites current clipboard "
+                                          "contents with the most recent hash)."), "images/copy.png",
+         std::nullopt, false, wxMOD_CONTROL, 'C', false, ID_TOOL_SEPARATOR_1, &DigestMain::OnCopy},
+        {ID_MENU_PASTE, ID_TOOL_PASTE, MenuOf::Edit,
+         wxTRANSLATE("&Paste\tCtrl-V"), wxTRANSLATE("Get text from the clipboard to hash (alternative to manually "
+                                                    "typing text via 'Text Entry' button)."),
+         wxTRANSLATE("Paste"), wxTRANSLATE("Get text from the clipboard to hash (alternative to manually typing "
+                                           "text via 'Text Entry' button)."), "images/paste.png",
+         std::nullopt, true, wxMOD_CONTROL, 'V', false, 0, &DigestMain::OnPaste},
+        {ID_MENU_DELETE, ID_TOOL_DELETE, MenuOf::Edit,
+         wxTRANSLATE("&Delete\tAlt-D"), wxTRANSLATE("Delete the contents of the clipboard..."),
+         wxTRANSLATE("Delete"), wxTRANSLATE("Delete the contents of the clipboard..."), "images/delete.png",
+         std::nullopt, false, 0, 0, false, 0, &DigestMain::OnDelete},
+        {ID_MENU_CLEAR, 0, MenuOf::Edit,
+         wxTRANSLATE("C&lear\tAlt-L"), wxTRANSLATE("Clears text area..."), nullptr, nullptr, nullptr,
+         std::nullopt, false, 0, 0, false, 0, &DigestMain::OnClear},
+        {ID_MENU_HASH_ONLY, ID_TOOL_HASH_ONLY, MenuOf::Options,
+         wxTRANSLATE("&Hash Only\tAlt-H"), wxTRANSLATE("Files will be hashed without verifying..."),
+         wxTRANSLATE("Hash Only"), wxTRANSLATE("Files will be hashed without verifying..."), "images/tHash.png",
+         RunMode::HashOnly, true, wxMOD_ALT, 'H', false, ID_TOOL_SEPARATOR_2, &DigestMain::OnModeCommand},
+        {ID_MENU_VERIFY, ID_TOOL_VERIFY, MenuOf::Options,
+         wxTRANSLATE("&Verify Hash\tAlt-V"),
+         wxTRANSLATE("File's hash will be verified with the user supplied hash after calculating..."),
+         wxTRANSLATE("Verify"),
+         wxTRANSLATE("File's hash will be verified with the user supplied hash after calculating..."),
+         "images/verify.png", RunMode::Verify, true, wxMOD_ALT, 'V', false, 0, &DigestMain::OnModeCommand},
+        {ID_MENU_SHRED, ID_TOOL_SHRED, MenuOf::Options,
+         wxTRANSLATE("&Shred\tAlt-S"), wxTRANSLATE("Shred/Wipe file(s) (will not be recoverable)."),
+         wxTRANSLATE("Shred"), wxTRANSLATE("Shred/Wipe file(s) (will not be recoverable)."), "images/shred.png",
+         RunMode::Shred, true, wxMOD_ALT, 'S', false, 0, &DigestMain::OnModeCommand},
+        {ID_MENU_SET_PASSES, 0, MenuOf::Options,
+         wxTRANSLATE("Set pass&es for Wipe\tAlt-E"),
+         wxTRANSLATE("Set the number of times random data is to be written over the file."), nullptr, nullptr,
+         nullptr, std::nullopt, false, wxMOD_ALT, 'E', true, 0, &DigestMain::OnSetPasses},
+        {ID_MENU_INSTRUCTIONS, 0, MenuOf::Help,
+         wxTRANSLATE("&Instructions\tF1"), wxTRANSLATE("Shows operational instructions (manual)."), nullptr,
+         nullptr, nullptr, std::nullopt, false, 0, 0, false, 0, &DigestMain::OnInstructions},
+        {ID_MENU_ABOUT, 0, MenuOf::Help,
+         wxTRANSLATE("&About\tF2"), wxTRANSLATE("Show info about this application..."), nullptr, nullptr, nullptr,
+         std::nullopt, false, 0, 0, false, 0, &DigestMain::OnAbout},
+    };
+    // clang-format on
+    return rows;
 }
 
+const CommandRow* CommandRowOf(int id)
+{
+    for (const CommandRow& row : CommandRows())
+        if (row.menuId == id || (row.toolId != 0 && row.toolId == id))
+            return &row;
+    return nullptr;
+}
+
+void DigestMain::BindCommands()
+{
+    // The tool sends the same event type as the menu item: one handler for both.
+    for (const CommandRow& row : CommandRows())
+    {
+        Bind(wxEVT_MENU, row.handler, this, row.menuId);
+        if (row.toolId != 0)
+            Bind(wxEVT_TOOL, row.handler, this, row.toolId);
+    }
+}
 void DigestMain::OnClose(wxCloseEvent& event)
 {
     // Destroying the frame under a running command would free it beneath that
@@ -75,39 +132,33 @@ void DigestMain::OnQuit(wxCommandEvent&)
     Destroy();
 }
 
+void DigestMain::OnCheckSumsFile(wxCommandEvent&)
+{
+    m_manyFiles->ChooseAndCheckSumsFile();
+}
+
+void DigestMain::OnAddFolder(wxCommandEvent&)
+{
+    m_manyFiles->ChooseAndHashFolder();
+}
+
+void DigestMain::OnCompareFiles(wxCommandEvent&)
+{
+    m_manyFiles->ChooseAndCompareFiles();
+}
+
 void DigestMain::OnClear(wxCommandEvent&)
 {
     m_statusText->Clear();
 }
 
-void DigestMain::OnMenuHashOnly(wxCommandEvent&)
+void DigestMain::OnModeCommand(wxCommandEvent& event)
 {
-    m_toolBar->ToggleTool(ID_TOOL_HASH_ONLY, true);
-}
-
-void DigestMain::OnMenuVerify(wxCommandEvent&)
-{
-    m_toolBar->ToggleTool(ID_TOOL_VERIFY, true);
-}
-
-void DigestMain::OnMenuShred(wxCommandEvent&)
-{
-    m_toolBar->ToggleTool(ID_TOOL_SHRED, true);
-}
-
-void DigestMain::OnToolHashOnly(wxCommandEvent&)
-{
-    m_optionsMenu->Check(ID_MENU_HASH_ONLY, true);
-}
-
-void DigestMain::OnToolVerify(wxCommandEvent&)
-{
-    m_optionsMenu->Check(ID_MENU_VERIFY, true);
-}
-
-void DigestMain::OnToolShred(wxCommandEvent&)
-{
-    m_optionsMenu->Check(ID_MENU_SHRED, true);
+    // The menu's radio item and the toolbar's radio tool show the same mode:
+    // whichever was used, the other follows.
+    const CommandRow* row = CommandRowOf(event.GetId());
+    if (row && row->mode)
+        ShowMode(*row->mode);
 }
 
 void DigestMain::OnAlgorithmSelected(wxCommandEvent&)
@@ -119,19 +170,25 @@ void DigestMain::DisableControls()
 {
     SetCursor(wxCursor(wxCURSOR_ARROWWAIT));
     m_processButton->Enable(false);
-    for (int id : kBusyMenuItems)
-        MenuHolding(id)->Enable(id, false);
-    for (int id : kBusyTools)
-        m_toolBar->EnableTool(id, false);
+    EnableRunCommands(false);
 }
 
 void DigestMain::EnableControls()
 {
-    for (int id : kBusyMenuItems)
-        MenuHolding(id)->Enable(id, true);
-    for (int id : kBusyTools)
-        m_toolBar->EnableTool(id, true);
+    EnableRunCommands(true);
     SetCursor(wxCursor(wxCURSOR_ARROW));
+}
+
+void DigestMain::EnableRunCommands(bool enable)
+{
+    for (const CommandRow& row : CommandRows())
+    {
+        if (!row.disabledDuringRun)
+            continue;
+        GetMenuBar()->Enable(row.menuId, enable);
+        if (row.toolId != 0)
+            m_toolBar->EnableTool(row.toolId, enable);
+    }
 }
 
 void DigestMain::BeginRun()
@@ -155,6 +212,10 @@ void DigestMain::EndRun()
     }
     // The mode cannot change during a run: the menu shows the mode that ran.
     ShowModeInMenu();
+    // Files handed over during the run are chosen now, after the run's own
+    // boxes, and never in the middle of the command that ended it.
+    if (!m_handedOver.empty())
+        CallAfter([this] { ApplyHandedOverFiles(); });
     // Disabling the focused control left no control with the focus, and the
     // keyboard then reached nothing but the menu bar's mnemonics.
     wxWindow* focus = m_focusBeforeRun.get();
@@ -170,16 +231,6 @@ bool DigestMain::RouteShortcut(int modifiers, int key)
     // and Edit menus, a focused text control takes Ctrl-C and Ctrl-V for itself,
     // and GTK would move a disabled radio item's mark during a run while its
     // command is refused. A disabled command's key does nothing at all.
-    struct Shortcut
-    {
-        int modifiers;
-        int key;
-        int command;
-    };
-    static const Shortcut kShortcuts[] = {
-        {wxMOD_ALT, 'H', ID_MENU_HASH_ONLY},   {wxMOD_ALT, 'V', ID_MENU_VERIFY}, {wxMOD_ALT, 'S', ID_MENU_SHRED},
-        {wxMOD_ALT, 'E', ID_MENU_SET_PASSES}, {wxMOD_CONTROL, 'C', ID_MENU_COPY}, {wxMOD_CONTROL, 'V', ID_MENU_PASTE},
-    };
     // Escape presses Stop while a run shows it.
     if (key == WXK_ESCAPE && modifiers == 0)
     {
@@ -189,9 +240,9 @@ bool DigestMain::RouteShortcut(int modifiers, int key)
         return true;
     }
     wxMenuItem* item = nullptr;
-    for (const Shortcut& shortcut : kShortcuts)
-        if (modifiers == shortcut.modifiers && key == shortcut.key)
-            item = GetMenuBar()->FindItem(shortcut.command);
+    for (const CommandRow& row : CommandRows())
+        if (row.routedKey != 0 && modifiers == row.routedModifiers && key == row.routedKey)
+            item = GetMenuBar()->FindItem(row.menuId);
     if (!item)
         return false;
     if (item->IsEnabled())

@@ -5,6 +5,7 @@
 #include "digest/ShredName.h"
 #include "digest/Shredder.h"
 #include "ui/AlgorithmChooser.h"
+#include "ui/CommandRow.h"
 #include "ui/DropFile.h"
 #include "ui/FileDialogPaths.h"
 #include "ui/ManyFiles.h"
@@ -88,6 +89,8 @@ DigestMain::DigestMain(const wxString& title)
         return confirmed;
     };
     m_drawShredName = [] { return DrawShredName(); };
+    m_handOverTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ApplyHandedOverFiles(); }, m_handOverTimer.GetId());
 
     m_statusText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                   wxSize(200, 150), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
@@ -102,8 +105,14 @@ DigestMain::DigestMain(const wxString& title)
     m_processButton = new wxButton(panel, ID_PROCESS_BUTTON, _("Process file..."), wxDefaultPosition,
                                    wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, "button");
 
-    bottomRow->Add(m_algorithmChooser, 0, wxLEFT, 7);
-    bottomRow->Add(m_processButton, 0, wxLEFT, 5);
+    // Only as wide as its label needs, but the theme's exact fit leaves the
+    // label touching the edges: half a character of room on either side, in
+    // the font's own units, so that it holds at every scale.
+    const wxSize fitted = m_processButton->GetBestSize();
+    m_processButton->SetMinSize(wxSize(fitted.x + m_processButton->GetCharWidth(), fitted.y));
+    // The chooser is the taller: the button sits level with it, not at its top.
+    bottomRow->Add(m_algorithmChooser, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 7);
+    bottomRow->Add(m_processButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 5);
     m_progress = std::make_unique<RunProgress>(panel, bottomRow, ID_STOP_BUTTON);
     // Bound here rather than in the command table: the button is ours, not the table's.
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RequestStop(); }, ID_STOP_BUTTON);
@@ -146,15 +155,7 @@ DigestMain::~DigestMain() = default;
 
 void DigestMain::BuildToolBar()
 {
-    const wxBitmap addPicture = LoadPicture(wxGetTranslation("images/add.png"));
-    const wxBitmap entryPicture = LoadPicture(wxGetTranslation("images/entry.png"));
     const wxBitmap separatorPicture = LoadPicture(wxGetTranslation(kSeparatorPicture));
-    const wxBitmap verifyPicture = LoadPicture(wxGetTranslation("images/verify.png"));
-    const wxBitmap hashPicture = LoadPicture(wxGetTranslation("images/tHash.png"));
-    const wxBitmap copyPicture = LoadPicture(wxGetTranslation("images/copy.png"));
-    const wxBitmap pastePicture = LoadPicture(wxGetTranslation("images/paste.png"));
-    const wxBitmap deletePicture = LoadPicture(wxGetTranslation("images/delete.png"));
-    const wxBitmap shredPicture = LoadPicture(wxGetTranslation("images/shred.png"));
 
     m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxTB_HORIZONTAL | wxTB_TEXT, wxEmptyString);
@@ -167,26 +168,16 @@ void DigestMain::BuildToolBar()
         m_toolBar->EnableTool(id, false);
     };
 
-    m_toolBar->AddTool(ID_TOOL_OPEN_FILE, _(" Open File"), addPicture, wxNullBitmap, wxITEM_NORMAL,
-                       wxEmptyString, _("Select a file to hash..."));
-    m_toolBar->AddTool(ID_TOOL_ENTER_TEXT, _("Enter Text"), entryPicture, wxNullBitmap, wxITEM_NORMAL,
-                       wxEmptyString, _("Enter some text to hash..."));
-    addDivider(ID_TOOL_SEPARATOR_1);
-    m_toolBar->AddTool(ID_TOOL_COPY, _("Copy"), copyPicture, wxNullBitmap, wxITEM_NORMAL, wxEmptyString,
-                       _("Copy the hash result to the clipboard (overwrites current clipboard contents "
-                         "with the most recent hash)."));
-    m_toolBar->AddTool(ID_TOOL_PASTE, _("Paste"), pastePicture, wxNullBitmap, wxITEM_NORMAL, wxEmptyString,
-                       _("Get text from the clipboard to hash (alternative to manually typing text via "
-                         "'Text Entry' button)."));
-    m_toolBar->AddTool(ID_TOOL_DELETE, _("Delete"), deletePicture, wxNullBitmap, wxITEM_NORMAL,
-                       wxEmptyString, _("Delete the contents of the clipboard..."));
-    addDivider(ID_TOOL_SEPARATOR_2);
-    m_toolBar->AddTool(ID_TOOL_HASH_ONLY, _("Hash Only"), hashPicture, wxNullBitmap, wxITEM_RADIO,
-                       wxEmptyString, _("Files will be hashed without verifying..."));
-    m_toolBar->AddTool(ID_TOOL_VERIFY, _("Verify"), verifyPicture, wxNullBitmap, wxITEM_RADIO, wxEmptyString,
-                       _("File's hash will be verified with the user supplied hash after calculating..."));
-    m_toolBar->AddTool(ID_TOOL_SHRED, _("Shred"), shredPicture, wxNullBitmap, wxITEM_RADIO, wxEmptyString,
-                       _("Shred/Wipe file(s) (will not be recoverable)."));
+    for (const CommandRow& row : CommandRows())
+    {
+        if (row.toolId == 0)
+            continue;
+        if (row.dividerBefore != 0)
+            addDivider(row.dividerBefore);
+        m_toolBar->AddTool(row.toolId, wxGetTranslation(row.toolLabel),
+                           LoadPicture(wxGetTranslation(row.toolPicture)), wxNullBitmap,
+                           row.mode ? wxITEM_RADIO : wxITEM_NORMAL, wxEmptyString, wxGetTranslation(row.toolHelp));
+    }
     m_toolBar->Realize();
     FitToolsToTheirLabels(m_toolBar);
     SetToolBar(m_toolBar);
@@ -195,45 +186,35 @@ void DigestMain::BuildToolBar()
 void DigestMain::BuildMenuBar()
 {
     wxMenuBar* menuBar = new wxMenuBar;
-
     m_fileMenu = new wxMenu(wxEmptyString);
-    m_fileMenu->Append(ID_MENU_OPEN_FILE, _("&Open File\tAlt-O"), _("Select a file to hash..."), wxITEM_NORMAL);
-    m_fileMenu->Append(ID_MENU_ENTER_TEXT, _("Enter &Text\tAlt-T"), _("Enter some text to hash..."),
-                       wxITEM_NORMAL);
-    m_fileMenu->Append(ID_MENU_QUIT, _("&Quit\tAlt-F4"), _("Quit the application"), wxITEM_NORMAL);
-    menuBar->Append(m_fileMenu, _("&File"));
-
     m_editMenu = new wxMenu(wxEmptyString);
-    m_editMenu->Append(ID_MENU_COPY, _("&Copy\tCtrl-C"), _("Copy the hash result to the clipboard..."),
-                       wxITEM_NORMAL);
-    m_editMenu->Append(ID_MENU_PASTE, _("&Paste\tCtrl-V"),
-                       _("Get text from the clipboard to hash (alternative to manually typing text via "
-                         "'Text Entry' button)."),
-                       wxITEM_NORMAL);
-    m_editMenu->Append(ID_MENU_DELETE, _("&Delete\tAlt-D"), _("Delete the contents of the clipboard..."),
-                       wxITEM_NORMAL);
-    m_editMenu->Append(ID_MENU_CLEAR, _("C&lear\tAlt-L"), _("Clears text area..."), wxITEM_NORMAL);
-    menuBar->Append(m_editMenu, _("&Edit"));
-
     m_optionsMenu = new wxMenu(wxEmptyString);
-    m_optionsMenu->Append(ID_MENU_HASH_ONLY, _("&Hash Only\tAlt-H"), _("Files will be hashed without verifying..."),
-                          wxITEM_RADIO);
-    m_optionsMenu->Append(ID_MENU_VERIFY, _("&Verify Hash\tAlt-V"),
-                          _("File's hash will be verified with the user supplied hash after calculating..."),
-                          wxITEM_RADIO);
-    m_optionsMenu->Append(ID_MENU_SHRED, _("&Shred\tAlt-S"), _("Shred/Wipe file(s) (will not be recoverable)."),
-                          wxITEM_RADIO);
-    m_optionsMenu->AppendSeparator();
-    m_optionsMenu->Append(ID_MENU_SET_PASSES, _("Set pass&es for Wipe\tAlt-E"),
-                          _("Set the number of times random data is to be written over the file."),
-                          wxITEM_NORMAL);
-    menuBar->Append(m_optionsMenu, _("O&ptions"));
-
     wxMenu* helpMenu = new wxMenu(wxEmptyString);
-    helpMenu->Append(ID_MENU_INSTRUCTIONS, _("&Instructions\tF1"), _("Shows operational instructions (manual)."),
-                     wxITEM_NORMAL);
-    helpMenu->Append(ID_MENU_ABOUT, _("&About\tF2"), _("Show info about this application..."), wxITEM_NORMAL);
+    auto menuOf = [&](MenuOf menu) {
+        switch (menu)
+        {
+        case MenuOf::File:
+            return m_fileMenu;
+        case MenuOf::Edit:
+            return m_editMenu;
+        case MenuOf::Options:
+            return m_optionsMenu;
+        default:
+            return helpMenu;
+        }
+    };
+    for (const CommandRow& row : CommandRows())
+    {
+        wxMenu* menu = menuOf(row.menu);
+        if (row.separatorBefore)
+            menu->AppendSeparator();
+        menu->Append(row.menuId, wxGetTranslation(row.menuLabel), wxGetTranslation(row.menuHelp),
+                     row.mode ? wxITEM_RADIO : wxITEM_NORMAL);
+    }
+    menuBar->Append(m_fileMenu, _("&File"));
+    menuBar->Append(m_editMenu, _("&Edit"));
+    menuBar->Append(m_optionsMenu, _("O&ptions"));
     menuBar->Append(helpMenu, _("&Help"));
-
     SetMenuBar(menuBar);
+    BindCommands();
 }

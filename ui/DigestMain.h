@@ -7,9 +7,14 @@
 #include <wx/filedlg.h>
 #include <wx/weakref.h>
 
+#include <wx/timer.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "ui/AppClipboard.h"
 #include "ui/Ids.h"
@@ -17,6 +22,7 @@
 #include "ui/ShortcutRouting.h"
 #include "worker/WorkerClient.h"
 
+struct CommandRow;
 class DropFile;
 class HashThread;
 class ManyFiles;
@@ -85,6 +91,15 @@ public:
     // True once the user asked to close during a run: start no new worker or box.
     bool CloseRequested() const { return m_closeRequested; }
 
+    // Files and a mode handed over by the command line or by a later start:
+    // chosen and listed as after Open File, with the drop's rules for folders
+    // and unreadable names, once no run and no file dialog is in the way.
+    // Hand-overs that follow each other closely (a file manager starting one
+    // program per file) add up to one choice. Nothing runs until Process.
+    void TakeStartRequest(std::optional<RunMode> mode, const wxArrayString& names);
+    // How long the window waits for more hand-overs before it lists them.
+    static constexpr int kHandOverGatherMs = 300;
+
     // ---- State shared by every command (members in the order the design lists them) ----
     bool m_copyRequested;
     bool m_shredFailed;
@@ -105,7 +120,10 @@ public:
     AppClipboard m_clipboard;
     wxBitmapComboBox* m_algorithmChooser;
     wxDialog* m_aboutDialog;
+    // The digest the user typed for the file being prompted for (Verify); only that.
     wxString m_suppliedDigest;
+    // Why Process refused to start: what the "Selection required..." box said.
+    wxString m_selectionWarning;
     wxString m_textToHash;
     // The file dialog while Open File shows it; null otherwise (see MakeFileDialog).
     wxFileDialog* m_fileDialog;
@@ -146,6 +164,20 @@ public:
     void AppendStoppedLine(const wxString& path, int number, int count);
 
 private:
+    // Chooses and lists what was handed over, when nothing is in the way.
+    void ApplyHandedOverFiles();
+    // Switches the toolbar and the menu to mode.
+    void ShowMode(RunMode mode);
+
+    // Hand-overs not applied yet, in order of arrival.
+    std::vector<std::pair<std::optional<RunMode>, wxArrayString>> m_handedOver;
+    wxTimer m_handOverTimer;
+    bool m_applyingHandOvers = false;
+    // The file selection is made of hand-overs alone: the next one adds to it.
+    bool m_choiceHandedOver = false;
+    // Open File's dialog is up: a hand-over waits for its choice.
+    bool m_choosingFiles = false;
+
     void BuildToolBar();
     void BuildMenuBar();
     void BuildAboutDialog();
@@ -156,32 +188,39 @@ private:
     bool RouteShortcut(int modifiers, int key);
     // Puts the Options menu's mark on the mode the toolbar shows.
     void ShowModeInMenu();
-    wxMenu* MenuHolding(int id) const;
     // Process, Verify mode: one prompt per existing file; missing ones leave
     // the list. False when the user cancelled a prompt.
     bool AskForSuppliedDigests();
     // Process: one worker per chosen file, in list order.
     void HashChosenFiles();
 
-    // Command handlers (registered in the static event table).
+    // Binds every menu item and tool to its row's handler.
+    void BindCommands();
+    // The busy state's part of the commands: those a run greys out.
+    void EnableRunCommands(bool enable);
+    // The rows name the handlers below.
+    friend const std::vector<CommandRow>& CommandRows();
+
+    // Command handlers (bound from the command rows; close, the button and
+    // the chooser in the static event table).
+    // Hash Only, Verify and Shred, from the menu or the toolbar.
+    void OnModeCommand(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnClear(wxCommandEvent& event);
+    // The many-files commands (ui/ManyFiles).
+    void OnCheckSumsFile(wxCommandEvent& event);
+    void OnAddFolder(wxCommandEvent& event);
+    void OnCompareFiles(wxCommandEvent& event);
     void OnOpenFile(wxCommandEvent& event);
     void OnEnterText(wxCommandEvent& event);
     void OnCopy(wxCommandEvent& event);
     void OnPaste(wxCommandEvent& event);
     void OnDelete(wxCommandEvent& event);
-    void OnMenuHashOnly(wxCommandEvent& event);
-    void OnMenuVerify(wxCommandEvent& event);
-    void OnMenuShred(wxCommandEvent& event);
     void OnInstructions(wxCommandEvent& event);
     void OnSetPasses(wxCommandEvent& event);
     void OnProcess(wxCommandEvent& event);
-    void OnToolHashOnly(wxCommandEvent& event);
-    void OnToolVerify(wxCommandEvent& event);
-    void OnToolShred(wxCommandEvent& event);
     void OnAlgorithmSelected(wxCommandEvent& event);
 
     wxDECLARE_EVENT_TABLE();

@@ -16,16 +16,26 @@ void DigestMain::OnOpenFile(wxCommandEvent&)
     // The GTK dialog reports whatever its widget has selected after Cancel, so the
     // last confirmed choice is kept beside it: Cancel selects that choice again.
     wxArrayString chosen;
+    m_choosingFiles = true;
     if (m_chooseFiles(chosen))
         m_confirmedFiles = chosen;
+    m_choosingFiles = false;
     m_files = m_confirmedFiles;
+    m_choiceHandedOver = false;
 
     ListFiles(m_files);
     // The files just listed are the choice now, also over a drop still
     // waiting for Process: the last choice wins, however it was made.
     if (!m_files.empty())
         m_dropTarget->m_hasDrop = false;
-    // In Verify mode a sums file chosen alone is offered for a check of the files it lists.
+    // In Verify mode a sums file chosen alone is offered for a check of the
+    // files it lists; a copy of its name, as files handed over meanwhile
+    // change the choice.
     if (m_files.size() == 1)
-        m_manyFiles->OfferCheck(m_files[0]);
+    {
+        const wxString chosen = m_files[0];
+        m_manyFiles->OfferCheck(chosen);
+    }
+    // Files handed over while the dialog was up come after its choice.
+    ApplyHandedOverFiles();
 }

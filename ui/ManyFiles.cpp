@@ -3,7 +3,6 @@
 #include "digest/FolderListing.h"
 #include "ui/DigestMain.h"
 #include "ui/DropFile.h"
-#include "ui/ManyFilesIds.h"
 #include "ui/PathText.h"
 #include "ui/ResultsRun.h"
 #include "ui/ResultsWindow.h"
@@ -50,16 +49,6 @@ std::string SameName(const std::string& name)
 
 ManyFiles::ManyFiles(DigestMain& frame) : m_frame(frame)
 {
-    wxMenu* file = m_frame.m_fileMenu;
-    // Above Quit, which stays last.
-    const size_t at = file->GetMenuItemCount() - 1;
-    file->Insert(at, ID_MENU_CHECK_SUMS, _("&Check Sums File...\tCtrl-K"),
-                 _("Check every file a sums file (SHA256SUMS, *.md5...) lists."));
-    file->Insert(at + 1, ID_MENU_ADD_FOLDER, _("Add &Folder...\tCtrl-D"),
-                 _("Hash, verify or shred every file in a folder, as the mode says."));
-    file->Insert(at + 2, ID_MENU_COMPARE_FILES, _("Co&mpare Two Files...\tCtrl-M"),
-                 _("Tell whether two files have the same content."));
-
     m_chooseSumsFile = [this] { return ChooseFile(&m_frame, _("Choose a sums file")); };
     m_chooseFolder = [this]() -> std::filesystem::path {
         wxDirDialog dialog(&m_frame, _("Choose a folder"), wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
@@ -86,30 +75,36 @@ ManyFiles::ManyFiles(DigestMain& frame) : m_frame(frame)
         if (files.size() == 1)
             m_frame.CallAfter([this, path = files[0]] { OfferCheck(path); });
     });
-    m_frame.Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_frame.m_runInProgress)
-            return;
-        const std::filesystem::path path = m_chooseSumsFile();
-        if (!path.empty())
-            CheckSumsFile(path);
-    }, ID_MENU_CHECK_SUMS);
-    m_frame.Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_frame.m_runInProgress)
-            return;
-        const std::filesystem::path folder = m_chooseFolder();
-        if (!folder.empty())
-            HashFolder(folder);
-    }, ID_MENU_ADD_FOLDER);
-    m_frame.Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        if (m_frame.m_runInProgress)
-            return;
-        const std::vector<std::filesystem::path> files = m_chooseTwoFiles();
-        if (files.size() == 2)
-            CompareFiles(files[0], files[1]);
-        else if (!files.empty())
-            wxMessageBox(_("Choose exactly two files to compare."), _("Selection required..."),
-                         wxOK | wxICON_EXCLAMATION, &m_frame);
-    }, ID_MENU_COMPARE_FILES);
+}
+
+void ManyFiles::ChooseAndCheckSumsFile()
+{
+    if (m_frame.m_runInProgress)
+        return;
+    const std::filesystem::path path = m_chooseSumsFile();
+    if (!path.empty())
+        CheckSumsFile(path);
+}
+
+void ManyFiles::ChooseAndHashFolder()
+{
+    if (m_frame.m_runInProgress)
+        return;
+    const std::filesystem::path folder = m_chooseFolder();
+    if (!folder.empty())
+        HashFolder(folder);
+}
+
+void ManyFiles::ChooseAndCompareFiles()
+{
+    if (m_frame.m_runInProgress)
+        return;
+    const std::vector<std::filesystem::path> files = m_chooseTwoFiles();
+    if (files.size() == 2)
+        CompareFiles(files[0], files[1]);
+    else if (!files.empty())
+        wxMessageBox(_("Choose exactly two files to compare."), _("Selection required..."),
+                     wxOK | wxICON_EXCLAMATION, &m_frame);
 }
 
 ManyFiles::~ManyFiles() = default;

@@ -1,7 +1,7 @@
 // The commands over many files at once, each with its results in a window of
 // its own: check a sums file, hash (verify, shred) a folder, compare two
-// files. They hook into the main window through its File menu and run with
-// its busy state, progress and Stop.
+// files. The main window's File menu commands call them; they run with its
+// busy state, progress and Stop.
 #pragma once
 
 #include <wx/string.h>
@@ -17,8 +17,12 @@ class ResultsWindow;
 class ManyFiles
 {
 public:
-    // Adds the menu items to the main window's File menu and binds them.
     explicit ManyFiles(DigestMain& frame);
+
+    // The File menu's commands: a choice in a dialog, then the run.
+    void ChooseAndCheckSumsFile();
+    void ChooseAndHashFolder();
+    void ChooseAndCompareFiles();
 
     void CheckSumsFile(const std::filesystem::path& sumsFile);
     void HashFolder(const std::filesystem::path& folder);

@@ -15,7 +15,10 @@ void DigestMain::OnProcess(wxCommandEvent&)
         return;
 
     m_suppliedDigest.clear();
+    m_selectionWarning.clear();
     m_suppliedDigests.clear();
+    // Files handed over later make a new choice rather than add to this one.
+    m_choiceHandedOver = false;
 
     if (m_dropTarget->m_hasDrop)
     {
@@ -34,12 +37,12 @@ void DigestMain::OnProcess(wxCommandEvent&)
     if (noAlgorithm || noFiles)
     {
         if (noAlgorithm && noFiles)
-            m_suppliedDigest = _("You need to select a file and hashing algorithm.");
+            m_selectionWarning = _("You need to select a file and hashing algorithm.");
         else if (noAlgorithm)
-            m_suppliedDigest = _("You forgot to select a hashing algorithm.");
+            m_selectionWarning = _("You forgot to select a hashing algorithm.");
         else
-            m_suppliedDigest = _("You forgot to select a file to hash.");
-        wxMessageBox(m_suppliedDigest, _("Selection required..."), wxOK | wxICON_EXCLAMATION, this);
+            m_selectionWarning = _("You forgot to select a file to hash.");
+        wxMessageBox(m_selectionWarning, _("Selection required..."), wxOK | wxICON_EXCLAMATION, this);
         return;
     }
 

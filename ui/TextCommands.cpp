@@ -74,6 +74,7 @@ void DigestMain::HashText()
     // A text replaces the file selection, also when it turns out to be empty,
     // and a drop still waiting for Process with it.
     m_files.Clear();
+    m_choiceHandedOver = false;
     m_dropTarget->m_hasDrop = false;
     if (m_textToHash.empty())
     {

@@ -3,7 +3,8 @@
 ;            -DOUTFILE=<setup.exe> -DICON=<tallyhash.ico> tallyhash.nsi
 ; Installs into Program Files with a Start-menu shortcut whose working folder is
 ; the installation folder (the program reads images\ from its working folder),
-; and registers an uninstaller. /S installs silently.
+; "Hash/Verify/Shred with Tallyhash" in Explorer's menu for every file, and
+; registers an uninstaller. /S installs silently.
 Unicode true
 ; A 64-bit installer: it runs on 64-bit Windows and under a 64-bit-only Wine.
 Target amd64-unicode
@@ -24,6 +25,18 @@ SetCompressor /SOLID lzma
 
 !define APP_NAME "Tallyhash"
 !define APP_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tallyhash"
+; Explorer's menu for every file, per machine: one verb per mode. Explorer
+; starts one program per selected file; the first window takes the rest over.
+!define VERB_KEY "Software\Classes\*\shell"
+
+!macro AddVerb NAME LABEL OPTION
+  WriteRegStr HKLM "${VERB_KEY}\${NAME}" "" "${LABEL}"
+  WriteRegStr HKLM "${VERB_KEY}\${NAME}" "MUIVerb" "${LABEL}"
+  WriteRegStr HKLM "${VERB_KEY}\${NAME}" "Icon" "$INSTDIR\tallyhash.exe,0"
+  ; Offered for any number of selected files, not only up to 15.
+  WriteRegStr HKLM "${VERB_KEY}\${NAME}" "MultiSelectModel" "Player"
+  WriteRegStr HKLM "${VERB_KEY}\${NAME}\command" "" '"$INSTDIR\tallyhash.exe" ${OPTION} "%1"'
+!macroend
 
 Name "${APP_NAME} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -80,6 +93,10 @@ Section "Tallyhash"
   WriteRegStr HKLM "${APP_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKLM "${APP_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${APP_KEY}" "NoRepair" 1
+
+  !insertmacro AddVerb "Tallyhash.Hash" "Hash with Tallyhash" "--hash"
+  !insertmacro AddVerb "Tallyhash.Verify" "Verify with Tallyhash" "--verify"
+  !insertmacro AddVerb "Tallyhash.Shred" "Shred with Tallyhash" "--shred"
 SectionEnd
 
 Section "Uninstall"
@@ -94,6 +111,10 @@ Section "Uninstall"
   RMDir /r "$INSTDIR\docs"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  ; Our three verbs only: the file class keeps every other program's.
+  DeleteRegKey HKLM "${VERB_KEY}\Tallyhash.Hash"
+  DeleteRegKey HKLM "${VERB_KEY}\Tallyhash.Verify"
+  DeleteRegKey HKLM "${VERB_KEY}\Tallyhash.Shred"
   DeleteRegKey HKLM "${APP_KEY}"
   DeleteRegKey HKLM "Software\${APP_NAME}"
 SectionEnd

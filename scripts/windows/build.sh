@@ -390,6 +390,9 @@ libgcrypt and libgpg-error are under the GNU Lesser General Public License 2.1
 those versions, and Tallyhash's own sources with scripts/windows/build.sh
 relink the programs with a changed copy of either library.
 EOF
+# How to start it with files, and Explorer's menu entries by hand (the
+# installer adds them itself); CRLF line ends for Notepad.
+sed 's/$/\r/' "$root/packaging/windows/README.txt" > "$stage/README.txt"
 if [ -e "$out/tallyhash/docs/manual.html" ]; then
   cp "$out/tallyhash/docs/manual.html" "$stage/docs/"
 fi

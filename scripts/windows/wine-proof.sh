@@ -10,9 +10,12 @@
 #     by the same program started where no images\ folder is);
 #  4. SHA-256 of a text typed through Alt-T, copied with Yes, read back from
 #     the X clipboard (Wine bridges it) equals the known digest;
-#  5. Alt-F4 closes the window and the process ends with status 0;
-#  6. the uninstaller removes what the installer put there;
-# and between 2 and 3, the installed tallyhash-cli.exe hashes two files as
+#  5. Alt-F4 closes the window and the process ends with status 0; then
+#     tallyhash.exe --shred FILE lists the file (Process asks to shred it);
+#  6. the uninstaller removes what the installer put there, Explorer's verbs
+#     included, and nothing else;
+# and between 2 and 3, the Explorer verbs "Hash/Verify/Shred with Tallyhash"
+# written for every file, and the installed tallyhash-cli.exe hashes two files as
 # sha256sum does and checks a sum file (its own lines, a CRC32 line, a mismatch).
 # Keeps its Wine prefix, screenshots and logs in BUILD_DIR/wine-proof.
 set -euo pipefail
@@ -79,6 +82,19 @@ IFS=$'\t' read -r lnk_target lnk_folder < <(python3 "$here/lnk-fields.py" "$shor
 echo "shortcut: target $lnk_target, working folder $lnk_folder"
 [ "$lnk_target" = 'C:\Program Files\Tallyhash\tallyhash.exe' ] || fail "shortcut target"
 [ "$lnk_folder" = 'C:\Program Files\Tallyhash' ] || fail "shortcut working folder"
+
+step "Explorer's menu: Hash, Verify and Shred with Tallyhash for every file"
+# verb | label | option
+verbs=$'Tallyhash.Hash|Hash with Tallyhash|--hash\nTallyhash.Verify|Verify with Tallyhash|--verify\nTallyhash.Shred|Shred with Tallyhash|--shred'
+verb_value() { wine reg query "HKLM\\Software\\Classes\\*\\shell\\$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
+while IFS='|' read -r verb label option; do
+  got="$(verb_value "$verb")"
+  [ "$got" = "$label" ] || fail "verb $verb is labelled '$got', want '$label'"
+  got="$(verb_value "$verb\\command")"
+  want="\"C:\\Program Files\\Tallyhash\\tallyhash.exe\" $option \"%1\""
+  echo "$verb: $got"
+  [ "$got" = "$want" ] || fail "verb $verb runs '$got', want '$want'"
+done <<<"$verbs"
 
 step "tallyhash-cli: hash a file, check a sum file"
 cli_exe="$install_dir/tallyhash-cli.exe"
@@ -223,11 +239,37 @@ echo "toolbar: $differing pixels differ; $colours_with colours with images, $col
 [ "${differing%%.*}" -gt 500 ] && [ "$colours_with" -gt $((colours_without + 20)) ] ||
   fail "the toolbar pictures were not loaded"
 
+step "a file on the command line, as Explorer's Shred gives it"
+# The window lists the file in Shred mode: Process then asks to confirm
+# (without a file it would say that none was selected). Answered No.
+printf 'keep me' > "$work/cli/shred me.txt"
+# Started elsewhere, as Explorer does, with the file's Windows name.
+(cd "$work" && wine "$install_dir/tallyhash.exe" --shred "$(winepath -w "$work/cli/shred me.txt")") \
+  > "$work/run-file.log" 2>&1 &
+file_pid=$!
+pids+=("$file_pid")
+find_window || fail "no window for tallyhash.exe --shred FILE"
+sleep 3
+# The chooser has the focus at start; the Process button follows it.
+press "$window" Tab Return
+proceed="$(wait_for '^Proceed\?$' 30)" || fail "Process did not ask to shred the file given on the command line"
+press "$proceed" n
+sleep 1
+[ -e "$work/cli/shred me.txt" ] || fail "the file was shredded although the answer was No"
+press "$window" alt+F4
+timeout 60 tail --pid="$file_pid" -f /dev/null || fail "the run with a file did not end after Alt-F4"
+
 step "silent uninstall"
 wine "$install_dir/uninstall.exe" /S
 wineserver -w
 sleep 2
 [ ! -e "$install_dir/tallyhash.exe" ] && [ ! -e "$install_dir/tallyhash-cli.exe" ] && [ ! -e "$shortcut" ] ||
   fail "the uninstaller left the program behind"
+while IFS='|' read -r verb label option; do
+  wine reg query "HKLM\\Software\\Classes\\*\\shell\\$verb" > /dev/null 2>&1 &&
+    fail "the uninstaller left Explorer's verb $verb behind"
+done <<<"$verbs"
+# Only ours: the class of every file stays.
+wine reg query 'HKLM\Software\Classes\*' > /dev/null 2>&1 || fail "the uninstaller removed the class of every file"
 
 step "Wine proof passed"

@@ -1,0 +1,55 @@
+// One row per command of the main window: everything the menu, the toolbar,
+// the routed shortcuts and the busy state need to know about it, in one place.
+#pragma once
+
+#include <wx/defs.h>
+#include <wx/event.h>
+
+#include <optional>
+#include <vector>
+
+#include "worker/WorkerClient.h"
+
+class DigestMain;
+
+using CommandHandler = void (DigestMain::*)(wxCommandEvent&);
+
+enum class MenuOf
+{
+    File,
+    Edit,
+    Options,
+    Help
+};
+
+struct CommandRow
+{
+    int menuId;
+    // 0: no tool.
+    int toolId;
+    MenuOf menu;
+    // Texts as wxTRANSLATE marks them; the label carries its mnemonic and shortcut.
+    const char* menuLabel;
+    const char* menuHelp;
+    const char* toolLabel;
+    const char* toolHelp;
+    const char* toolPicture;
+    // Radio items and tools: the mode they choose.
+    std::optional<RunMode> mode;
+    // A run greys it out (it would change what the run works on).
+    bool disabledDuringRun;
+    // The shortcut reaches the command whatever has the focus (0: not routed);
+    // see DigestMain::RouteShortcut for why these keys need it.
+    int routedModifiers;
+    int routedKey;
+    // A separator before the menu item, a divider before the tool (its id).
+    bool separatorBefore;
+    int dividerBefore;
+    CommandHandler handler;
+};
+
+// In menu order, which is also the toolbar's order.
+const std::vector<CommandRow>& CommandRows();
+
+// The row of a menu or tool id; null for another id.
+const CommandRow* CommandRowOf(int id);
