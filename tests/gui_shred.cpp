@@ -92,67 +92,6 @@ ExpectBox Confirm(int answer = wxID_YES)
     return ExpectBox(answer).Caption("Proceed?").Style(kConfirmStyle);
 }
 
-bool Chattr(const fs::path& path, const char* flag)
-{
-    return std::system(("chattr " + std::string(flag) + " '" + path.string() + "' 2>/dev/null").c_str()) == 0;
-}
-
-// Sets a file attribute (i: immutable, a: append-only) for the test and takes
-// it off at the end, so the temp folder can go.
-struct Attribute
-{
-    Attribute(fs::path p, const std::string& flag)
-        : path(std::move(p)), flag(flag), set(Chattr(path, ("+" + flag).c_str()))
-    {
-    }
-    ~Attribute()
-    {
-        if (set)
-            Chattr(path, ("-" + flag).c_str());
-    }
-    fs::path path;
-    std::string flag;
-    bool set;
-};
-
-// Another program that keeps the file open for appending and adds a line every
-// 2 ms, as a log writer does. Killed (by its id) at the end of the test.
-class Writer
-{
-public:
-    explicit Writer(const fs::path& file)
-    {
-        const std::string path = file.string();
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            ::execl("/bin/sh", "sh", "-c", "exec 3>>\"$0\"; while :; do echo x >&3; sleep 0.002; done", path.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Started once its first lines are in the file.
-        m_started = m_pid > 0 && PumpUntil(
-                                     [&] {
-                                         std::error_code error;
-                                         return fs::file_size(file, error) >= 4 && !error;
-                                     },
-                                     10000);
-    }
-    ~Writer()
-    {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Started() const { return m_started; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_started = false;
-};
-
 // Only the writer's lines: nothing of it was overwritten.
 bool OnlyWritersLines(const std::string& content)
 {
@@ -556,8 +495,8 @@ TEST_F(Shredder, FileAnotherProgramHasOpenIsNotShredded)
     // A log writer keeps the file open: shredding it would leave the writer's
     // descriptor on the removed file, its lines readable through it.
     const auto victim = dir.Path() / "log.txt";
-    Writer writer(victim);
-    ASSERT_TRUE(writer.Started());
+    OtherProgram writer(victim, kAppender);
+    ASSERT_TRUE(writer.Ready());
     const auto next = dir.Write("next.txt", "");
     Choose({victim, next});
     DrawNames({"12121212"});
