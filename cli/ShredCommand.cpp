@@ -45,6 +45,24 @@ std::vector<std::pair<std::string, std::vector<std::string>>> StorageNotes(const
     return notes;
 }
 
+// The files whose blocks another file shares: that file keeps the old data.
+std::vector<std::string> SharingNotes(const Options& options)
+{
+    std::vector<std::string> notes;
+    for (const std::string& name : options.files)
+    {
+        const SharedBlocks blocks = FindSharedBlocks(WxName(name));
+        if (!blocks.shared)
+            continue;
+        std::string others;
+        for (const wxString& other : blocks.with)
+            others += (others.empty() ? "" : ", ") + Quoted(other.utf8_string());
+        notes.push_back(Quoted(name) + " shares its blocks with another file, which keeps the old data" +
+                        (others.empty() ? std::string() : " (" + others + ")"));
+    }
+    return notes;
+}
+
 // Asks on the terminal; anything but an answer starting with y is no.
 bool Confirmed(const Options& options)
 {
@@ -57,6 +75,8 @@ bool Confirmed(const Options& options)
         for (const std::string& note : words)
             question += "  - " + note + "\n";
     }
+    for (const std::string& note : SharingNotes(options))
+        question += note + "\n";
     question += "Once shredded (with " + std::to_string(options.passes) + " passes) " +
                 (options.files.size() == 1 ? "it" : "they") + " will not be recoverable. Proceed? [y/N] ";
     std::string ignored;
@@ -191,6 +211,8 @@ int RunShred(const Options& options)
         for (const auto& [storage, words] : StorageNotes(options))
             for (const std::string& note : words)
                 Error("note: on " + Quoted(storage) + ": " + note);
+        for (const std::string& note : SharingNotes(options))
+            Error("note: " + note);
     }
     else
     {

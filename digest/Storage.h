@@ -40,6 +40,16 @@ struct StorageFacts
 // the shredder holds is not disturbed.
 StorageFacts DescribeStorage(const wxString& path);
 
+// Whether another file (a reflinked copy, a snapshot) uses the blocks of the
+// file at path (links followed): then that file keeps the old data whatever
+// is written here. with: the files next to it that do, where the system tells.
+struct SharedBlocks
+{
+    bool shared = false;
+    std::vector<wxString> with;
+};
+SharedBlocks FindSharedBlocks(const wxString& path);
+
 // What about a storage keeps an overwrite from reaching the old data, or
 // otherwise deserves a word before shredding on it.
 enum class StorageRisk

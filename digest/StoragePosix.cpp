@@ -329,6 +329,33 @@ StorageFacts DescribeStorage(const wxString& path)
     return facts;
 }
 
+SharedBlocks FindSharedBlocks(const wxString& path)
+{
+    SharedBlocks blocks;
+#if defined(__linux__)
+    char* real = ::realpath(path.fn_str(), nullptr);
+    if (!real)
+        return blocks;
+    const wxString resolved(real, *wxConvFileName);
+    std::free(real);
+    const int fd = ::open(resolved.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return blocks;
+    struct stat info;
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    // Unsynced: shared blocks are on the disk already, and a file being
+    // written is not flushed just to be looked at.
+    const platform::ExtentMap map = regular ? ExtentsOf(fd, false) : platform::ExtentMap{};
+    ::close(fd);
+    blocks.shared = map.AnyShared();
+    if (blocks.shared)
+        blocks.with = platform::FilesSharingBlocks(platform::FolderOf(resolved), info.st_dev, info.st_ino, map);
+#else
+    (void)path;
+#endif
+    return blocks;
+}
+
 namespace platform
 {
 

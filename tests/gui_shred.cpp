@@ -855,8 +855,9 @@ TEST_F(Shredder, SetPassesOpenAcrossAPassesEndLetsTheRunGoOn)
     Choose({big});
     DrawNames({"24242424"});
     HangGuard guard(60000);
-    wxTheApp->CallAfter([this] { Send(ID_MENU_SET_PASSES); });
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
+    // Asked for once the run is under way: the confirmation is answered.
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  Confirm().Then([this](const BoxInfo&) { wxTheApp->CallAfter([this] { Send(ID_MENU_SET_PASSES); }); }),
                   ExpectNumber(2).Then([this](wxNumberEntryDialog* dlg) {
                       // Open until the first pass has ended under it; the run
                       // goes on with the next pass once it is closed.
