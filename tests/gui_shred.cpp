@@ -876,4 +876,74 @@ TEST_F(Shredder, SetPassesOpenAcrossAPassesEndLetsTheRunGoOn)
     EXPECT_TRUE(ControlsEnabled());
 }
 
+// ---- Storage that keeps the old data ----
+
+// A btrfs file system on a loop device, mounted for the test's length.
+class CopyOnWriteMount
+{
+public:
+    explicit CopyOnWriteMount(const fs::path& folder) : m_point(folder / "mnt")
+    {
+        if (::geteuid() != 0 || std::system("command -v mkfs.btrfs >/dev/null") != 0)
+        {
+            m_refused = "needs root and mkfs.btrfs (btrfs-progs)";
+            return;
+        }
+        const fs::path image = folder / "btrfs.img";
+        fs::create_directories(m_point);
+        {
+            std::ofstream create(image);
+        }
+        fs::resize_file(image, 320u << 20);
+        if (std::system(("mkfs.btrfs -q -f '" + image.string() + "' >/dev/null 2>&1").c_str()) != 0)
+            m_refused = "mkfs.btrfs failed";
+        else if (std::system(("mount -o loop '" + image.string() + "' '" + m_point.string() + "' 2>/dev/null").c_str()) != 0)
+            m_refused = "the kernel refused a btrfs loop mount";
+    }
+    ~CopyOnWriteMount()
+    {
+        if (m_refused.empty())
+            std::system(("umount '" + m_point.string() + "'").c_str());
+    }
+    const std::string& Refused() const { return m_refused; }
+    const fs::path& Point() const { return m_point; }
+
+private:
+    fs::path m_point;
+    std::string m_refused;
+};
+
+TEST_F(Shredder, CopyOnWriteStorageIsNamedFirstAndTheFileIsNotCalledShredded)
+{
+    CopyOnWriteMount cow(dir.Path());
+    if (!cow.Refused().empty())
+        GTEST_SKIP() << cow.Refused();
+    const fs::path file = cow.Point() / "secret.bin";
+    DataFile(file, 2u << 20);
+    ::sync();
+    Choose({file});
+    DrawNames({"13131313"});
+
+    BoxInfo confirmation, warning;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm().Record(&confirmation),
+                  ExpectBox(wxID_OK).Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Record(&warning));
+
+    // The question as it always was, then the storage, named before any pass.
+    const wxString question = "Are  you sure you want to proceed with shredding this file:\n\n" + Wx(file) +
+                              "\n\nOnce shredded ( with 3 Passes ) it will not be recoverable!";
+    EXPECT_TRUE(confirmation.message.StartsWith(question + "\n\nBut the storage may keep the old data:\n\nOn /dev/loop"))
+        << confirmation.message;
+    EXPECT_TRUE(confirmation.message.Contains("(btrfs at " + Wx(cow.Point()) + "):\n- a copy-on-write file system"))
+        << confirmation.message;
+    EXPECT_EQ(warning.message, "This file was removed, not overwritten in place: its old data may remain on the disk "
+                               "until reused:\n\n" + Wx(file) + "\n");
+    EXPECT_FALSE(fs::exists(file)) << "removed as asked";
+    EXPECT_EQ(StatusText(), kStartLine +
+                                "\nRemoved, not overwritten in place: its old data may remain on the disk until "
+                                "reused: \n\"" + Wx(file) + "\"\n" +
+                                "\nThe passes were written to other blocks than the old data.\n");
+    EXPECT_FALSE(StatusText().Contains("Successfully Shredded"));
+    EXPECT_TRUE(ControlsEnabled());
+}
+
 } // namespace
