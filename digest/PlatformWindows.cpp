@@ -94,7 +94,8 @@ std::int64_t File::ReadAt(std::uint64_t offset, void* data, std::size_t size)
         OVERLAPPED at = At(offset + done);
         DWORD got = 0;
         const DWORD want = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
-        if (!::ReadFile(m_handle, bytes + done, want, &got, &at))
+        // Between BeginUncachedReads and EndUncachedReads, past the cache.
+        if (!::ReadFile(m_uncached ? m_uncached : m_handle, bytes + done, want, &got, &at))
         {
             if (::GetLastError() == ERROR_HANDLE_EOF)
                 break;
@@ -104,6 +105,9 @@ std::int64_t File::ReadAt(std::uint64_t offset, void* data, std::size_t size)
         if (got == 0)
             break;
         done += got;
+        // An uncached read comes short only at the end of the file.
+        if (m_uncached)
+            break;
     }
     return static_cast<std::int64_t>(done);
 }
@@ -186,6 +190,7 @@ std::uint64_t File::Size() const
 
 bool File::Close()
 {
+    EndUncachedReads();
     if (!m_handle)
         return true;
     const bool closed = ::CloseHandle(m_handle) != 0;
