@@ -12,11 +12,9 @@ namespace platform
 
 wxString FolderOf(const wxString& path)
 {
+    // The toolkit gives "/" for a name in the root, and nothing for a bare name.
     const wxString folder = wxFileName(path).GetPath();
-    if (!folder.empty())
-        return folder;
-    // "/name": the root itself; "name": the current folder.
-    return wxFileName::IsPathSeparator(path.empty() ? wxUniChar('.') : path[0]) ? path.Left(1) : wxString(".");
+    return folder.empty() ? wxString(".") : folder;
 }
 
 bool ExtentMap::AnyShared() const
