@@ -4,6 +4,7 @@
 // the peak resident size during a pass over a 1 GiB file, and the system's
 // unwritten page-cache data (Dirty) at its peak during that pass.
 #include "digest/Hasher.h"
+#include "digest/Shredder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,6 +146,91 @@ BENCHMARK(BM_PassVsCoreutilsShred)
     ->UseManualTime()
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
+
+// The system's load over the last minute, beside every figure: the machine is shared.
+double LoadAverage()
+{
+    std::ifstream loadavg("/proc/loadavg");
+    double load = -1;
+    loadavg >> load;
+    return load;
+}
+
+// What the shredder adds to a pass, on the same file in the same run: one
+// pass alone; the shredder's one pass with its look at the storage, the
+// extents before and after and the read-back from the disk; the same with the
+// SHA-256 of the old content for a record; and `shred -n 1`. Each round runs
+// all four, the first one moving on by one every round. The shredder's file
+// is renamed but not removed (its remover keeps it), then given its name back.
+void BM_ReadBackCost(benchmark::State& state)
+{
+    const std::uint64_t size = std::uint64_t(state.range(0)) * kMiB;
+    BenchFile file(size);
+    if (!file.Ok(size))
+    {
+        state.SkipWithError("could not write the test file");
+        return;
+    }
+    const wxString path = wxString::FromUTF8(file.Path().string());
+    const fs::path renamed = file.Path().parent_path() / ("tallyhash-bench-kept-" + std::to_string(getpid()));
+    const std::string shredCommand = "shred -n 1 '" + file.Path().string() + "'";
+    enum Contender { kPass, kShredder, kShredderRecord, kCoreutils, kCount };
+    double total[kCount] = {};
+    bool readBackMatched = true;
+    const double loadBefore = LoadAverage();
+    int first = 0;
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < kCount; ++turn)
+        {
+            const int who = (first + turn) % kCount;
+            const auto start = std::chrono::steady_clock::now();
+            bool ok = true;
+            if (who == kPass)
+            {
+                Hasher hasher;
+                ok = hasher.ShredPass(path);
+            }
+            else if (who == kCoreutils)
+            {
+                ok = std::system(shredCommand.c_str()) == 0;
+            }
+            else
+            {
+                Shredder shredder([&] { return wxString::FromUTF8(renamed.filename().string()); },
+                                  [](const wxString&) { return true; });
+                if (who == kShredderRecord)
+                    shredder.DigestContentBefore();
+                ok = shredder.Begin(path) && shredder.Pass();
+                const Shredder::Result& result = shredder.Finish();
+                readBackMatched = readBackMatched && result.readBack == Shredder::ReadBack::Matched;
+                std::error_code error;
+                fs::rename(renamed, file.Path(), error);
+                ok = ok && !error;
+            }
+            if (!ok)
+            {
+                state.SkipWithError("a contender failed");
+                return;
+            }
+            total[who] += Seconds(std::chrono::steady_clock::now() - start);
+        }
+        first = (first + 1) % kCount;
+        state.SetIterationTime(total[kShredder] / double(state.iterations() ? state.iterations() : 1));
+    }
+    const double megabytes = double(size) / 1e6 * double(state.iterations());
+    state.counters["pass_MBps"] = megabytes / total[kPass];
+    state.counters["shredder_readback_MBps"] = megabytes / total[kShredder];
+    state.counters["with_record_MBps"] = megabytes / total[kShredderRecord];
+    state.counters["shred_n1_MBps"] = megabytes / total[kCoreutils];
+    // Time of the shredder's pass with its checks and read-back over the pass alone.
+    state.counters["readback_cost_x"] = total[kShredder] / total[kPass];
+    state.counters["shredder_over_shred_n1"] = total[kCoreutils] / total[kShredder];
+    state.counters["read_back_matched"] = readBackMatched ? 1 : 0;
+    state.counters["load_before"] = loadBefore;
+    state.counters["load_after"] = LoadAverage();
+}
+BENCHMARK(BM_ReadBackCost)->Arg(256)->Arg(1024)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A field of /proc/self/status in KiB.
 long StatusKiB(const char* field)

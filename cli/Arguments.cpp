@@ -37,7 +37,13 @@ constexpr const char* kFooter = R"help(Modes:
   --shred FILE... overwrite each FILE with --passes passes (2 to 15, default 3),
                   give it a name of eight digits and remove it. Asks first on a
                   terminal; elsewhere refuses unless --yes is given. Ctrl-C
-                  ends the pass in hand and names what was left.
+                  ends the pass in hand and names what was left. Names first
+                  what about each file's storage keeps an overwrite from
+                  reaching the old data; a file whose old blocks were not
+                  overwritten in place is "removed, not overwritten in place".
+  --record FILE   with --shred: append one line of JSON per file to FILE (what
+                  was found, done and read back; the SHA-256 of the content
+                  before the first pass; never the data).
   -r FOLDER...    every regular file under the folders, sorted by name at
                   each level; links only with --follow. A pipe, FIFO or device
                   named as a FILE is read to its end.
@@ -86,6 +92,8 @@ std::string Conflict(const Options& options, bool textMode, bool binaryMode)
         return "--follow is meaningful only with --recursive";
     if (options.yes && !options.shred)
         return "--yes is meaningful only with --shred";
+    if (options.record && !options.shred)
+        return "--record is meaningful only with --shred";
     if (options.verifyDigest && options.files.size() != 1)
         return "--verify takes one DIGEST and one FILE";
     if (options.shred && options.files.empty())
@@ -138,6 +146,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     auto* passes = app.add_option("--passes", options.passes, "shred: passes per file, 2 to 15 (default 3)")
                        ->check(CLI::Range(shredding::kMinPasses, shredding::kMaxPasses))
                        ->type_name("N");
+    app.add_option("--record", options.record, "shred: append one line of JSON per file to FILE");
     app.add_flag("-y,--yes", options.yes, "shred: do not ask (needed when standard input is not a terminal)");
     app.add_option("-j,--jobs", options.jobs, "hash up to N files at a time, at most the cores (default: the cores, one at a time per disk that seeks)")
         ->check(CLI::Range(1u, 1024u))

@@ -45,6 +45,7 @@ struct Options
     bool shred = false;
     int passes = 3;
     bool yes = false;
+    std::optional<std::string> record; // --record FILE: one line of JSON per shredded file, appended
     unsigned jobs = 0; // 0: not given
     bool progress = false;
     bool list = false;

@@ -5,13 +5,18 @@
 #include "cli/Output.h"
 #include "cli/Progress.h"
 #include "cli/Console.h"
+#include "digest/ShredRecord.h"
 #include "digest/Shredder.h"
+#include "digest/Storage.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace cli
 {
@@ -19,12 +24,59 @@ namespace cli
 namespace
 {
 
+// What about the files' storage keeps an overwrite from reaching the old
+// data: per storage, named once however many files are on it, a heading and
+// its notes.
+std::vector<std::pair<std::string, std::vector<std::string>>> StorageNotes(const Options& options)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> notes;
+    std::set<std::uint64_t> seen;
+    for (const std::string& name : options.files)
+    {
+        const StorageFacts facts = DescribeStorage(WxName(name));
+        if (!facts.known || !seen.insert(facts.device).second)
+            continue;
+        std::vector<std::string> words;
+        for (const StorageRisk risk : RisksOf(facts))
+            words.emplace_back(RiskWords(risk));
+        if (!words.empty())
+            notes.emplace_back(StorageName(facts).utf8_string(), words);
+    }
+    return notes;
+}
+
+// The files whose blocks another file shares: that file keeps the old data.
+std::vector<std::string> SharingNotes(const Options& options)
+{
+    std::vector<std::string> notes;
+    for (const std::string& name : options.files)
+    {
+        const SharedBlocks blocks = FindSharedBlocks(WxName(name));
+        if (!blocks.shared)
+            continue;
+        std::string others;
+        for (const wxString& other : blocks.with)
+            others += (others.empty() ? "" : ", ") + Quoted(other.utf8_string());
+        notes.push_back(Quoted(name) + " shares its blocks with another file, which keeps the old data" +
+                        (others.empty() ? std::string() : " (" + others + ")"));
+    }
+    return notes;
+}
+
 // Asks on the terminal; anything but an answer starting with y is no.
 bool Confirmed(const Options& options)
 {
     std::string question = options.files.size() == 1 ? "About to shred this file:\n" : "About to shred these files:\n";
     for (const std::string& name : options.files)
         question += "  " + Quoted(name) + "\n";
+    for (const auto& [storage, words] : StorageNotes(options))
+    {
+        question += "On " + Quoted(storage) + ":\n";
+        for (const std::string& note : words)
+            question += "  - " + note + "\n";
+    }
+    for (const std::string& note : SharingNotes(options))
+        question += note + "\n";
     question += "Once shredded (with " + std::to_string(options.passes) + " passes) " +
                 (options.files.size() == 1 ? "it" : "they") + " will not be recoverable. Proceed? [y/N] ";
     std::string ignored;
@@ -70,6 +122,26 @@ bool Report(const std::string& name, const Shredder::Result& result)
         if (result.removalMayNotBeOnDisk)
             Error(shown + ": the removal may not be on the disk yet: the folder could not be synced");
         return true;
+    case Shredder::Outcome::NotInPlace:
+        Out(shown + ": removed, not overwritten in place: its old data may remain on the disk until reused\n");
+        if (result.moved)
+            Error(shown + ": the passes were written to other blocks than the old data");
+        if (result.shared)
+        {
+            std::string others;
+            for (const wxString& other : result.sharedWith)
+                others += (others.empty() ? "" : ", ") + Quoted(other.utf8_string());
+            Error(shown + ": its blocks are shared with another file, which keeps the old data" +
+                  (others.empty() ? std::string() : " (" + others + ")"));
+        }
+        return false;
+    case Shredder::Outcome::NotReadBack:
+        Out(shown + ": removed, but the disk did not give back what the last pass wrote: its old data may remain on "
+                    "the disk\n");
+        Error(shown + (result.readBack == Shredder::ReadBack::Unreadable
+                           ? ": reading it back from the disk failed"
+                           : ": what was read back from the disk differs from what was written"));
+        return false;
     case Shredder::Outcome::Refused:
         Error(shown + ": not shredded: " + Refusal(name, result));
         return false;
@@ -121,7 +193,28 @@ private:
 
 int RunShred(const Options& options)
 {
-    if (!options.yes)
+    // The record is opened before anything is asked or written: a record
+    // that cannot be kept is known at once.
+    std::ofstream record;
+    if (options.record)
+    {
+        record.open(console::PathFromName(*options.record), std::ios::binary | std::ios::app);
+        if (!record)
+        {
+            Error(Quoted(*options.record) + ": cannot open the record for appending; nothing shredded");
+            return kExitFailure;
+        }
+    }
+    if (options.yes)
+    {
+        // Not asked, but told all the same, before anything is written.
+        for (const auto& [storage, words] : StorageNotes(options))
+            for (const std::string& note : words)
+                Error("note: on " + Quoted(storage) + ": " + note);
+        for (const std::string& note : SharingNotes(options))
+            Error("note: " + note);
+    }
+    else
     {
         if (!console::IsTerminal(console::StandardStream::Input))
         {
@@ -153,6 +246,8 @@ int RunShred(const Options& options)
             return console::kInterruptedExit;
         }
         Shredder shredder;
+        if (record.is_open())
+            shredder.DigestContentBefore();
         const wxString path = WxName(name);
         // A file another program has open gets its passes too, and every one
         // fails, as in the window; a refused file gets none.
@@ -170,8 +265,18 @@ int RunShred(const Options& options)
             }
         if (console::Interrupted())
             shredder.Stop();
-        if (!Report(name, shredder.Finish()))
+        const Shredder::Result& result = shredder.Finish();
+        if (!Report(name, result))
             status = kExitFailure;
+        if (record.is_open())
+        {
+            record << ShredRecordLine(path, result, options.passes) << std::flush;
+            if (!record)
+            {
+                Error(Quoted(*options.record) + ": could not write the record");
+                status = kExitFailure;
+            }
+        }
     }
     return console::Interrupted() ? console::kInterruptedExit : status;
 }

@@ -1,139 +1,20 @@
 #include "digest/Shredder.h"
 
+#include "digest/Algorithms.h"
 #include "digest/FileDigest.h"
 #include "digest/ShredName.h"
+#include "digest/private/DigestChain.h"
 #include "digest/private/Platform.h"
-#include "digest/private/ProgressPacer.h"
 #include "digest/private/ShredPass.h"
-
-#include <cryptopp/aes.h>
-#include <cryptopp/modes.h>
-#include <cryptopp/osrng.h>
-#include <cryptopp/secblock.h>
 
 #include <wx/filename.h>
 
-#include <algorithm>
-#include <cstring>
-#include <exception>
 #include <utility>
-
-namespace
-{
-
-// Large enough for full-speed I/O, small enough that memory does not grow
-// with the file. A multiple of the cipher block.
-constexpr std::size_t kChunk = std::size_t(1) << 20;
-static_assert(kChunk % CryptoPP::AES::BLOCKSIZE == 0);
-
-// Every chunk written is handed to the disk at once, so that the disk works
-// while the next chunk is encrypted instead of everything waiting for the
-// final sync. A pass then waits for the chunk this far behind, which bounds
-// the unwritten data in the page cache whatever the file's size.
-constexpr std::uint64_t kWritebackLag = 8 * kChunk;
-
-bool WriteChunk(platform::File& file, std::uint64_t offset, const unsigned char* data, std::size_t size)
-{
-    if (!file.WriteAt(offset, data, size))
-        return false;
-    file.StartWriteback(offset, size);
-    if (offset >= kWritebackLag)
-        file.WaitWriteback(offset - kWritebackLag, kChunk);
-    return true;
-}
-
-// Encrypts the file in place, chunk by chunk: every ciphertext chunk goes over
-// the very bytes it came from, so the old content is overwritten on its own
-// blocks rather than left behind in freed ones. The counter mode keeps the
-// length: a pass never grows the file, so it needs no new space and leaves
-// other names of the file (hard links) with the length they had. Holes of a
-// sparse file are skipped: they hold no data, and writing them would fill the
-// disk. *wrote tells whether any byte was written.
-bool EncryptInPlace(platform::File& file, CryptoPP::CTR_Mode<CryptoPP::AES>::Encryption& cipher,
-                    const std::function<bool()>& stillOurs, ProgressObserver* observer, bool* stopped, bool* wrote)
-{
-    // Holds the old content: wiped when released, like the key.
-    CryptoPP::SecByteBlock buffer(kChunk);
-    const std::uint64_t size = file.Size();
-    digest_detail::ProgressPacer pacer(observer, size);
-    std::uint64_t offset = 0, start = 0, end = 0;
-    while (file.NextData(offset, start, end))
-    {
-        for (offset = start; offset < end;)
-        {
-            if (stillOurs && !stillOurs())
-                return false;
-            if (pacer.Stop())
-            {
-                if (stopped)
-                    *stopped = true;
-                return false;
-            }
-            pacer.Report(offset);
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, end - offset));
-            const std::int64_t got = file.ReadAt(offset, buffer.BytePtr(), want);
-            if (got < 0)
-                return false;
-            if (got == 0) // cut short meanwhile: nothing more to overwrite
-                break;
-            const std::size_t length = static_cast<std::size_t>(got);
-            cipher.ProcessData(buffer.BytePtr(), buffer.BytePtr(), length);
-            if (!WriteChunk(file, offset, buffer.BytePtr(), length))
-                return false;
-            if (wrote)
-                *wrote = true;
-            offset += length;
-        }
-    }
-    pacer.Final(size);
-    return true;
-}
-
-wxString FolderOf(const wxString& path)
-{
-    const wxString folder = wxFileName(path).GetPath();
-    return folder.empty() ? wxString(".") : folder;
-}
-
-} // namespace
-
-namespace shredding
-{
-
-bool OverwritePass(platform::File& file, const std::function<bool()>& stillOurs, ProgressObserver* observer,
-                   bool* stopped, bool* wrote)
-{
-    try
-    {
-        // Seeded from the system without blocking; key first, then vector.
-        CryptoPP::AutoSeededX917RNG<CryptoPP::AES> rng(false);
-        CryptoPP::SecByteBlock key(CryptoPP::AES::MAX_KEYLENGTH);
-        CryptoPP::SecByteBlock iv(CryptoPP::AES::BLOCKSIZE);
-        rng.GenerateBlock(key, key.size());
-        rng.GenerateBlock(iv, iv.size());
-
-        CryptoPP::CTR_Mode<CryptoPP::AES>::Encryption cipher;
-        cipher.SetKeyWithIV(key, key.size(), iv, iv.size());
-
-        // The pass counts only once it is on the disk: otherwise several passes
-        // could meet in the page cache and reach the disk as one, or as none.
-        return EncryptInPlace(file, cipher, stillOurs, observer, stopped, wrote) && file.SyncData();
-    }
-    catch (const CryptoPP::Exception&)
-    {
-        return false;
-    }
-    catch (const std::exception&)
-    {
-        return false;
-    }
-}
-
-} // namespace shredding
 
 Shredder::Shredder(NameDrawer drawName, Remover remove)
     : m_drawName(drawName ? std::move(drawName) : NameDrawer(DrawShredName)),
-      m_remove(remove ? std::move(remove) : Remover(platform::RemoveFile)), m_file(std::make_unique<platform::File>())
+      m_remove(remove ? std::move(remove) : Remover(platform::RemoveFile)), m_file(std::make_unique<platform::File>()),
+      m_extentsBefore(std::make_unique<platform::ExtentMap>())
 {
 }
 
@@ -142,6 +23,7 @@ Shredder::~Shredder() = default;
 bool Shredder::Begin(const wxString& path)
 {
     m_chosen = path;
+    m_result.started = std::chrono::system_clock::now();
     const auto refuse = [this](Refusal why, const wxString& folder = wxString()) {
         m_file->Close();
         m_result.outcome = Outcome::Refused;
@@ -150,7 +32,7 @@ bool Shredder::Begin(const wxString& path)
         return false;
     };
 
-    const platform::PathInfo chosen = platform::Inspect(path, false);
+    const platform::PathInfo chosen = platform::Inspect(path);
     if (!chosen.exists)
         return refuse(Refusal::NotWritable);
     m_result.target = path;
@@ -163,16 +45,16 @@ bool Shredder::Begin(const wxString& path)
         if (m_result.target.empty())
             return refuse(Refusal::NotWritable);
         if (platform::CanRenameAndRemove(path) != platform::FolderVerdict::Allowed)
-            return refuse(Refusal::FolderRefuses, FolderOf(path));
+            return refuse(Refusal::FolderRefuses, platform::FolderOf(path));
     }
 
     // Overwriting a file that then cannot be renamed and removed would destroy
     // its data and still leave it behind: refuse before the first pass. Asked
     // before our own open, which on Windows would stand in the way of the answer.
-    const platform::PathInfo target = platform::Inspect(m_result.target, false);
+    const platform::PathInfo target = platform::Inspect(m_result.target);
     if (target.exists && target.isRegular &&
         platform::CanRenameAndRemove(m_result.target) != platform::FolderVerdict::Allowed)
-        return refuse(Refusal::FolderRefuses, FolderOf(m_result.target));
+        return refuse(Refusal::FolderRefuses, platform::FolderOf(m_result.target));
     if (!m_file->OpenReadWrite(m_result.target))
     {
         switch (m_file->LastOpenFailure())
@@ -212,7 +94,64 @@ bool Shredder::Begin(const wxString& path)
         }
         break;
     }
+    // Where the data lies before a byte is written, to tell after every pass
+    // whether the pass landed on it.
+    m_result.size = m_file->Size();
+    m_result.storage = DescribeStorage(m_result.target);
+    WatchExtents(true);
     return true;
+}
+
+void Shredder::DigestContentBefore()
+{
+    m_wantContentDigest = true;
+}
+
+void Shredder::WatchExtents(bool beforeFirstPass)
+{
+    const platform::ExtentMap now = m_file->Extents();
+    if (beforeFirstPass)
+    {
+        *m_extentsBefore = now;
+        m_result.extentsChecked = now.known;
+    }
+    else if (m_result.extentsChecked)
+    {
+        // Compared with the places of the old data, not of the pass before.
+        if (!now.known)
+            m_result.extentsChecked = false;
+        else if (!platform::SamePlaces(*m_extentsBefore, now))
+            m_result.moved = true;
+    }
+    if (now.known && now.AnyShared() && !m_result.shared)
+    {
+        m_result.shared = true;
+        m_result.sharedWith =
+            platform::FilesSharingBlocks(platform::FolderOf(m_result.target), m_device, m_inode, now);
+    }
+}
+
+void Shredder::CheckReadBack()
+{
+    // In memory the page cache is the storage: there is nothing to read past.
+    if (m_result.storage.memory)
+    {
+        m_result.readBack = ReadBack::NotPossible;
+        return;
+    }
+    wxString found;
+    switch (shredding::ReadBack(*m_file, m_lastWritten, found))
+    {
+    case shredding::ReadBackStatus::Read:
+        m_result.readBack = found == m_lastWrittenDigest ? ReadBack::Matched : ReadBack::Differed;
+        break;
+    case shredding::ReadBackStatus::Unreadable:
+        m_result.readBack = ReadBack::Unreadable;
+        break;
+    case shredding::ReadBackStatus::NotPossible:
+        m_result.readBack = ReadBack::NotPossible;
+        break;
+    }
 }
 
 bool Shredder::StillOurs()
@@ -239,12 +178,19 @@ bool Shredder::Pass(ProgressObserver* observer)
     }
     // The lease is asked after every chunk: it costs a system call, and a
     // program that opens the file waits for us until we give it up.
-    bool stopped = false, wrote = false;
-    const bool written =
-        m_leased
-            ? shredding::OverwritePass(*m_file, [this] { return m_file->LeaseHeld(); }, observer, &stopped, &wrote)
-            : shredding::OverwritePass(*m_file, {}, observer, &stopped, &wrote);
-    if (wrote)
+    shredding::PassWatch watch;
+    if (m_leased)
+        watch.stillOurs = [this] { return m_file->LeaseHeld(); };
+    watch.observer = observer;
+    const bool firstPass = m_passesDone == 0 && !m_result.overwritten;
+    if (firstPass && m_wantContentDigest)
+    {
+        m_contentDigest = std::make_unique<digest_detail::DigestChain>(*FindAlgorithm("SHA-256"));
+        watch.contentBefore = m_contentDigest.get();
+    }
+    const bool written = shredding::OverwritePass(*m_file, watch);
+    const bool stopped = watch.stopped;
+    if (watch.wrote)
         m_result.overwritten = true;
     if (stopped)
     {
@@ -264,11 +210,18 @@ bool Shredder::Pass(ProgressObserver* observer)
         return false;
     }
     ++m_passesDone;
+    m_result.passesDone = m_passesDone;
+    if (watch.contentBefore)
+        m_result.contentDigest = m_contentDigest->Finish();
+    m_lastWritten = std::move(watch.written);
+    m_lastWrittenDigest = watch.writtenDigest;
+    WatchExtents(false);
     return true;
 }
 
 const Shredder::Result& Shredder::Finish()
 {
+    m_result.ended = std::chrono::system_clock::now();
     if (m_result.outcome != Outcome::Pending)
     {
         m_file->Close();
@@ -277,6 +230,7 @@ const Shredder::Result& Shredder::Finish()
     const auto finish = [this](Outcome outcome) -> const Result& {
         m_file->Close();
         m_result.outcome = outcome;
+        m_result.ended = std::chrono::system_clock::now();
         return m_result;
     };
 
@@ -292,9 +246,12 @@ const Shredder::Result& Shredder::Finish()
         return finish(Outcome::PassFailed);
     // The path must still name the file that was overwritten: a file removed
     // or replaced meanwhile is not ours to rename or remove.
-    const platform::PathInfo now = platform::Inspect(m_result.target, false);
+    const platform::PathInfo now = platform::Inspect(m_result.target);
     if (!now.exists || !now.isRegular || now.device != m_device || now.inode != m_inode)
         return finish(Outcome::PassFailed);
+
+    // What the last pass wrote must be what the disk gives back.
+    CheckReadBack();
 
     if (!platform::kRenameWhileOpen)
         m_file->Close();
@@ -334,7 +291,7 @@ const Shredder::Result& Shredder::Finish()
     // The folder sync makes the removal, and with it the loss of the old
     // name, reach the disk. A folder that cannot be opened for it (one we may
     // write but not read) is flushed with the whole file system instead.
-    switch (platform::SyncFolderEntries(FolderOf(m_result.target)))
+    switch (platform::SyncFolderEntries(platform::FolderOf(m_result.target)))
     {
     case platform::FolderSync::Done:
         break;
@@ -350,9 +307,15 @@ const Shredder::Result& Shredder::Finish()
     if (m_result.viaLink)
     {
         m_result.linkRemoved = m_remove(m_chosen);
-        if (m_result.linkRemoved && FolderOf(m_chosen) != FolderOf(m_result.target) &&
-            platform::SyncFolderEntries(FolderOf(m_chosen)) == platform::FolderSync::Failed)
+        if (m_result.linkRemoved && platform::FolderOf(m_chosen) != platform::FolderOf(m_result.target) &&
+            platform::SyncFolderEntries(platform::FolderOf(m_chosen)) == platform::FolderSync::Failed)
             m_result.removalMayNotBeOnDisk = true;
     }
+    // Removed as asked; but only a file overwritten where its data lay, and
+    // read back as written, is called shredded.
+    if (m_result.moved || m_result.shared)
+        return finish(Outcome::NotInPlace);
+    if (m_result.readBack == ReadBack::Differed || m_result.readBack == ReadBack::Unreadable)
+        return finish(Outcome::NotReadBack);
     return finish(Outcome::Shredded);
 }

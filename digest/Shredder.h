@@ -6,16 +6,26 @@
 #pragma once
 
 
+#include "digest/Storage.h"
+
 #include <wx/string.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class ProgressObserver;
 namespace platform
 {
 class File;
+struct ExtentMap;
+}
+namespace digest_detail
+{
+class DigestChain;
 }
 
 namespace shredding
@@ -44,7 +54,20 @@ public:
         PassFailed, // a pass failed, or the path no longer names the overwritten file; keeps its name
         NotRenamed, // overwritten, but it could not be renamed; keeps its name
         NotRemoved, // overwritten and renamed, but not removed: left as leftover
-        Stopped     // the user stopped a pass: keeps its name, may be partly overwritten
+        Stopped,    // the user stopped a pass: keeps its name, may be partly overwritten
+        NotInPlace, // renamed and removed, but a pass's data went to other blocks than the old data
+                    // (moved), or another file shares those blocks: the old data may remain
+        NotReadBack // renamed and removed, but the disk did not give back what the last pass wrote
+    };
+
+    // What reading the file back from the disk after the last pass found.
+    enum class ReadBack
+    {
+        NotDone,     // the passes did not all end well, or nothing was written
+        Matched,     // the disk holds what the last pass wrote
+        Differed,    // it holds something else
+        Unreadable,  // a read failed
+        NotPossible  // the system offers no read past its cache here (or the file lives in memory)
     };
 
     enum class Refusal
@@ -70,6 +93,18 @@ public:
         std::uint64_t otherNames = 0;       // hard links to the content that remain
         bool overwritten = false;           // some of its bytes were overwritten (whatever the outcome)
         wxString passFailure;               // PassFailed: the system's words for why a pass failed, if it said
+
+        // What was found out before the first pass and checked after each.
+        StorageFacts storage;
+        std::uint64_t size = 0;      // the file's length when it was opened
+        bool extentsChecked = false; // the system told where the data lay, before the passes and after each
+        bool moved = false;          // a pass's data landed elsewhere than the data before it
+        bool shared = false;         // another file (a reflinked copy, a snapshot) uses the same blocks
+        std::vector<wxString> sharedWith; // the files next to it that do, where the system tells
+        ReadBack readBack = ReadBack::NotDone;
+        int passesDone = 0;
+        std::chrono::system_clock::time_point started, ended;
+        wxString contentDigest; // SHA-256 of the content before the first pass, when asked for and complete
     };
 
     // drawName gives the eight-digit name (a fresh draw each call); remove
@@ -97,6 +132,10 @@ public:
     // link, removes the link too. Closes the file in any case.
     const Result& Finish();
 
+    // Asks the first pass for the SHA-256 of the content it overwrites (read
+    // once: the pass reads it anyway). Call before the first pass.
+    void DigestContentBefore();
+
     // The user stopped the run: Finish leaves the file under its own name,
     // however many passes it has had.
     void Stop() { m_stopped = true; }
@@ -110,6 +149,8 @@ public:
 private:
     bool StillOurs();
     void LoseToAnotherProgram();
+    void WatchExtents(bool beforeFirstPass);
+    void CheckReadBack();
 
     NameDrawer m_drawName;
     Remover m_remove;
@@ -122,4 +163,10 @@ private:
     bool m_stopped = false;
     int m_passesDone = 0;
     std::uint64_t m_device = 0, m_inode = 0, m_links = 0;
+    std::unique_ptr<platform::ExtentMap> m_extentsBefore;
+    std::unique_ptr<digest_detail::DigestChain> m_contentDigest;
+    bool m_wantContentDigest = false;
+    // The last pass's stretches and the digest of what it wrote there.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_lastWritten;
+    wxString m_lastWrittenDigest;
 };

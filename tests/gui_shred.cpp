@@ -92,67 +92,6 @@ ExpectBox Confirm(int answer = wxID_YES)
     return ExpectBox(answer).Caption("Proceed?").Style(kConfirmStyle);
 }
 
-bool Chattr(const fs::path& path, const char* flag)
-{
-    return std::system(("chattr " + std::string(flag) + " '" + path.string() + "' 2>/dev/null").c_str()) == 0;
-}
-
-// Sets a file attribute (i: immutable, a: append-only) for the test and takes
-// it off at the end, so the temp folder can go.
-struct Attribute
-{
-    Attribute(fs::path p, const std::string& flag)
-        : path(std::move(p)), flag(flag), set(Chattr(path, ("+" + flag).c_str()))
-    {
-    }
-    ~Attribute()
-    {
-        if (set)
-            Chattr(path, ("-" + flag).c_str());
-    }
-    fs::path path;
-    std::string flag;
-    bool set;
-};
-
-// Another program that keeps the file open for appending and adds a line every
-// 2 ms, as a log writer does. Killed (by its id) at the end of the test.
-class Writer
-{
-public:
-    explicit Writer(const fs::path& file)
-    {
-        const std::string path = file.string();
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            ::execl("/bin/sh", "sh", "-c", "exec 3>>\"$0\"; while :; do echo x >&3; sleep 0.002; done", path.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Started once its first lines are in the file.
-        m_started = m_pid > 0 && PumpUntil(
-                                     [&] {
-                                         std::error_code error;
-                                         return fs::file_size(file, error) >= 4 && !error;
-                                     },
-                                     10000);
-    }
-    ~Writer()
-    {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Started() const { return m_started; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_started = false;
-};
-
 // Only the writer's lines: nothing of it was overwritten.
 bool OnlyWritersLines(const std::string& content)
 {
@@ -556,8 +495,8 @@ TEST_F(Shredder, FileAnotherProgramHasOpenIsNotShredded)
     // A log writer keeps the file open: shredding it would leave the writer's
     // descriptor on the removed file, its lines readable through it.
     const auto victim = dir.Path() / "log.txt";
-    Writer writer(victim);
-    ASSERT_TRUE(writer.Started());
+    OtherProgram writer(victim, kAppender);
+    ASSERT_TRUE(writer.Ready());
     const auto next = dir.Write("next.txt", "");
     Choose({victim, next});
     DrawNames({"12121212"});
@@ -916,8 +855,9 @@ TEST_F(Shredder, SetPassesOpenAcrossAPassesEndLetsTheRunGoOn)
     Choose({big});
     DrawNames({"24242424"});
     HangGuard guard(60000);
-    wxTheApp->CallAfter([this] { Send(ID_MENU_SET_PASSES); });
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
+    // Asked for once the run is under way: the confirmation is answered.
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  Confirm().Then([this](const BoxInfo&) { wxTheApp->CallAfter([this] { Send(ID_MENU_SET_PASSES); }); }),
                   ExpectNumber(2).Then([this](wxNumberEntryDialog* dlg) {
                       // Open until the first pass has ended under it; the run
                       // goes on with the next pass once it is closed.
@@ -933,6 +873,76 @@ TEST_F(Shredder, SetPassesOpenAcrossAPassesEndLetsTheRunGoOn)
     EXPECT_EQ(frame->m_wipePasses, 2);
     EXPECT_FALSE(fs::exists(big));
     EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(big)));
+    EXPECT_TRUE(ControlsEnabled());
+}
+
+// ---- Storage that keeps the old data ----
+
+// A btrfs file system on a loop device, mounted for the test's length.
+class CopyOnWriteMount
+{
+public:
+    explicit CopyOnWriteMount(const fs::path& folder) : m_point(folder / "mnt")
+    {
+        if (::geteuid() != 0 || std::system("command -v mkfs.btrfs >/dev/null") != 0)
+        {
+            m_refused = "needs root and mkfs.btrfs (btrfs-progs)";
+            return;
+        }
+        const fs::path image = folder / "btrfs.img";
+        fs::create_directories(m_point);
+        {
+            std::ofstream create(image);
+        }
+        fs::resize_file(image, 320u << 20);
+        if (std::system(("mkfs.btrfs -q -f '" + image.string() + "' >/dev/null 2>&1").c_str()) != 0)
+            m_refused = "mkfs.btrfs failed";
+        else if (std::system(("mount -o loop '" + image.string() + "' '" + m_point.string() + "' 2>/dev/null").c_str()) != 0)
+            m_refused = "the kernel refused a btrfs loop mount";
+    }
+    ~CopyOnWriteMount()
+    {
+        if (m_refused.empty())
+            std::system(("umount '" + m_point.string() + "'").c_str());
+    }
+    const std::string& Refused() const { return m_refused; }
+    const fs::path& Point() const { return m_point; }
+
+private:
+    fs::path m_point;
+    std::string m_refused;
+};
+
+TEST_F(Shredder, CopyOnWriteStorageIsNamedFirstAndTheFileIsNotCalledShredded)
+{
+    CopyOnWriteMount cow(dir.Path());
+    if (!cow.Refused().empty())
+        GTEST_SKIP() << cow.Refused();
+    const fs::path file = cow.Point() / "secret.bin";
+    DataFile(file, 2u << 20);
+    ::sync();
+    Choose({file});
+    DrawNames({"13131313"});
+
+    BoxInfo confirmation, warning;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm().Record(&confirmation),
+                  ExpectBox(wxID_OK).Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Record(&warning));
+
+    // The question as it always was, then the storage, named before any pass.
+    const wxString question = "Are  you sure you want to proceed with shredding this file:\n\n" + Wx(file) +
+                              "\n\nOnce shredded ( with 3 Passes ) it will not be recoverable!";
+    EXPECT_TRUE(confirmation.message.StartsWith(question + "\n\nBut the storage may keep the old data:\n\nOn /dev/loop"))
+        << confirmation.message;
+    EXPECT_TRUE(confirmation.message.Contains("(btrfs at " + Wx(cow.Point()) + "):\n- a copy-on-write file system"))
+        << confirmation.message;
+    EXPECT_EQ(warning.message, "This file was removed, not overwritten in place: its old data may remain on the disk "
+                               "until reused:\n\n" + Wx(file) + "\n");
+    EXPECT_FALSE(fs::exists(file)) << "removed as asked";
+    EXPECT_EQ(StatusText(), kStartLine +
+                                "\nRemoved, not overwritten in place: its old data may remain on the disk until "
+                                "reused: \n\"" + Wx(file) + "\"\n" +
+                                "\nThe passes were written to other blocks than the old data.\n");
+    EXPECT_FALSE(StatusText().Contains("Successfully Shredded"));
     EXPECT_TRUE(ControlsEnabled());
 }
 

@@ -132,6 +132,48 @@ grep -q "^tallyhash-cli: limited: not shredded: a pass failed (File too large); 
 cmp -s limited limited.copy && fail "nothing of the file was overwritten"
 [ "$failures" -eq "$before" ] && ok "a failed pass gives the system's reason"
 
+# --- copy-on-write storage: named first, the file removed but never called shredded, and recorded
+before=$failures
+if [ "$(id -u)" -eq 0 ] && command -v mkfs.btrfs >/dev/null && unshare -m true 2>/dev/null; then
+  truncate -s 320M btrfs.img
+  mkfs.btrfs -q -f btrfs.img >/dev/null 2>&1
+  mkdir cow
+  head -c 2000000 /dev/urandom >cow.orig
+  digest=$(sha256sum cow.orig | cut -c1-64)
+  unshare -m bash -c '
+    mount --make-rprivate / && mount -o loop btrfs.img cow || exit 77
+    cp cow.orig cow/file && sync
+    "$1" --shred --yes --record record.jsonl cow/file >out.txt 2>err.txt; echo $? >status.txt
+    [ -e cow/file ] && echo present >left.txt' _ "$cli"
+  if [ $? -eq 77 ]; then
+    echo "note: the kernel refused a btrfs loop mount; copy-on-write storage not tried"
+  else
+    [ "$(cat status.txt)" = 1 ] || fail "btrfs: exit status $(cat status.txt)"
+    grep -qx "cow/file: removed, not overwritten in place: its old data may remain on the disk until reused" out.txt ||
+      fail "btrfs: the outcome line: $(cat out.txt)"
+    grep -q ': shredded$' out.txt && fail "btrfs: called shredded"
+    grep -q "^tallyhash-cli: note: on '/dev/loop[0-9]* (btrfs at .*/cow)': a copy-on-write file system" err.txt ||
+      fail "btrfs: the storage is not named first: $(cat err.txt)"
+    [ ! -e left.txt ] || fail "btrfs: the file was not removed"
+    [ "$(wc -l <record.jsonl)" = 1 ] || fail "btrfs: the record has $(wc -l <record.jsonl) lines"
+    for field in '"path":"cow/file"' '"size":2000000' '"fileSystem":"btrfs"' '"passes":3' \
+                 "\"sha256Before\":\"$digest\"" '"extentsMoved":true' '"outcome":"removed-not-overwritten-in-place"'; do
+      grep -qF -- "$field" record.jsonl || fail "btrfs: the record lacks $field: $(cat record.jsonl)"
+    done
+  fi
+else
+  echo "note: needs root, mkfs.btrfs and a mount namespace; copy-on-write storage not tried"
+fi
+# A record that cannot be kept stops the run before anything is written.
+printf 'keep' >kept
+"$cli" --shred --yes --record no-such-folder/record.jsonl kept >out.txt 2>err.txt
+status=$?
+[ "$status" -eq 1 ] || fail "unwritable record: exit status $status"
+grep -q "no-such-folder/record.jsonl: cannot open the record for appending; nothing shredded" err.txt ||
+  fail "unwritable record: $(cat err.txt)"
+[ "$(cat kept)" = keep ] || fail "unwritable record: the file was written"
+[ "$failures" -eq "$before" ] && ok "copy-on-write storage is named, the file is not called shredded, and the record holds the facts"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1

@@ -76,6 +76,10 @@ const std::vector<Case> kCases = {
     {"-s abc -b", Action::Usage, Always, "meaningless with --string"},
     {"--verify abc -z f", Action::Usage, Always, "meaningful only when hashing"},
     {"--shred -t f", Action::Usage, Always, "meaningful only when hashing"},
+    // --record keeps a log of shredding only.
+    {"--shred --record log.jsonl f", Action::Run, [](const Options& o) { return o.record == "log.jsonl" && o.files.size() == 1; }},
+    {"--shred f", Action::Run, [](const Options& o) { return !o.record; }},
+    {"--record log.jsonl f", Action::Usage, Always, "--record is meaningful only with --shred"},
     {"-c s --verify d f", Action::Usage, Always, "excludes"},
     {"-a sha3 f", Action::Usage, Always, "unknown algorithm sha3"},
     {"--frobnicate", Action::Usage, Always, "frobnicate"},

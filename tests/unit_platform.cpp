@@ -79,4 +79,14 @@ TEST_F(PlatformTest, SizeIsTheOpenFilesLength)
     EXPECT_EQ(file.Size(), 0u) << "a closed file tells no size";
 }
 
+TEST(PlatformPaths, FolderOfAPathIsWhereItsEntryLives)
+{
+    // The folder that is synced and checked for the rename: never empty.
+    const std::pair<const char*, const char*> cases[] = {
+        {"/data/report.txt", "/data"}, {"/report.txt", "/"}, {"report.txt", "."}, {"data/report.txt", "data"},
+        {"/a/b/c", "/a/b"}};
+    for (const auto& [path, folder] : cases)
+        EXPECT_EQ(platform::FolderOf(path), folder) << path;
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "digest/Shredder.h"
 #include "digest/FileDigest.h"
 #include "tests/support/EngineEnvironment.h"
+#include "tests/support/FileFixtures.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -365,42 +366,22 @@ TEST_F(ShredPassTest, ImmutableFileIsLeftUntouched)
     const auto path = dir / "immutable";
     const std::string original = Pattern(1000, 17);
     WriteAll(path, original);
-    if (std::system(("chattr +i '" + path.string() + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "chattr +i is not available here";
-    const bool passed = Pass(path);
-    std::system(("chattr -i '" + path.string() + "'").c_str());
+    bool passed = false;
+    {
+        Attribute immutable(path, "i");
+        if (!immutable.set)
+            GTEST_SKIP() << "chattr +i is not available here";
+        passed = Pass(path);
+    }
     EXPECT_FALSE(passed);
     EXPECT_EQ(ReadAll(path), original);
 }
 
-// Root ignores file modes; the mode test needs the capabilities dropped.
-bool FileModesApply()
-{
-    const std::string name = (fs::temp_directory_path() / ("tallyhash-mode-" + std::to_string(getpid()))).string();
-    WriteAll(name, "x");
-    ::chmod(name.c_str(), 0400);
-    const bool applies = ::access(name.c_str(), W_OK) != 0;
-    ::unlink(name.c_str());
-    return applies;
-}
-
 TEST_F(ShredPassTest, ReadOnlyFileIsLeftUntouched)
 {
-    if (!FileModesApply())
-    {
-        if (std::getenv("TALLYHASH_CAPS_DROPPED"))
-            GTEST_FAIL() << "file modes still ignored with the capabilities dropped";
-        // Run this one test again without the file-permission capabilities.
-        const std::string self = fs::read_symlink("/proc/self/exe").string();
-        const std::string command =
-            "TALLYHASH_CAPS_DROPPED=1 setpriv --inh-caps=-all --bounding-set=-dac_override,-dac_read_search '" + self +
-            "' --gtest_filter=ShredPassTest.ReadOnlyFileIsLeftUntouched >/dev/null";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status)) << command;
-        ASSERT_NE(WEXITSTATUS(status), 127) << "setpriv is missing";
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "failed without the capabilities: " << command;
+    // Root ignores file modes: the test runs again without the capabilities.
+    if (!FileModesApply() && !RunsWithout(kNoFileModes))
         return;
-    }
     const auto path = dir / "readonly";
     const std::string original = Pattern(1000, 19);
     WriteAll(path, original);
@@ -479,116 +460,6 @@ namespace
 
 using Outcome = Shredder::Outcome;
 using Refusal = Shredder::Refusal;
-
-// Runs the current test again in a child without the given capabilities
-// (root has them all) and reports its result here; false means the caller
-// returns. True in that child, and for a user who holds none of them anyway.
-bool RunsWithout(const std::string& capabilities)
-{
-    if (std::getenv("TALLYHASH_CAPS_DROPPED") || ::geteuid() != 0)
-        return true;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "TALLYHASH_CAPS_DROPPED=1 setpriv --inh-caps=-all --bounding-set=" + capabilities +
-                                " '" + self + "' --gtest_filter='" + info->test_suite_name() + "." + info->name() +
-                                "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status)) << command;
-    EXPECT_NE(WEXITSTATUS(status), 127) << "setpriv is missing";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed in the child: " << command;
-    return false;
-}
-
-const std::string kNoFileModes = "-dac_override,-dac_read_search";
-
-bool Chattr(const fs::path& path, const std::string& flag)
-{
-    return std::system(("chattr " + flag + " '" + path.string() + "' 2>/dev/null").c_str()) == 0;
-}
-
-// A file attribute (i: immutable, a: append-only) for the test's length.
-struct Attribute
-{
-    Attribute(fs::path p, std::string f) : path(std::move(p)), flag(std::move(f)), set(Chattr(path, "+" + flag)) {}
-    ~Attribute()
-    {
-        if (set)
-            Chattr(path, "-" + flag);
-    }
-    fs::path path;
-    std::string flag;
-    bool set;
-};
-
-// Maps the file shared and closes its descriptor: only the mapping keeps the
-// file open then. Runs in a forked child, forked before the shredder opens
-// anything, so the child shares no open file with it.
-void MapAndWait(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDWR);
-    if (fd < 0 || ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) == MAP_FAILED)
-        return;
-    ::close(fd);
-    ::close(::open((path + ".ready").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
-    for (;;)
-        ::pause();
-}
-
-// How another process holds the file: a shell script, which gets the path as
-// $0 and touches $0.ready once the file is open, or a body run in a forked
-// child that does the same.
-struct OtherProgramCase
-{
-    const char* name;
-    const char* script;
-    void (*body)(const std::string& path);
-};
-
-const OtherProgramCase kAppender{
-    "Appending", "exec 3>>\"$0\"; touch \"$0.ready\"; while :; do echo x >&3; sleep 0.002; done", nullptr};
-const OtherProgramCase kReader{"Reading", "exec 3<\"$0\"; touch \"$0.ready\"; exec sleep 60", nullptr};
-const OtherProgramCase kMapper{"Mapped", nullptr, MapAndWait};
-
-// That other process, started and waited for until it holds the file; killed
-// by its id at the end.
-class OtherProgram
-{
-public:
-    OtherProgram(const fs::path& file, const OtherProgramCase& how)
-    {
-        const std::string path = file.string();
-        const std::string ready = path + ".ready";
-        m_pid = ::fork();
-        if (m_pid == 0)
-        {
-            if (how.script)
-                ::execl("/bin/sh", "sh", "-c", how.script, path.c_str(), static_cast<char*>(nullptr));
-            else
-                how.body(path);
-            ::_exit(127);
-        }
-        for (int wait = 0; m_pid > 0 && wait < 1000 && !m_ready; ++wait)
-        {
-            m_ready = fs::exists(ready);
-            if (!m_ready)
-                ::usleep(10000);
-        }
-        fs::remove(ready);
-    }
-    ~OtherProgram()
-    {
-        if (m_pid > 0)
-        {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    bool Ready() const { return m_ready; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
 
 // Names handed out in turn, the last one again and again.
 Shredder::NameDrawer Names(std::vector<std::string> names, int* draws = nullptr)
@@ -796,9 +667,6 @@ TEST_P(ShredderFolderRefusal, FolderThatWouldKeepTheFileIsRefusedBeforeAnyPass)
     const auto path = folder / "report.txt";
     const std::string original = Pattern(1000, 31);
     WriteAll(path, original);
-    if (c.foreignOwners && (::chown(path.c_str(), 65534, 65534) != 0 || ::chmod(path.c_str(), 0666) != 0 ||
-                            ::chown(folder.c_str(), 65534, 65534) != 0))
-        GTEST_SKIP() << "cannot give the files to another user here";
     std::optional<Attribute> attribute;
     if (c.attribute)
     {
@@ -810,12 +678,21 @@ TEST_P(ShredderFolderRefusal, FolderThatWouldKeepTheFileIsRefusedBeforeAnyPass)
     {
         ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
     }
+    // Modes first: once they are another user's, only the owner may change them.
+    if (c.foreignOwners && (::chmod(path.c_str(), 0666) != 0 || ::chown(path.c_str(), 65534, 65534) != 0 ||
+                            ::chown(folder.c_str(), 65534, 65534) != 0))
+        GTEST_SKIP() << "cannot give the files to another user here";
 
     int draws = 0;
     Shredder shredder(Names({"55555555"}, &draws));
     const auto& result = Shred(shredder, path);
     // The system agrees that the file could not have been renamed.
     const bool renamable = ::rename(path.c_str(), (folder / "66666666").c_str()) == 0;
+    // Ours again, so that the scratch folder can go.
+    if (c.foreignOwners)
+    {
+        [[maybe_unused]] const int ignored = ::chown(folder.c_str(), 0, 0) + ::chown(path.c_str(), 0, 0);
+    }
     if (!c.attribute)
         ::chmod(folder.c_str(), 0755);
 

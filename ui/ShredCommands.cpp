@@ -5,13 +5,48 @@
 #include "ui/DigestMain.h"
 
 #include "digest/Shredder.h"
+#include "digest/Storage.h"
 #include "ui/BoxText.h"
 #include "worker/OffTheWindowThread.h"
 
 #include <wx/filename.h>
 
+#include <set>
+
 namespace
 {
+
+// What about the files' storage keeps an overwrite from reaching the old data,
+// each storage named once however many files are on it, and the files whose
+// blocks another file shares. Empty when nothing applies.
+wxString StorageNotes(const wxArrayString& files)
+{
+    wxString notes;
+    std::set<std::uint64_t> seen;
+    for (const wxString& path : files)
+    {
+        const StorageFacts facts = DescribeStorage(path);
+        if (!facts.known || !seen.insert(facts.device).second)
+            continue;
+        const std::vector<StorageRisk> risks = RisksOf(facts);
+        if (risks.empty())
+            continue;
+        notes += _("\nOn ") + WrapLongRuns(StorageName(facts)) + ":\n";
+        for (const StorageRisk risk : risks)
+            notes += "- " + wxGetTranslation(RiskWords(risk)) + "\n";
+    }
+    for (const wxString& path : files)
+    {
+        const SharedBlocks blocks = FindSharedBlocks(path);
+        if (!blocks.shared)
+            continue;
+        notes += "\n" + PathForBox(path) + _(" shares its blocks with another file, which keeps the old data");
+        for (size_t i = 0; i < blocks.with.size(); ++i)
+            notes += (i == 0 ? " (" : ", ") + PathForBox(blocks.with[i]) + (i + 1 == blocks.with.size() ? ")" : "");
+        notes += ".\n";
+    }
+    return notes;
+}
 
 wxString Confirmation(const wxArrayString& files, int passes)
 {
@@ -22,6 +57,12 @@ wxString Confirmation(const wxArrayString& files, int passes)
     text += PathListForBox(files);
     text += _("\nOnce shredded ( with ") + wxString::Format("%i", passes) +
             (one ? _(" Passes ) it will not be recoverable!") : _(" Passes )  they will not be recoverable!"));
+    // Told before anything is written, after the question as it always was.
+    // Looking (mount table, devices, the files' extents) may wait on a slow disk.
+    wxString notes;
+    RunOffTheWindowThread([&] { notes = StorageNotes(files); });
+    if (!notes.empty())
+        text += _("\n\nBut the storage may keep the old data:\n") + notes;
     return text;
 }
 
@@ -50,6 +91,25 @@ void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, c
                                                static_cast<unsigned long long>(result.otherNames)));
         if (result.removalMayNotBeOnDisk)
             status.AppendText(_("\nThe removal may not be on the disk yet: the folder could not be synced.\n"));
+        break;
+    case Shredder::Outcome::NotInPlace:
+        status.AppendText(_("\nRemoved, not overwritten in place: its old data may remain on the disk until reused: \n") +
+                          Quoted(path) + "\n");
+        if (result.moved)
+            status.AppendText(_("\nThe passes were written to other blocks than the old data.\n"));
+        if (result.shared)
+        {
+            wxString others;
+            for (const wxString& other : result.sharedWith)
+                others += (others.empty() ? "" : ", ") + Quoted(other);
+            status.AppendText(_("\nIts blocks are shared with another file, which keeps the old data") +
+                              (others.empty() ? wxString() : " (" + others + ")") + ".\n");
+        }
+        break;
+    case Shredder::Outcome::NotReadBack:
+        status.AppendText(_("\nRemoved, but the disk did not give back what the last pass wrote: its old data may "
+                            "remain on the disk: \n") +
+                          Quoted(path) + "\n");
         break;
     case Shredder::Outcome::InUse:
         status.AppendText(_("\nError - another program has the file open: \n") + Quoted(fullPath) + "\n");
@@ -116,8 +176,23 @@ void ReportRefusal(DigestMain& frame, const wxString& path, const wxString& full
     frame.m_statusText->AppendText(line + fullPath + "\"\n");
 }
 
+// One box at the end of a run for the files removed but not shown to be
+// destroyed: one per file would stop a long run again and again.
+void ReportNotDestroyed(const wxArrayString& paths)
+{
+    if (paths.empty())
+        return;
+    wxMessageBox((paths.size() == 1 ? _("This file was removed, not overwritten in place: its old data may remain on the "
+                                        "disk until reused:\n\n")
+                                    : _("These files were removed, not overwritten in place: their old data may remain "
+                                        "on the disk until reused:\n\n")) +
+                     PathListForBox(paths),
+                 _("Warning..."), wxOK | wxICON_EXCLAMATION);
+}
+
 // Shreds file number (from 1) of count; false when the user stopped the run.
-bool ShredOne(DigestMain& frame, const wxString& path, int number, int count)
+// A file removed but not overwritten in place is added to notDestroyed.
+bool ShredOne(DigestMain& frame, const wxString& path, int number, int count, wxArrayString& notDestroyed)
 {
     frame.m_shredFailed = false;
     const wxString fullPath = wxFileName(path).GetFullPath();
@@ -157,6 +232,8 @@ bool ShredOne(DigestMain& frame, const wxString& path, int number, int count)
     const Shredder::Result* result = nullptr;
     RunOffTheWindowThread([&] { result = &shredder.Finish(); });
     Report(frame, path, fullPath, *result);
+    if (result->outcome == Shredder::Outcome::NotInPlace || result->outcome == Shredder::Outcome::NotReadBack)
+        notDestroyed.Add(path);
     if (!frame.StopRequested())
         return true;
     frame.AppendStoppedLine(path, number, count);
@@ -188,9 +265,12 @@ void DigestMain::ShredFiles()
         const wxArrayString files = m_files;
         const int count = static_cast<int>(files.size());
         m_progress->Begin(count, m_wipePasses);
+        wxArrayString notDestroyed;
         for (int i = 0; i < count && !CloseRequested(); ++i)
-            if (!ShredOne(*this, files[i], i + 1, count))
+            if (!ShredOne(*this, files[i], i + 1, count, notDestroyed))
                 break;
+        if (!CloseRequested())
+            ReportNotDestroyed(notDestroyed);
         // Every file leaves the list, shredded or not.
         m_files.Clear();
         m_files.Shrink();

@@ -1,17 +1,44 @@
-// The one place that calls the operating system directly: a file opened for
+// What the engine asks of the operating system about files: a file opened for
 // writing in place, positioned reads and writes, syncs to stable storage, a
 // write lease that tells whether another program has the file open, the checks
 // that foresee a refused rename or removal, and a rename that never replaces.
-// POSIX forms here, Win32 forms under _WIN32.
+// Written once per system (PlatformPosix.cpp, PlatformWindows.cpp); what
+// storage lies under a file is in Storage.h.
 #pragma once
+
+#include "digest/private/Internal.h"
 
 #include <wx/string.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform
 {
+
+// Where a stretch of the file lies on the device. shared: another file (a
+// reflinked copy, a snapshot) uses the same blocks.
+struct Extent
+{
+    std::uint64_t logical = 0, physical = 0, length = 0;
+    bool shared = false;
+};
+
+struct ExtentMap
+{
+    bool known = false; // the system told where the file's data lies
+    std::vector<Extent> extents;
+    bool AnyShared() const;
+};
+
+// True when every byte mapped by before still lies at the same physical place
+// in after: an overwrite between the two landed on the old data.
+bool SamePlaces(const ExtentMap& before, const ExtentMap& after);
+
+// Reads that bypass the system's cache must start at, and move, multiples of
+// this, into memory aligned to it.
+constexpr std::size_t kUncachedAlignment = 4096;
 
 // Whether a file may be renamed and removed while this process holds it open.
 // Windows refuses that for a file opened without delete sharing, as ours is.
@@ -86,6 +113,16 @@ public:
     // Flushes the whole file system the file is on (its folders included).
     bool SyncFileSystem();
 
+    // Where the file's data lies now, after its data has been synced; not
+    // known where the system keeps that to itself (tmpfs, network, FUSE).
+    ExtentMap Extents();
+
+    // From Begin to End, ReadAt reads from the device rather than the cache,
+    // with offsets, sizes and memory aligned to kUncachedAlignment. False
+    // where the system or file system offers no such read.
+    bool BeginUncachedReads();
+    void EndUncachedReads();
+
     // A write lease: granted only while no other process has the file open,
     // and broken (without waiting for us) as soon as one opens it. It belongs
     // to this open file, so every read and write must go through this object.
@@ -93,8 +130,6 @@ public:
     // True while a lease taken above still holds; false once somebody opened
     // the file. True on systems where TakeWriteLease is a no-op.
     bool LeaseHeld();
-    // Lets a program waiting on the lease go on; closing does it too.
-    void ReleaseLease();
 
     // The file's identity and number of names (hard links); false on an error.
     bool Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& links) const;
@@ -110,9 +145,11 @@ public:
 private:
 #ifdef _WIN32
     void* m_handle = nullptr;
+    void* m_uncached = nullptr; // a second handle that bypasses the cache
 #else
     int m_fd = -1;
     bool m_leased = false;
+    bool m_uncached = false;
 #endif
     OpenFailure m_openFailure = OpenFailure::None;
     unsigned long m_lastError = 0;
@@ -124,9 +161,12 @@ struct PathInfo
     bool exists = false;
     bool isLink = false;
     bool isRegular = false;
-    std::uint64_t device = 0, inode = 0, links = 0;
+    std::uint64_t device = 0, inode = 0;
 };
-PathInfo Inspect(const wxString& path, bool followLinks);
+PathInfo Inspect(const wxString& path);
+
+// The folder that holds path: "." for a bare name, the root for a name in it.
+wxString FolderOf(const wxString& path);
 
 // The absolute path with every link resolved; empty when that fails.
 wxString ResolveLinks(const wxString& path);
@@ -148,6 +188,12 @@ FolderVerdict CanRenameAndRemove(const wxString& path);
 // see. The fallback where no lease can be had; false where the system offers
 // no such listing.
 bool OpenElsewhere(std::uint64_t device, std::uint64_t inode);
+
+// The other files in folder (not below it) on device whose data lies on the
+// shared blocks of map: a reflinked copy next to the file. Empty where the
+// system cannot tell.
+std::vector<wxString> FilesSharingBlocks(const wxString& folder, std::uint64_t device, std::uint64_t inode,
+                                         const ExtentMap& map);
 
 // Removes the file (not following a link).
 bool RemoveFile(const wxString& path);

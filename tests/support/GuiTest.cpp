@@ -332,41 +332,16 @@ void FrameTest::ChooseAlgorithm(const wxString& name)
     frame->m_algorithmChooser->GetEventHandler()->ProcessEvent(event);
 }
 
-bool FileModesApply()
-{
-    // Root with CAP_DAC_OVERRIDE ignores file modes: find out by trying.
-    char name[] = "/tmp/tallyhash-mode-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0)
-        return false;
-    close(fd);
-    chmod(name, 0);
-    const bool applies = access(name, R_OK) != 0;
-    unlink(name);
-    return applies;
-}
-
 bool FileModesApplyOrRerun()
 {
     if (FileModesApply())
         return true;
-    if (std::getenv("TALLYHASH_FILE_MODES_CHILD"))
-    {
-        ADD_FAILURE() << "file modes still do not apply with the capabilities dropped";
-        return false;
-    }
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = "TALLYHASH_FILE_MODES_CHILD=1 setpriv --inh-caps=-all "
-                                "--bounding-set=-dac_override,-dac_read_search '" +
-                                self + "' --gtest_filter='" + info->test_suite_name() + "." + info->name() +
-                                "' 2>&1";
-    int code = -1;
-    const std::string output = RunWhilePumping(command, &code, 120000);
-    EXPECT_NE(code, 127) << "setpriv (util-linux) is needed to drop the file-permission capabilities";
-    EXPECT_EQ(code, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    return false;
+    // The child is a window test too: the window here stays served meanwhile.
+    return RunsWithout(kNoFileModes, [](const std::string& command, std::string& output) {
+        int code = -1;
+        output = RunWhilePumping(command, &code, 120000);
+        return code;
+    });
 }
 
 void PickInTheRealFileDialog(DigestMain* frame, const std::filesystem::path& folder,

@@ -18,6 +18,7 @@ class TestModalHook;
 #include <string>
 #include <vector>
 
+#include "tests/support/FileFixtures.h"
 #include "tests/support/ScratchDir.h"
 #include "ui/DigestMain.h"
 
@@ -200,10 +201,6 @@ protected:
 private:
     wxString m_startFolder;
 };
-
-// True when the test process runs with the file-permission capabilities dropped
-// (root ignores file modes otherwise), so that unreadable files can be made.
-bool FileModesApply();
 
 // For a test that needs file modes to apply (unreadable or unwritable files):
 // true when they apply in this process, which then runs the test. Otherwise the

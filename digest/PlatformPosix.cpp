@@ -1,0 +1,509 @@
+// The POSIX forms of the platform calls (Linux where it offers more), and
+// nothing else: system calls on files, folders and the process, and the small
+// translations of their results into the platform header's types. No rule of
+// the shredder lives here; the Windows forms are in PlatformWindows.cpp, the
+// parts both share in Platform.cpp.
+#ifndef _WIN32
+
+#include "digest/private/Platform.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/sysmacros.h>
+#endif
+
+namespace platform
+{
+
+namespace
+{
+
+// pread and pwrite move at most this much per call on Linux anyway.
+constexpr std::size_t kMaxTransfer = std::size_t(1) << 30;
+
+OpenFailure FailureOf(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+        return OpenFailure::Missing;
+    case EACCES:
+        return OpenFailure::Denied;
+    case EPERM: // where the modes allow it: immutable or append-only
+        return OpenFailure::Protected;
+    case EROFS:
+        return OpenFailure::ReadOnlyFileSystem;
+    case ETXTBSY:
+        return OpenFailure::InUse;
+    case EISDIR:
+    case ENXIO: // a FIFO without a reader, opened without blocking
+    case ENODEV:
+        return OpenFailure::NotRegular;
+    default:
+        return OpenFailure::Other;
+    }
+}
+
+#if defined(__linux__)
+void IgnoreLeaseBreakSignal(int) {}
+
+// A broken lease signals its owner, by default with SIGIO, whose default
+// action ends the process. We notice a broken lease by asking for it, so the
+// signal only needs to be harmless. A handler somebody else installed stays.
+void DisarmLeaseBreakSignal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current;
+        if (::sigaction(SIGIO, nullptr, &current) != 0)
+            return;
+        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL)
+        {
+            struct sigaction quiet;
+            std::memset(&quiet, 0, sizeof quiet);
+            quiet.sa_handler = IgnoreLeaseBreakSignal;
+            quiet.sa_flags = SA_RESTART;
+            sigemptyset(&quiet.sa_mask);
+            ::sigaction(SIGIO, &quiet, nullptr);
+        }
+    });
+}
+
+// Whether this process may override the sticky folder rule (CAP_FOWNER).
+bool MayOverrideOwnership()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("CapEff:", 0) == 0)
+        {
+            const unsigned long long caps = std::strtoull(line.c_str() + 7, nullptr, 16);
+            constexpr int kCapFowner = 3;
+            return (caps >> kCapFowner) & 1;
+        }
+    return ::geteuid() == 0;
+}
+#else
+bool MayOverrideOwnership()
+{
+    return ::geteuid() == 0;
+}
+#endif
+
+#if defined(__linux__)
+// Whether a process's memory map (a /proc/<pid>/maps file) maps the file.
+bool MapsFile(const std::string& maps, std::uint64_t device, std::uint64_t inode)
+{
+    std::FILE* in = std::fopen(maps.c_str(), "re");
+    if (!in)
+        return false;
+    bool found = false;
+    char line[4096];
+    while (!found && std::fgets(line, sizeof line, in))
+    {
+        // address perms offset major:minor inode [path]
+        unsigned devMajor = 0, devMinor = 0;
+        unsigned long long number = 0;
+        if (std::sscanf(line, "%*s %*s %*s %x:%x %llu", &devMajor, &devMinor, &number) == 3 && number == inode &&
+            devMajor == major(device) && devMinor == minor(device))
+            found = true;
+    }
+    std::fclose(in);
+    return found;
+}
+#endif
+
+} // namespace
+
+File::~File()
+{
+    Close();
+}
+
+bool File::OpenReadWrite(const wxString& path)
+{
+    Close();
+    // No O_CREAT, no O_TRUNC: the file keeps its blocks and is overwritten in them.
+    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
+    // An append-only or immutable file is refused here (EPERM), before any write.
+    const int fd = ::open(path.fn_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+    {
+        m_openFailure = FailureOf(errno);
+        return false;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        m_openFailure = OpenFailure::NotRegular;
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    {
+        ::close(fd);
+        m_openFailure = OpenFailure::Other;
+        return false;
+    }
+    m_openFailure = OpenFailure::None;
+    m_fd = fd;
+    return true;
+}
+
+std::int64_t File::ReadAt(std::uint64_t offset, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t got =
+            ::pread(m_fd, bytes + done, std::min(size - done, kMaxTransfer), static_cast<off_t>(offset + done));
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            m_lastError = static_cast<unsigned long>(errno);
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+        // A read that bypasses the cache comes short only at the end of the
+        // file, where a further one would be unaligned.
+        if (m_uncached)
+            break;
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t put =
+            ::pwrite(m_fd, bytes + done, std::min(size - done, kMaxTransfer), static_cast<off_t>(offset + done));
+        if (put < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            m_lastError = static_cast<unsigned long>(errno);
+            return false;
+        }
+        if (put == 0)
+        {
+            m_lastError = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+bool File::SyncData()
+{
+#if defined(__APPLE__)
+    // fsync only reaches the drive's cache there.
+    const bool synced = ::fcntl(m_fd, F_FULLFSYNC) == 0;
+#elif defined(_POSIX_SYNCHRONIZED_IO) && _POSIX_SYNCHRONIZED_IO > 0
+    // The data and the length; not the times.
+    const bool synced = ::fdatasync(m_fd) == 0;
+#else
+    const bool synced = ::fsync(m_fd) == 0;
+#endif
+    if (!synced)
+        m_lastError = static_cast<unsigned long>(errno);
+    return synced;
+}
+
+bool File::NextData(std::uint64_t from, std::uint64_t& start, std::uint64_t& end)
+{
+    const std::uint64_t size = Size();
+#if defined(SEEK_DATA) && defined(SEEK_HOLE)
+    const off_t data = ::lseek(m_fd, static_cast<off_t>(from), SEEK_DATA);
+    if (data >= 0)
+    {
+        const off_t hole = ::lseek(m_fd, data, SEEK_HOLE);
+        start = static_cast<std::uint64_t>(data);
+        end = hole >= 0 ? static_cast<std::uint64_t>(hole) : size;
+        return start < end;
+    }
+    if (errno == ENXIO) // nothing but a hole from here to the end
+        return false;
+#endif
+    start = from;
+    end = size;
+    return start < end;
+}
+
+void File::StartWriteback(std::uint64_t offset, std::uint64_t size)
+{
+#if defined(__linux__)
+    ::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)offset;
+    (void)size;
+#endif
+}
+
+void File::WaitWriteback(std::uint64_t offset, std::uint64_t size)
+{
+#if defined(__linux__)
+    ::sync_file_range(m_fd, static_cast<off_t>(offset), static_cast<off_t>(size),
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+#else
+    (void)offset;
+    (void)size;
+#endif
+}
+
+bool File::SyncFileSystem()
+{
+#if defined(__linux__)
+    return ::syncfs(m_fd) == 0;
+#else
+    ::sync();
+    return true;
+#endif
+}
+
+Lease File::TakeWriteLease()
+{
+#if defined(__linux__) && defined(F_SETLEASE)
+    DisarmLeaseBreakSignal();
+    if (::fcntl(m_fd, F_SETLEASE, F_WRLCK) == 0)
+    {
+        m_leased = true;
+        return Lease::Held;
+    }
+    // EAGAIN: another open file (or a running program) on it. EACCES: not our
+    // file and no CAP_LEASE. EINVAL: a file system without leases, or leases
+    // switched off.
+    return errno == EAGAIN || errno == ETXTBSY ? Lease::InUse : Lease::Unavailable;
+#else
+    return Lease::Unavailable;
+#endif
+}
+
+bool File::LeaseHeld()
+{
+#if defined(__linux__) && defined(F_GETLEASE)
+    // While a break is pending the call already names the weaker lease the
+    // opener asked for, so any open by another process shows here.
+    return m_leased && ::fcntl(m_fd, F_GETLEASE) == F_WRLCK;
+#else
+    return false;
+#endif
+}
+
+bool File::Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& links) const
+{
+    struct stat info;
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0)
+        return false;
+    device = info.st_dev;
+    inode = info.st_ino;
+    links = info.st_nlink;
+    return true;
+}
+
+std::uint64_t File::Size() const
+{
+    struct stat info;
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || info.st_size < 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool File::Close()
+{
+    if (m_fd < 0)
+        return true;
+    // Closing ends the lease as well.
+    m_leased = false;
+    // Not retried on EINTR: the descriptor is gone either way on Linux.
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    return closed;
+}
+
+bool File::IsOpen() const
+{
+    return m_fd >= 0;
+}
+
+RenameResult RenameNoReplace(const wxString& from, const wxString& to)
+{
+    const wxCharBuffer source = from.fn_str();
+    const wxCharBuffer target = to.fn_str();
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+        return RenameResult::Done;
+    if (errno == EEXIST)
+        return RenameResult::Taken;
+    // Older kernels and some file systems lack the flag: fall back to link.
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return RenameResult::Failed;
+#endif
+    // link refuses an existing target; then the old name goes.
+    if (::link(source, target) != 0)
+        return errno == EEXIST ? RenameResult::Taken : RenameResult::Failed;
+    if (::unlink(source) != 0)
+    {
+        ::unlink(target);
+        return RenameResult::Failed;
+    }
+    return RenameResult::Done;
+}
+
+FolderSync SyncFolderEntries(const wxString& folder)
+{
+    const int fd = ::open(folder.fn_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        // A folder one may write but not read (mode -wx) cannot be opened to
+        // be synced; that is no failure of what was done in it.
+        return errno == EACCES ? FolderSync::NotPossible : FolderSync::Failed;
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced)
+        return syncError == EINVAL ? FolderSync::NotPossible : FolderSync::Failed;
+    return closed ? FolderSync::Done : FolderSync::Failed;
+}
+
+PathInfo Inspect(const wxString& path)
+{
+    PathInfo result;
+    struct stat info;
+    if (::lstat(path.fn_str(), &info) != 0)
+        return result;
+    result.exists = true;
+    result.isLink = S_ISLNK(info.st_mode);
+    result.isRegular = S_ISREG(info.st_mode);
+    result.device = info.st_dev;
+    result.inode = info.st_ino;
+    return result;
+}
+
+wxString ResolveLinks(const wxString& path)
+{
+    char* resolved = ::realpath(path.fn_str(), nullptr);
+    if (!resolved)
+        return wxString();
+    const wxString result(resolved, *wxConvFileName);
+    std::free(resolved);
+    return result;
+}
+
+FolderVerdict CanRenameAndRemove(const wxString& path)
+{
+    const wxCharBuffer name = path.fn_str();
+    const wxCharBuffer folderName = FolderOf(path).fn_str();
+    const std::string folder(folderName.data());
+    struct stat entry, parent;
+    if (::lstat(name, &entry) != 0 || ::stat(folder.c_str(), &parent) != 0)
+        return FolderVerdict::NoPermission;
+    // Renaming and removing both write the folder and search it; the kernel
+    // checks the effective ids and capabilities, and so does AT_EACCESS.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return FolderVerdict::NoPermission;
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+    // Immutable or append-only folders keep their entries even from root. The
+    // attributes need the folder opened for reading; a folder without read
+    // permission keeps them to itself, and the rename then says the rest.
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0)
+    {
+        int flags = 0;
+        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)))
+            return FolderVerdict::Protected;
+    }
+#endif
+    // In a sticky folder (such as /tmp) only the entry's owner, the folder's
+    // owner or a holder of CAP_FOWNER may rename or remove an entry.
+    if ((parent.st_mode & S_ISVTX) && entry.st_uid != ::geteuid() && parent.st_uid != ::geteuid() &&
+        !MayOverrideOwnership())
+        return FolderVerdict::Sticky;
+    return FolderVerdict::Allowed;
+}
+
+bool OpenElsewhere(std::uint64_t device, std::uint64_t inode)
+{
+#if defined(__linux__)
+    DIR* processes = ::opendir("/proc");
+    if (!processes)
+        return false;
+    const std::string self = std::to_string(::getpid());
+    bool found = false;
+    while (!found)
+    {
+        const dirent* process = ::readdir(processes);
+        if (!process)
+            break;
+        if (process->d_name[0] < '1' || process->d_name[0] > '9' || self == process->d_name)
+            continue;
+        const std::string fdFolder = std::string("/proc/") + process->d_name + "/fd";
+        DIR* descriptors = ::opendir(fdFolder.c_str());
+        if (!descriptors) // gone, or another user's process
+            continue;
+        while (const dirent* descriptor = ::readdir(descriptors))
+        {
+            if (descriptor->d_name[0] == '.')
+                continue;
+            // Follows the descriptor's link to the open file itself, without opening it.
+            struct stat info;
+            if (::fstatat(::dirfd(descriptors), descriptor->d_name, &info, 0) == 0 && info.st_dev == device &&
+                info.st_ino == inode)
+            {
+                found = true;
+                break;
+            }
+        }
+        ::closedir(descriptors);
+        // A program may map the file and close its descriptor: the mapping
+        // keeps the file open all the same.
+        if (!found)
+            found = MapsFile(std::string("/proc/") + process->d_name + "/maps", device, inode);
+    }
+    ::closedir(processes);
+    return found;
+#else
+    (void)device;
+    (void)inode;
+    return false;
+#endif
+}
+
+bool RemoveFile(const wxString& path)
+{
+    return ::unlink(path.fn_str()) == 0;
+}
+
+} // namespace platform
+
+#endif // !_WIN32

@@ -1,0 +1,292 @@
+// The Windows forms of the platform calls, and nothing else: Win32 calls on
+// files, folders and volumes, and the small translations of their results
+// into the platform header's types. No rule of the shredder lives here; the
+// POSIX forms are in PlatformPosix.cpp, the parts both share in Platform.cpp.
+#ifdef _WIN32
+
+#include "digest/private/Platform.h"
+
+#include <algorithm>
+#include <iterator>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
+namespace platform
+{
+
+namespace
+{
+
+// One ReadFile or WriteFile call moves at most a DWORD's worth of bytes.
+constexpr std::size_t kMaxTransfer = std::size_t(1) << 30;
+
+OVERLAPPED At(std::uint64_t offset)
+{
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return at;
+}
+
+} // namespace
+
+File::~File()
+{
+    Close();
+}
+
+bool File::OpenReadWrite(const wxString& path)
+{
+    Close();
+    // Other programs may read meanwhile but not write or delete the file.
+    // A file another program holds open for writing fails here with a sharing
+    // violation, which is why the write lease is a no-op on Windows.
+    HANDLE handle = ::CreateFileW(path.wc_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+    {
+        switch (::GetLastError())
+        {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            m_openFailure = OpenFailure::Missing;
+            break;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            m_openFailure = OpenFailure::Denied;
+            break;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            m_openFailure = OpenFailure::InUse;
+            break;
+        default:
+            m_openFailure = OpenFailure::Other;
+            break;
+        }
+        return false;
+    }
+    if (::GetFileType(handle) != FILE_TYPE_DISK)
+    {
+        ::CloseHandle(handle);
+        m_openFailure = OpenFailure::NotRegular;
+        return false;
+    }
+    m_openFailure = OpenFailure::None;
+    m_handle = handle;
+    return true;
+}
+
+std::int64_t File::ReadAt(std::uint64_t offset, void* data, std::size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size)
+    {
+        OVERLAPPED at = At(offset + done);
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+        // Between BeginUncachedReads and EndUncachedReads, past the cache.
+        if (!::ReadFile(m_uncached ? m_uncached : m_handle, bytes + done, want, &got, &at))
+        {
+            if (::GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            m_lastError = ::GetLastError();
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+        // An uncached read comes short only at the end of the file.
+        if (m_uncached)
+            break;
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::size_t done = 0;
+    while (done < size)
+    {
+        OVERLAPPED at = At(offset + done);
+        DWORD put = 0;
+        const DWORD want = static_cast<DWORD>(std::min(size - done, kMaxTransfer));
+        if (!::WriteFile(m_handle, bytes + done, want, &put, &at) || put == 0)
+        {
+            m_lastError = ::GetLastError();
+            return false;
+        }
+        done += put;
+    }
+    return true;
+}
+
+bool File::SyncData()
+{
+    if (::FlushFileBuffers(m_handle) != 0)
+        return true;
+    m_lastError = ::GetLastError();
+    return false;
+}
+
+bool File::NextData(std::uint64_t from, std::uint64_t& start, std::uint64_t& end)
+{
+    // Sparse files are rare on Windows volumes; every byte counts as data.
+    start = from;
+    end = Size();
+    return start < end;
+}
+
+// Windows keeps the flush at the end of each pass: no range writeback call.
+void File::StartWriteback(std::uint64_t, std::uint64_t) {}
+
+void File::WaitWriteback(std::uint64_t, std::uint64_t) {}
+
+bool File::SyncFileSystem()
+{
+    return ::FlushFileBuffers(m_handle) != 0;
+}
+
+// The share mode of the open already keeps other programs from writing, and a
+// file they hold open for writing cannot be opened at all.
+Lease File::TakeWriteLease()
+{
+    return Lease::Held;
+}
+
+bool File::LeaseHeld()
+{
+    return true;
+}
+
+bool File::Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& links) const
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(m_handle, &info))
+        return false;
+    device = info.dwVolumeSerialNumber;
+    inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    links = info.nNumberOfLinks;
+    return true;
+}
+
+std::uint64_t File::Size() const
+{
+    LARGE_INTEGER size;
+    if (!m_handle || !::GetFileSizeEx(m_handle, &size) || size.QuadPart < 0)
+        return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool File::Close()
+{
+    EndUncachedReads();
+    if (!m_handle)
+        return true;
+    const bool closed = ::CloseHandle(m_handle) != 0;
+    m_handle = nullptr;
+    return closed;
+}
+
+bool File::IsOpen() const
+{
+    return m_handle != nullptr;
+}
+
+RenameResult RenameNoReplace(const wxString& from, const wxString& to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target.
+    if (::MoveFileExW(from.wc_str(), to.wc_str(), MOVEFILE_WRITE_THROUGH))
+        return RenameResult::Done;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+        return RenameResult::Taken;
+    return RenameResult::Failed;
+}
+
+FolderSync SyncFolderEntries(const wxString&)
+{
+    // NTFS journals its folder entries itself; there is no call to flush a folder.
+    return FolderSync::Done;
+}
+
+PathInfo Inspect(const wxString& path)
+{
+    PathInfo result;
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE handle = ::CreateFileW(path.wc_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return result;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(handle, &info))
+    {
+        result.exists = true;
+        result.isLink = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        result.isRegular = !result.isLink && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        result.device = info.dwVolumeSerialNumber;
+        result.inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    }
+    ::CloseHandle(handle);
+    return result;
+}
+
+wxString ResolveLinks(const wxString& path)
+{
+    HANDLE handle = ::CreateFileW(path.wc_str(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return wxString();
+    wchar_t buffer[32768];
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, buffer, DWORD(std::size(buffer)), FILE_NAME_NORMALIZED);
+    ::CloseHandle(handle);
+    if (length == 0 || length >= std::size(buffer))
+        return wxString();
+    wxString resolved(buffer, length);
+    // \\?\C:\x -> C:\x; \\?\UNC\server\share -> \\server\share
+    if (resolved.StartsWith(L"\\\\?\\UNC\\"))
+        resolved = L"\\\\" + resolved.Mid(8);
+    else if (resolved.StartsWith(L"\\\\?\\"))
+        resolved = resolved.Mid(4);
+    return resolved;
+}
+
+FolderVerdict CanRenameAndRemove(const wxString& path)
+{
+    // Asking for delete access is the system's own answer to whether the entry
+    // may be removed (the file's rights, or the folder's delete-child right).
+    HANDLE handle = ::CreateFileW(path.wc_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_ACCESS_DENIED ? FolderVerdict::NoPermission : FolderVerdict::Allowed;
+    ::CloseHandle(handle);
+    return FolderVerdict::Allowed;
+}
+
+bool OpenElsewhere(std::uint64_t, std::uint64_t)
+{
+    // Opening without write sharing already refuses files that others write.
+    return false;
+}
+
+bool RemoveFile(const wxString& path)
+{
+    return ::DeleteFileW(path.wc_str()) != 0;
+}
+
+} // namespace platform
+
+#endif // _WIN32

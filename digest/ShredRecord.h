@@ -1,0 +1,15 @@
+// One line of JSON that records what shredding did to one file, for a log
+// the user keeps: never any of the file's data.
+#pragma once
+
+#include "digest/Shredder.h"
+
+#include <string>
+
+// The record of one file (as the user named it) after Finish, with the passes
+// asked for; a single line ending in a line feed.
+std::string ShredRecordLine(const wxString& path, const Shredder::Result& result, int passesAsked);
+
+// The words for an outcome and a read-back in the record ("shredded", "matched").
+const char* OutcomeKeyword(Shredder::Outcome outcome);
+const char* ReadBackKeyword(Shredder::ReadBack readBack);
