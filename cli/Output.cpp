@@ -45,30 +45,6 @@ void Error(std::string_view message)
 namespace
 {
 
-std::string Escaped(std::string_view name)
-{
-    std::string out;
-    out.reserve(name.size() + 4);
-    for (const char c : name)
-    {
-        switch (c)
-        {
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 // Length of the UTF-8 sequence starting at s[i], or 0 when none starts there.
 std::size_t Utf8Length(std::string_view s, std::size_t i)
 {
@@ -105,7 +81,11 @@ std::string EscapedName(std::string_view name, bool& escaped)
 std::string CheckedName(std::string_view name, bool& escaped)
 {
     escaped = name.find('\n') != std::string_view::npos;
-    return escaped ? Escaped(name) : std::string(name);
+    if (!escaped)
+        return std::string(name);
+    // With a line feed in it, the name is escaped whole, as a sum line's is.
+    bool sumEscaped = false;
+    return EscapedSumName(name, sumEscaped);
 }
 
 std::string Quoted(std::string_view name)

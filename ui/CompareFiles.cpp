@@ -4,6 +4,7 @@
 
 #include "digest/FileDigest.h"
 #include "ui/DigestMain.h"
+#include "ui/RunStopObserver.h"
 #include "ui/PathText.h"
 #include "worker/OffTheWindowThread.h"
 
@@ -11,16 +12,6 @@
 
 namespace
 {
-
-class StopObserver : public ProgressObserver
-{
-public:
-    explicit StopObserver(const DigestMain& frame) : m_frame(frame) {}
-    bool StopRequested() override { return m_frame.StopRequested(); }
-
-private:
-    const DigestMain& m_frame;
-};
 
 wxString SizeText(const std::filesystem::path& path)
 {
@@ -44,7 +35,7 @@ void ManyFiles::CompareFiles(const std::filesystem::path& first, const std::file
     FileDigests digests[2];
     const std::filesystem::path paths[2] = {first, second};
     RunOffTheWindowThread([&] {
-        StopObserver observer(m_frame);
+        RunStopObserver observer(m_frame);
         const DigestAlgorithm* rows[] = {row};
         std::thread other([&] { digests[1] = HashFileRows(rows, paths[1], &observer); });
         digests[0] = HashFileRows(rows, paths[0], &observer);

@@ -4,6 +4,7 @@
 #include "digest/FolderListing.h"
 #include "digest/SuppliedDigest.h"
 #include "ui/DigestMain.h"
+#include "ui/RunStopObserver.h"
 #include "ui/ResultsWindow.h"
 #include "worker/OffTheWindowThread.h"
 
@@ -30,16 +31,6 @@ struct Finished
     std::string text;
 };
 
-class StopObserver : public ProgressObserver
-{
-public:
-    explicit StopObserver(const DigestMain& frame) : m_frame(frame) {}
-    bool StopRequested() override { return m_frame.StopRequested(); }
-
-private:
-    const DigestMain& m_frame;
-};
-
 Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::path& folder, const DigestMain& frame)
 {
     if (item.rows.empty())
@@ -47,7 +38,7 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
     if (frame.StopRequested())
         return {index, RowResult::Stopped, item.rows.front(), ""};
     const std::filesystem::path path = folder / PathOfListedName(item.name);
-    StopObserver observer(frame);
+    RunStopObserver observer(frame);
     const FileDigests digests = HashFileRows(item.rows, path, &observer);
     switch (digests.status)
     {
