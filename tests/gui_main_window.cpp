@@ -140,13 +140,15 @@ TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
     const Item expected[] = {
         {0, ID_MENU_OPEN_FILE, "&Open File\tAlt-O", "Select a file to hash...", wxITEM_NORMAL},
         {0, ID_MENU_ENTER_TEXT, "Enter &Text\tAlt-T", "Enter some text to hash...", wxITEM_NORMAL},
-        // The many-files commands, added above Quit.
+        // The many-files commands and the shred record, added above Quit.
         {0, ID_MENU_CHECK_SUMS, "&Check Sums File...\tCtrl-K",
          "Check every file a sums file (SHA256SUMS, *.md5...) lists.", wxITEM_NORMAL},
         {0, ID_MENU_ADD_FOLDER, "Add &Folder...\tCtrl-D", "Hash, verify or shred every file in a folder, as the mode says.",
          wxITEM_NORMAL},
         {0, ID_MENU_COMPARE_FILES, "Co&mpare Two Files...\tCtrl-M", "Tell whether two files have the same content.",
          wxITEM_NORMAL},
+        {0, ID_MENU_SAVE_SHRED_RECORD, "Save shred &record...",
+         "Save what the last Shred did to each file, one line of JSON per file, at the end of a file.", wxITEM_NORMAL},
         {0, ID_MENU_QUIT, "&Quit\tAlt-F4", "Quit the application", wxITEM_NORMAL},
         {1, ID_MENU_COPY, "&Copy\tCtrl-C", "Copy the hash result to the clipboard...", wxITEM_NORMAL},
         {1, ID_MENU_PASTE, "&Paste\tCtrl-V",

@@ -9,6 +9,8 @@
 #include <wx/spinctrl.h>
 #include <wx/weakref.h>
 
+#include <gtk/gtk.h>
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -251,6 +253,107 @@ TEST_F(Shredder, ShredsEveryFileWithTheSetPassesAndEmptiesTheList)
               kStartLine + ShreddedLine(Wx(paths[0])) + ShreddedLine(Wx(paths[1])) + ShreddedLine(Wx(paths[2])));
     EXPECT_TRUE(frame->m_files.empty());
     EXPECT_TRUE(ControlsEnabled());
+}
+
+// ---- The record of a run ----
+
+std::vector<std::string> RecordLines(const fs::path& record)
+{
+    std::vector<std::string> lines;
+    std::ifstream in(record, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Types the name into the real save dialog, in its own loop, and answers it
+// with the chooser's own response, as a user's click on Save does.
+ExpectDialog SaveAs(const fs::path& path)
+{
+    return ExpectDialog(wxID_OK, [path](wxDialog* dlg) {
+        auto* chooser = GTK_FILE_CHOOSER(dlg->GetHandle());
+        gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+        gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+        bool answered = false;
+        RunRealDialogLoop(dlg, [&] {
+            if (answered)
+                return !dlg->IsShown();
+            gchar* chosen = gtk_file_chooser_get_filename(chooser);
+            if (chosen && path == chosen)
+            {
+                answered = true;
+                gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
+            }
+            g_free(chosen);
+            return false;
+        }, 300);
+    });
+}
+
+bool Has(const std::string& line, const std::string& field)
+{
+    return line.find(field) != std::string::npos;
+}
+
+TEST_F(Shredder, SavedRecordTellsWhatTheLastRunDidAndWhatEachFileHeld)
+{
+    const fs::path kept = dir.Path() / "kept";
+    fs::create_directories(kept);
+    const fs::path record = kept / "record.jsonl";
+    // Before any Shred run there is nothing to save, and no file is made.
+    wxTEST_DIALOG(Send(ID_MENU_SAVE_SHRED_RECORD), ExpectBox().Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION));
+    EXPECT_FALSE(fs::exists(record));
+
+    const std::string content = "the whole plan, line one\n";
+    const std::string digest = RunWhilePumping("printf '%s\\n' 'the whole plan, line one' | sha256sum").substr(0, 64);
+    const fs::path plan = dir.Write("plan.txt", content);
+    const fs::path gone = dir.Path() / "gone.txt";
+    Choose({plan, gone});
+    frame->m_wipePasses = 2;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(), ExpectBox().Caption("File error..."));
+    ASSERT_FALSE(fs::exists(plan));
+
+    wxTEST_DIALOG(Send(ID_MENU_SAVE_SHRED_RECORD), SaveAs(record));
+    std::vector<std::string> lines = RecordLines(record);
+    ASSERT_EQ(lines.size(), 2u);
+    // One line per file, in the run's order: what it held (its digest, never
+    // its data), the passes and what came of it.
+    EXPECT_TRUE(Has(lines[0], "{\"path\":\"" + plan.string() + "\"")) << lines[0];
+    EXPECT_TRUE(Has(lines[0], "\"size\":" + std::to_string(content.size()) + ",")) << lines[0];
+    EXPECT_TRUE(Has(lines[0], "\"sha256Before\":\"" + digest + "\"")) << lines[0];
+    EXPECT_TRUE(Has(lines[0], "\"passes\":2,\"passesDone\":2,")) << lines[0];
+    EXPECT_TRUE(Has(lines[0], "\"outcome\":\"shredded\"}")) << lines[0];
+    EXPECT_FALSE(Has(lines[0], "whole plan")) << lines[0];
+    EXPECT_TRUE(Has(lines[1], "{\"path\":\"" + gone.string() + "\"")) << lines[1];
+    EXPECT_TRUE(Has(lines[1], "\"sha256Before\":null")) << lines[1];
+    EXPECT_TRUE(Has(lines[1], "\"outcome\":\"refused\"}")) << lines[1];
+    EXPECT_TRUE(StatusText().EndsWith("\nShred record saved to: \"" + Wx(record) + "\"\n")) << StatusText();
+
+    // A record is a log: a second save adds the lines at its end.
+    wxTEST_DIALOG(Send(ID_MENU_SAVE_SHRED_RECORD), SaveAs(record));
+    const std::vector<std::string> twice = RecordLines(record);
+    ASSERT_EQ(twice.size(), 4u);
+    EXPECT_EQ(twice[2], lines[0]);
+    EXPECT_EQ(twice[3], lines[1]);
+
+    // A record that cannot be written says so, and where: nothing can be
+    // made in /proc, not even by root.
+    const fs::path nowhere = "/proc/tallyhash-record.jsonl";
+    BoxInfo box;
+    wxTEST_DIALOG(Send(ID_MENU_SAVE_SHRED_RECORD), SaveAs(nowhere),
+                  ExpectBox().Caption("File error...").Style(wxOK | wxICON_ERROR).Record(&box));
+    EXPECT_TRUE(box.message.StartsWith("The shred record could not be written to \"" + Wx(nowhere) + "\"")) << box.message;
+    EXPECT_FALSE(fs::exists(nowhere));
+
+    // The next run's record replaces the last one's.
+    const fs::path other = dir.Write("other.txt", "x");
+    Choose({other});
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
+    const fs::path second = kept / "second.jsonl";
+    wxTEST_DIALOG(Send(ID_MENU_SAVE_SHRED_RECORD), SaveAs(second));
+    lines = RecordLines(second);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(Has(lines[0], "{\"path\":\"" + other.string() + "\"")) << lines[0];
 }
 
 TEST_F(Shredder, PassesSetDuringARunApplyFromTheNextPass)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <string>
 #include <vector>
 
 #include "ui/AppClipboard.h"
@@ -111,6 +112,9 @@ public:
     int m_wipePasses;
     HashThread* m_thread;
     wxArrayString m_files;
+    // What the last Shred run did to each file, a line of JSON per file, for
+    // Save shred record (never any of the files' data).
+    std::string m_shredRecord;
     wxArrayString m_suppliedDigests;
     wxMenu* m_fileMenu;
     wxMenu* m_editMenu;
@@ -213,6 +217,7 @@ private:
     void OnCheckSumsFile(wxCommandEvent& event);
     void OnAddFolder(wxCommandEvent& event);
     void OnCompareFiles(wxCommandEvent& event);
+    void OnSaveShredRecord(wxCommandEvent& event);
     void OnOpenFile(wxCommandEvent& event);
     void OnEnterText(wxCommandEvent& event);
     void OnCopy(wxCommandEvent& event);

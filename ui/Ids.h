@@ -16,6 +16,7 @@ enum
     ID_MENU_INSTRUCTIONS = 1010,
     ID_MENU_SHRED = 1011,
     ID_MENU_SET_PASSES = 1012,
+    ID_MENU_SAVE_SHRED_RECORD = 1013,
 
     ID_PROCESS_BUTTON = 2000,
     ID_STOP_BUTTON = 2001, // shown beside the process button during a run

@@ -5,6 +5,7 @@
 #include "ui/DigestMain.h"
 
 #include "digest/Shredder.h"
+#include "digest/ShredRecord.h"
 #include "digest/Storage.h"
 #include "ui/BoxText.h"
 #include "worker/OffTheWindowThread.h"
@@ -201,6 +202,9 @@ bool ShredOne(DigestMain& frame, const wxString& path, int number, int count, wx
     // overwritten; the file then stays open, held against other programs,
     // until Finish.
     Shredder shredder(frame.m_drawShredName, frame.m_removeShredded);
+    // The record offered after the run holds what the file held: its digest
+    // is taken while the first pass reads it anyway.
+    shredder.DigestContentBefore();
     // Opening, checking and later renaming, removing and syncing run off the
     // window's thread: on a slow disk each may take seconds.
     bool accepted = false;
@@ -232,6 +236,7 @@ bool ShredOne(DigestMain& frame, const wxString& path, int number, int count, wx
     const Shredder::Result* result = nullptr;
     RunOffTheWindowThread([&] { result = &shredder.Finish(); });
     Report(frame, path, fullPath, *result);
+    frame.m_shredRecord += ShredRecordLine(path, *result, frame.m_wipePasses);
     if (result->outcome == Shredder::Outcome::NotInPlace || result->outcome == Shredder::Outcome::NotReadBack)
         notDestroyed.Add(path);
     if (!frame.StopRequested())
@@ -261,6 +266,7 @@ void DigestMain::ShredFiles()
     if (answer == wxYES && !CloseRequested())
     {
         AppendProcessingLine();
+        m_shredRecord.clear();
         // A copy: the list must not change under the loop.
         const wxArrayString files = m_files;
         const int count = static_cast<int>(files.size());
