@@ -50,10 +50,9 @@ void ResultRows::Add(std::string_view name, const DigestAlgorithm* algorithm, Ro
     name = Capped(name);
     text = Capped(text);
     Row row{};
-    row.nameAt = static_cast<std::uint32_t>(m_text.size());
+    row.at = m_text.size();
     row.nameSize = static_cast<std::uint16_t>(name.size());
     m_text.append(name);
-    row.textAt = static_cast<std::uint32_t>(m_text.size());
     row.textSize = static_cast<std::uint16_t>(text.size());
     m_text.append(text);
     row.algorithm = kNone;
@@ -69,12 +68,12 @@ void ResultRows::Add(std::string_view name, const DigestAlgorithm* algorithm, Ro
 
 std::string_view ResultRows::Name(std::size_t i) const
 {
-    return std::string_view(m_text).substr(m_rows[i].nameAt, m_rows[i].nameSize);
+    return std::string_view(m_text).substr(m_rows[i].at, m_rows[i].nameSize);
 }
 
 std::string_view ResultRows::Text(std::size_t i) const
 {
-    return std::string_view(m_text).substr(m_rows[i].textAt, m_rows[i].textSize);
+    return std::string_view(m_text).substr(m_rows[i].at + m_rows[i].nameSize, m_rows[i].textSize);
 }
 
 const DigestAlgorithm* ResultRows::Algorithm(std::size_t i) const

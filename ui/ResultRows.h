@@ -54,14 +54,17 @@ public:
 private:
     struct Row
     {
-        std::uint32_t nameAt;
-        std::uint32_t textAt;
+        // Where the name starts in m_text; the text follows it. 64 bits: the
+        // buffer of a very large run outgrows 4 GiB.
+        std::uint64_t at;
         std::uint16_t nameSize;
         std::uint16_t textSize;
         std::uint8_t algorithm; // catalogue index; kNone: none
         RowResult result;
         bool byLength;
     };
+    // Rows are most of a large run's memory.
+    static_assert(sizeof(Row) <= 16);
     static constexpr std::uint8_t kNone = 0xFF;
 
     std::vector<Row> m_rows;
