@@ -22,7 +22,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -61,15 +60,6 @@ std::uint64_t Allocated(const fs::path& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_blocks) * 512 : 0;
-}
-
-std::string Pattern(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
 }
 
 wxString Wx(const fs::path& path)

@@ -7,6 +7,7 @@
 #include "digest/Shredder.h"
 #include "digest/Storage.h"
 #include "tests/support/EngineEnvironment.h"
+#include "tests/support/FileFixtures.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -62,15 +62,6 @@ std::string Sha256Of(const fs::path& path)
     if (Shell("sha256sum '" + path.string() + "'", &output) != 0)
         return "";
     return output.substr(0, 64);
-}
-
-std::string Pattern(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    return bytes;
 }
 
 // The value of a field of a one-line JSON object as written: a string with its

@@ -1,6 +1,7 @@
 // Fixtures on real files that the engine's and the window's shred tests share:
 // a file attribute set with chattr for the test's length, another program that
-// holds a file open, and a test run again without some of root's capabilities.
+// holds a file open, a test run again without some of root's capabilities, and
+// content that no pass could produce by chance.
 // POSIX (Linux) only, like the tests that use them.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -18,6 +20,16 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// size bytes drawn from seed: the same bytes for the same seed.
+inline std::string Pattern(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
 
 inline bool Chattr(const std::filesystem::path& path, const std::string& flag)
 {
