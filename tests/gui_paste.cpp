@@ -442,6 +442,28 @@ TEST_F(Paste, QuitWhileTheTextIsHashedClosesWithoutAResult)
     EXPECT_TRUE(PumpUntil([&] { return !window; }, 5000)) << "the window did not close";
 }
 
+TEST_F(Paste, AboutOpenWhileTheTextIsHashedLetsItEndWithTheTrueDigest)
+{
+    ChooseAlgorithm("SHA-256");
+    OfferFromOtherProgram(dir, "abc");
+    // About opens from the first dispatch after the box, the one while the
+    // text is hashed, and stays in a loop of its own past the hash's end.
+    HangGuard guard(30000);
+    bool busyWhileOpen = false;
+    auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+        busyWhileOpen = frame->m_runInProgress && frame->m_lastDigest.empty();
+        RunRealDialogLoop(dlg, [] { return true; }, 500);
+    });
+    wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK).Then([&](const BoxInfo&) {
+                      wxTheApp->CallAfter([&] { Send(ID_MENU_ABOUT); });
+                  }),
+                  about, ResultBox(wxID_NO, "SHA-256", "abc", kSha256Abc));
+    EXPECT_FALSE(guard.Fired()) << "the paste never ended";
+    EXPECT_TRUE(busyWhileOpen) << "About opened after the hash, not during it";
+    EXPECT_EQ(frame->m_lastDigest, kSha256Abc);
+    EXPECT_TRUE(frame->m_processButton->IsEnabled());
+}
+
 TEST_F(Paste, TextWithANulInsideIsRefusedWithAWord)
 {
     // Neither shown nor hashed in part: the user is told why.
