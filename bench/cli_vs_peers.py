@@ -38,6 +38,23 @@ PEERS = {
     "RIPEMD-256": [],
     "TIGER": [("rhash", ["rhash", "--tiger"])],
     "WHIRLPOOL": [("rhash", ["rhash", "--whirlpool"])],
+    "SHA-224": [("sha224sum", ["sha224sum"]), ("openssl", ["openssl", "dgst", "-sha224"]),
+                ("rhash", ["rhash", "--sha224"])],
+    "SHA-384": [("sha384sum", ["sha384sum"]), ("openssl", ["openssl", "dgst", "-sha384"]),
+                ("rhash", ["rhash", "--sha384"])],
+    "SHA-512/256": [("openssl", ["openssl", "dgst", "-sha512-256"])],
+    "SHA3-224": [("openssl", ["openssl", "dgst", "-sha3-224"]), ("rhash", ["rhash", "--sha3-224"])],
+    "SHA3-256": [("openssl", ["openssl", "dgst", "-sha3-256"]), ("rhash", ["rhash", "--sha3-256"])],
+    "SHA3-384": [("openssl", ["openssl", "dgst", "-sha3-384"]), ("rhash", ["rhash", "--sha3-384"])],
+    "SHA3-512": [("openssl", ["openssl", "dgst", "-sha3-512"]), ("rhash", ["rhash", "--sha3-512"])],
+    "BLAKE2b-512": [("b2sum", ["b2sum"]), ("openssl", ["openssl", "dgst", "-blake2b512"]),
+                    ("rhash", ["rhash", "--blake2b"])],
+    "BLAKE2s-256": [("openssl", ["openssl", "dgst", "-blake2s256"]), ("rhash", ["rhash", "--blake2s"])],
+    # b3sum with its default threads (one per core) and with one thread: the
+    # engine hashes one file on one thread.
+    "BLAKE3": [("b3sum", ["b3sum"]), ("b3sum-1-thread", ["b3sum", "--num-threads", "1"])],
+    "XXH3-64": [("xxhsum", ["xxhsum", "-H3"])],
+    "XXH128": [("xxhsum", ["xxhsum", "-H2"])],
 }
 
 

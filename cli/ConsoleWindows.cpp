@@ -1,6 +1,7 @@
 #ifdef _WIN32
 
 #include "cli/Console.h"
+#include "digest/Storage.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -16,6 +17,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <map>
+#include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -134,11 +138,36 @@ std::string OpenProblem(const std::filesystem::path& path)
     return {};
 }
 
-Storage StorageOf(const std::filesystem::path&)
+Storage StorageOf(const std::filesystem::path& path)
 {
-    // Not asked of Windows yet: every file counts as on flash, read in
-    // parallel as -j says.
-    return {};
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return {};
+    Storage storage;
+    storage.size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    wchar_t root[MAX_PATH + 1] = {};
+    if (!::GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1))
+        return storage;
+    // The volume's serial number stands for the device; the seek penalty the
+    // drive reports (as the shredder asks it) says whether it spins. Asked
+    // once per volume: thousands of small files sit on a few.
+    static std::mutex mutex;
+    static std::map<std::wstring, Storage> known;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = known.find(root);
+    if (found == known.end())
+    {
+        Storage volume;
+        DWORD serial = 0;
+        if (::GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+            volume.device = serial;
+        const StorageFacts facts = DescribeStorage(wxString(root));
+        volume.rotational = facts.medium == Medium::Rotational;
+        found = known.emplace(root, volume).first;
+    }
+    storage.device = found->second.device;
+    storage.rotational = found->second.rotational;
+    return storage;
 }
 
 unsigned FreeFileHandles()

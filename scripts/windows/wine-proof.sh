@@ -123,6 +123,36 @@ tr -d '\r' < "$work/cli-check.err"
 [ "$status" -eq 1 ] || fail "tallyhash-cli.exe -c ended with status $status, want 1 for the changed file"
 grep -q 'WARNING: 1 computed checksum did NOT match' "$work/cli-check.err" ||
   fail "tallyhash-cli.exe -c gave no summary warning"
+# A line with a tab between digest and name, as many Windows tools write it.
+printf '%s\tabc.txt\r\n' "$(printf 'abc' | sha256sum | cut -d' ' -f1)" > "$work/cli/tab.sums"
+got="$(cd "$work/cli" && wine "$cli_exe" -c tab.sums 2> "$work/cli-tab.err" | tr -d '\r')" ||
+  { tr -d '\r' < "$work/cli-tab.err"; fail "tallyhash-cli.exe -c failed on a tab-separated line"; }
+[ "$got" = "abc.txt: OK (SHA-256)" ] || fail "tallyhash-cli.exe -c of a tab-separated line printed '$got'"
+# A folder: every file under it, sorted by name at each level, names as
+# reached from the argument; the listing checks back.
+mkdir -p "$work/cli/folder/deeper"
+printf 'one' > "$work/cli/folder/one.txt"
+printf 'two' > "$work/cli/folder/deeper/two.txt"
+got="$(cd "$work/cli" && wine "$cli_exe" -r folder 2> "$work/cli-folder.err" | tr -d '\r')" ||
+  { tr -d '\r' < "$work/cli-folder.err"; fail "tallyhash-cli.exe -r could not hash the folder"; }
+echo "$got"
+want="$(printf '%s  folder/deeper/two.txt\n%s  folder/one.txt' \
+          "$(printf 'two' | sha256sum | cut -d' ' -f1)" "$(printf 'one' | sha256sum | cut -d' ' -f1)")"
+# Either separator is a true name on Windows; the digests and the order must hold.
+[ "$(printf '%s' "$got" | tr '\\' '/')" = "$want" ] || fail "tallyhash-cli.exe -r printed '$got', want '$want'"
+printf '%s\n' "$got" > "$work/cli/folder.sums"
+got="$(cd "$work/cli" && wine "$cli_exe" -c folder.sums 2> "$work/cli-folder-check.err" | tr -d '\r')" ||
+  { tr -d '\r' < "$work/cli-folder-check.err"; fail "tallyhash-cli.exe -c of its folder listing failed"; }
+[ "$(printf '%s' "$got" | tr '\\' '/')" = "$(printf 'folder/deeper/two.txt: OK (SHA-256)\nfolder/one.txt: OK (SHA-256)')" ] ||
+  fail "tallyhash-cli.exe -c of its folder listing printed '$got'"
+# Algorithms beyond the ten, each against its reference tool.
+for spec in "sha3-256:python3 -c 'import hashlib,sys;print(hashlib.sha3_256(open(sys.argv[1],\"rb\").read()).hexdigest())'" \
+            "blake2b:b2sum" "blake3:b3sum" "xxh128:xxhsum -H2"; do
+  alg="${spec%%:*}"; ref="${spec#*:}"
+  want="$(cd "$work/cli" && eval "$ref abc.txt" | cut -d' ' -f1)"
+  got="$(cd "$work/cli" && wine "$cli_exe" -a "$alg" abc.txt 2>/dev/null | tr -d '\r' | cut -d' ' -f1)"
+  [ -n "$want" ] && [ "$got" = "$want" ] || fail "tallyhash-cli.exe -a $alg printed '$got', its reference '$want'"
+done
 
 window=""
 find_window() {
