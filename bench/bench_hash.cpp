@@ -23,9 +23,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,6 +139,75 @@ void BM_Memory(benchmark::State& state, const HashCandidate* candidate)
             state.SkipWithError("the library refuses this algorithm");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileSize));
 }
+
+// Ways to feed a digest from the page cache without the read-ahead's copy,
+// for the fastest digests: plain 1 MiB reads on one thread; the file mapped
+// (no copy, but a page-table entry per page, made on fault); the file mapped
+// with a second thread populating the pages ahead of the digest. A mapped file
+// cut short faults instead of reporting an error, so the engine would need a
+// fault handler besides: worth it only if mapping is faster.
+enum class Feed
+{
+    Read,
+    Mapped,
+    MappedPopulatedAhead
+};
+
+std::vector<std::uint8_t> FeedFile(const HashCandidate& candidate, Feed feed)
+{
+    const auto feeder = candidate.make();
+    const int fd = open(g_path.c_str(), O_RDONLY);
+    if (!feeder || fd < 0)
+        return {};
+    if (feed == Feed::Read)
+    {
+        std::vector<std::uint8_t> buf(kChunk);
+        ssize_t got;
+        while ((got = read(fd, buf.data(), buf.size())) > 0)
+            feeder->Update(buf.data(), std::size_t(got));
+        close(fd);
+        return feeder->Final();
+    }
+    auto* map = static_cast<std::uint8_t*>(mmap(nullptr, kFileSize, PROT_READ, MAP_SHARED, fd, 0));
+    close(fd);
+    if (map == MAP_FAILED)
+        return {};
+    madvise(map, kFileSize, MADV_SEQUENTIAL);
+    std::atomic<std::uint64_t> populated{kFileSize};
+    std::thread ahead;
+    if (feed == Feed::MappedPopulatedAhead)
+    {
+        populated = 0;
+        ahead = std::thread([&] {
+            constexpr std::uint64_t kStep = std::uint64_t(4) << 20;
+            for (std::uint64_t at = 0; at < kFileSize; at += kStep)
+            {
+                madvise(map + at, std::min(kStep, kFileSize - at), 22 /* MADV_POPULATE_READ */);
+                populated.store(std::min(at + kStep, kFileSize), std::memory_order_release);
+            }
+        });
+    }
+    for (std::uint64_t at = 0; at < kFileSize; at += kChunk)
+    {
+        const std::uint64_t end = std::min(at + kChunk, kFileSize);
+        while (populated.load(std::memory_order_acquire) < end)
+            std::this_thread::yield();
+        feeder->Update(map + at, std::size_t(end - at));
+    }
+    if (ahead.joinable())
+        ahead.join();
+    munmap(map, kFileSize);
+    return feeder->Final();
+}
+
+void BM_Feed(benchmark::State& state, const HashCandidate* candidate, Feed feed)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FeedFile(*candidate, feed));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFileSize));
+}
+
+const char* const kFeedNames[] = {"read", "mapped", "mapped+populated"};
 
 void BM_HashByName(benchmark::State& state, const DigestAlgorithm* row, std::string* check)
 {
@@ -287,6 +358,20 @@ int main(int argc, char** argv)
             ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond);
 
+    // The feeds, for the digests the page cache's copy costs most (those
+    // faster than 1 GB/s), through the library the engine uses.
+    std::vector<const HashCandidate*> fed;
+    for (const HashCandidate& candidate : candidates)
+        if ((candidate.algorithm == "SHA-1" || candidate.algorithm == "SHA-256") && candidate.library == "OpenSSL")
+            fed.push_back(&candidate);
+    for (const HashCandidate* candidate : fed)
+        for (Feed feed : {Feed::Read, Feed::Mapped, Feed::MappedPopulatedAhead})
+            benchmark::RegisterBenchmark(("feed/" + candidate->algorithm + "/" + kFeedNames[int(feed)]).c_str(),
+                                         BM_Feed, candidate, feed)
+                ->Iterations(1)
+                ->MeasureProcessCPUTime()
+                ->Unit(benchmark::kMillisecond);
+
     const DigestAlgorithm* sha256 = FindAlgorithm("SHA-256");
     for (bool listen : {false, true})
         benchmark::RegisterBenchmark(listen ? "listener/SHA-256/with" : "listener/SHA-256/without", BM_Listener,
@@ -370,6 +455,17 @@ int main(int argc, char** argv)
         std::printf("%-11s %-10s %10.0f %-12s %10.0f %7.1f%%  %s %s\n", row.name, row.library, engineWall,
                     best.second.c_str(), best.first, 100 * ratio, checksum ? ">= 95% or >= 4000 MB/s:" : ">= 95%:",
                     met ? "met" : "NOT MET");
+    }
+    if (!fed.empty())
+        std::printf("\nFeeding from the page cache, %s, wall MB/s (HashByName reads ahead on a second thread)\n",
+                    fed.front()->library.c_str());
+    for (const HashCandidate* candidate : fed)
+    {
+        const std::string& name = candidate->algorithm;
+        std::printf("  %-8s read %6.0f  mapped %6.0f  mapped+populated %6.0f  HashByName %6.0f  memory %6.0f\n",
+                    name.c_str(), mbps("feed/" + name + "/read", true), mbps("feed/" + name + "/mapped", true),
+                    mbps("feed/" + name + "/mapped+populated", true), mbps("HashByName/" + name, true),
+                    mbps("memory/" + name + "/" + candidate->library, true));
     }
     const auto without = reporter.best.find("listener/SHA-256/without");
     const auto with = reporter.best.find("listener/SHA-256/with");

@@ -3,6 +3,7 @@
 #include "digest/AlgorithmNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace
@@ -167,6 +168,50 @@ std::vector<SumsFileLine> ReadSumsText(std::string content)
         SumsFileLine read;
         read.number = number;
         read.readable = reader.Read(line, read.line);
+        out.push_back(std::move(read));
+    }
+    return out;
+}
+
+std::vector<SumsFileLine> ReadSfvText(std::string content)
+{
+    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        content.erase(0, 3);
+    std::vector<SumsFileLine> out;
+    std::istringstream lines(std::move(content));
+    std::string line;
+    unsigned long long number = 0;
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (std::getline(lines, line))
+    {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        while (!line.empty() && blank(line.back()))
+            line.pop_back();
+        if (line.empty() || line.front() == ';')
+            continue;
+        SumsFileLine read;
+        read.number = number;
+        // "name CRC": the CRC is the last word; the name, which may hold
+        // blanks of its own, is all before the blanks in front of it.
+        const std::size_t space = line.find_last_of(" \t");
+        if (space != std::string::npos)
+        {
+            std::string digest = line.substr(space + 1);
+            std::size_t nameEnd = space;
+            while (nameEnd > 0 && blank(line[nameEnd - 1]))
+                --nameEnd;
+            const bool hex = digest.size() == 8 &&
+                             std::all_of(digest.begin(), digest.end(), [](unsigned char c) { return std::isxdigit(c); });
+            if (hex && nameEnd > 0)
+            {
+                read.readable = true;
+                read.line.digest = std::move(digest);
+                read.line.name = line.substr(0, nameEnd);
+                read.line.tag = "CRC32";
+            }
+        }
         out.push_back(std::move(read));
     }
     return out;

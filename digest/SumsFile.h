@@ -56,6 +56,11 @@ struct SumsFileLine
 // ('#'), in order: CRLF or LF line ends, a byte-order mark before the first.
 std::vector<SumsFileLine> ReadSumsText(std::string content);
 
+// The lines of a simple file verification list (.sfv): "name CRC32" with the
+// CRC's eight hexadecimal digits last, comments after ';'. Each readable line
+// carries the tag CRC32; names are as written (the form escapes nothing).
+std::vector<SumsFileLine> ReadSfvText(std::string content);
+
 // The rows a line's digest may come from: those chosen (none: any), of them
 // the one its tag names, else every algorithm with a digest of that length,
 // the most likely first; of these, those of the digest's length. None: the

@@ -170,6 +170,23 @@ TEST_F(Results, UntaggedWithNoChooserTakesTheLikeliestAndSaysSo)
     EXPECT_EQ(rows.at("y.bin").algorithm, "SHA-256 (by length)");
 }
 
+TEST_F(Results, SfvListIsCheckedWithCrc32)
+{
+    dir.Write("a b.txt", "abc");
+    dir.Write("c.txt", "changed since");
+    dir.Write("list.SFV", "; made by hand\r\na b.txt " + SumsDigest("CRC32", dir / "a b.txt") +
+                              "\r\nc.txt 00000000\r\ngone.txt 352441C2\r\nno crc here\r\n");
+    CheckSums(dir / "list.SFV");
+    ASSERT_NE(Window(), nullptr);
+    const std::map<wxString, Row> rows = Shown();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.at("a b.txt").result, "OK");
+    EXPECT_EQ(rows.at("a b.txt").algorithm, "CRC32");
+    EXPECT_EQ(rows.at("c.txt").result, "FAILED");
+    EXPECT_EQ(rows.at("gone.txt").result, "missing");
+    EXPECT_EQ(rows.at("list.SFV, line 5").result, "line not understood");
+}
+
 TEST_F(Results, AnUnreadableSumsFileIsSaidSoAndNoWindowOpens)
 {
     BoxInfo box;

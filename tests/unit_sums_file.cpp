@@ -58,6 +58,43 @@ TEST(SumsText, LinesWithTheirNumbersWhateverTheLineEnds)
     }
 }
 
+TEST(SumsText, SfvListsNameThenCrc)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::string> names;   // "": not readable
+        std::vector<std::string> digests; // of the readable lines
+    };
+    const std::vector<Case> cases = {
+        {"plain, CRLF", "abc.txt 352441C2\r\nb.bin 00000000\r\n", {"abc.txt", "b.bin"}, {"352441C2", "00000000"}},
+        {"comments skipped", "; made by hand\n;\nabc.txt 352441c2\n", {"abc.txt"}, {"352441c2"}},
+        {"a name with blanks, several blanks and a tab before the CRC", "my file.txt  \t352441c2  \n",
+         {"my file.txt"}, {"352441c2"}},
+        {"no CRC, a short CRC, a CRC that is not hexadecimal, no name",
+         "abc.txt\nabc.txt 352441c\nabc.txt 352441cz\n 352441c2\n", {"", "", "", ""}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<SumsFileLine> lines = ReadSfvText(c.text);
+        ASSERT_EQ(lines.size(), c.names.size());
+        std::size_t digest = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            EXPECT_EQ(lines[i].readable, !c.names[i].empty());
+            if (!lines[i].readable)
+                continue;
+            EXPECT_EQ(lines[i].line.name, c.names[i]);
+            EXPECT_EQ(lines[i].line.digest, c.digests.at(digest++));
+            const std::vector<const DigestAlgorithm*> rows = SumLineAlgorithms(lines[i].line, {});
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_STREQ(rows[0]->name, "CRC32");
+        }
+    }
+}
+
 TEST(SumsText, AlgorithmsALineMayName)
 {
     struct Case

@@ -42,7 +42,9 @@ bool ReadSumsFileItems(const std::filesystem::path& sumsFile, const DigestAlgori
         return false;
     }
     const std::string shownName = ListedNameOfPath(sumsFile.filename());
-    for (SumsFileLine& read : ReadSumsText(std::move(content)))
+    // A .sfv list is read in its own form; every other name in the usual ones.
+    const bool sfv = Lower(ListedNameOfPath(sumsFile.extension())) == ".sfv";
+    for (SumsFileLine& read : sfv ? ReadSfvText(std::move(content)) : ReadSumsText(std::move(content)))
     {
         RunItem item;
         if (read.readable)
@@ -75,7 +77,5 @@ bool LooksLikeSumsFile(const std::filesystem::path& path)
     if (extension.size() < 2)
         return false;
     const std::string spelling = extension.substr(1);
-    if (spelling == "sfv")
-        return false; // a CRC list of another form, not read here
-    return FindAlgorithmSpelling(spelling) != nullptr;
+    return spelling == "sfv" || FindAlgorithmSpelling(spelling) != nullptr;
 }
