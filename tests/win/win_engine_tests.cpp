@@ -10,6 +10,7 @@
 #include "digest/private/Platform.h"
 #include "digest/ShredName.h"
 #include "digest/Shredder.h"
+#include "digest/Storage.h"
 #include "tests/BackendEqualitySuite.h"
 #include "tests/KnownAnswerSuite.h"
 #include "tests/support/EngineEnvironment.h"
@@ -353,6 +354,38 @@ TEST(Shredder, ShredsRenamesAndRemovesUnderAWideName)
     for (int pass = 0; pass < shredding::kDefaultPasses; ++pass)
         EXPECT_TRUE(shredder.Pass());
     EXPECT_EQ(shredder.Finish().outcome, Shredder::Outcome::Shredded);
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+// The storage checks on Windows: the volume under a wide name is described,
+// the shred looks at it before the passes, reads the last pass back past the
+// cache (or says it cannot) and takes the content's digest on the way.
+TEST(Shredder, LooksAtTheStorageAndReadsTheLastPassBack)
+{
+    ScratchDir dir;
+    const std::string content(300000, 'c');
+    const fs::path path = dir.Write(kWideName + L".bin", content);
+    const StorageFacts facts = DescribeStorage(WxPath(path));
+    EXPECT_TRUE(facts.known);
+    EXPECT_FALSE(facts.fileSystem.empty());
+    EXPECT_FALSE(facts.mountPoint.empty());
+    EXPECT_TRUE(fs::exists(fs::path(facts.mountPoint.ToStdWstring())));
+
+    Hasher hasher;
+    const wxString before = hasher.HashByName("SHA-256", WxPath(path), false);
+    Shredder shredder([] { return wxString("13572468"); });
+    ASSERT_TRUE(shredder.Begin(WxPath(path)));
+    shredder.DigestContentBefore();
+    for (int pass = 0; pass < shredding::kDefaultPasses; ++pass)
+        EXPECT_TRUE(shredder.Pass());
+    const Shredder::Result& result = shredder.Finish();
+    EXPECT_EQ(result.outcome, Shredder::Outcome::Shredded);
+    EXPECT_TRUE(result.storage.known);
+    EXPECT_EQ(result.size, content.size());
+    EXPECT_EQ(result.passesDone, shredding::kDefaultPasses);
+    EXPECT_TRUE(result.readBack == Shredder::ReadBack::Matched || result.readBack == Shredder::ReadBack::NotPossible)
+        << int(result.readBack);
+    EXPECT_EQ(result.contentDigest.Lower(), before.Lower());
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
