@@ -280,8 +280,9 @@ file_pid=$!
 pids+=("$file_pid")
 find_window || fail "no window for tallyhash.exe --shred FILE"
 sleep 3
-# The chooser has the focus at start; the Process button follows it.
-press "$window" Tab Return
+# The chooser has the focus at start; the status text follows it in the tab
+# order, then the Process button.
+press "$window" Tab Tab Return
 proceed="$(wait_for '^Proceed\?$' 30)" || fail "Process did not ask to shred the file given on the command line"
 press "$proceed" n
 sleep 1

@@ -372,7 +372,7 @@ TEST(Shredder, LooksAtTheStorageAndReadsTheLastPassBack)
     EXPECT_TRUE(fs::exists(fs::path(facts.mountPoint.ToStdWstring())));
 
     Hasher hasher;
-    const wxString before = hasher.HashByName("SHA-256", WxPath(path), false);
+    const wxString before = hasher.HashByName("SHA-256", WxPath(path), true);
     Shredder shredder([] { return wxString("13572468"); });
     ASSERT_TRUE(shredder.Begin(WxPath(path)));
     shredder.DigestContentBefore();
