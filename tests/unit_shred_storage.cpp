@@ -288,8 +288,9 @@ struct FaultCase
 };
 
 // ext4 on a loop device, so that the test can change what the disk gives back
-// under the mounted file system; with a device-mapper device between them
-// where a read error is to be made.
+// under the mounted file system. Where a read error is to be made, the loop
+// device's image lives on a small file system of our own
+// (tests/support/failing_image.py) whose reads of a chosen range fail.
 class ShredReadBack : public ::testing::TestWithParam<FaultCase>
 {
 protected:
@@ -297,76 +298,83 @@ protected:
     {
         if (m_mounted)
             ::umount2(m_mountPoint.c_str(), MNT_DETACH);
-        if (!m_mapped.empty())
-            Shell("dmsetup remove --retry " + m_mapped);
         if (!m_loop.empty())
             Shell("losetup -d " + m_loop);
+        // Its program ends once it is unmounted.
+        if (m_failingMounted)
+            Shell("umount '" + (dir / "failing").string() + "'");
     }
 
-    std::string Make(bool mapped)
+    std::string Make(bool failing)
     {
         if (!PrivateMounts::ok)
             return "needs root and a mount namespace of its own (unshare refused)";
-        const fs::path image = dir / "image";
+        const fs::path backing = dir / "backing";
         {
-            std::ofstream create(image);
+            std::ofstream create(backing);
         }
-        fs::resize_file(image, kSectors * 512);
+        fs::resize_file(backing, kSectors * 512);
+        fs::path image = backing;
         std::string output;
+        if (failing)
+        {
+            if (!fs::exists("/dev/fuse"))
+                return "the kernel offers no user-space file systems (/dev/fuse), so no read error can be made";
+            if (Shell("/usr/bin/python3 -c 'import fusepy'", &output) != 0)
+                return "python3-fusepy is missing: " + output;
+            const fs::path mountPoint = dir / "failing";
+            fs::create_directories(mountPoint);
+            // In the background, its output away from our pipe.
+            Shell("/usr/bin/python3 tests/support/failing_image.py '" + backing.string() + "' '" +
+                  mountPoint.string() + "' '" + RangeFile().string() + "' > '" + (dir / "failing.log").string() +
+                  "' 2>&1 &");
+            image = mountPoint / "image";
+            for (int wait = 0; wait < 100 && !fs::exists(image); ++wait)
+                ::usleep(50000);
+            if (!fs::exists(image))
+                return "the failing file system did not start";
+            m_failingMounted = true;
+        }
         if (Shell("losetup -f --show '" + image.string() + "'", &output) != 0)
             return "the kernel refused a loop device: " + output;
         m_loop = output.substr(0, output.find('\n'));
-        m_device = m_loop;
-        if (mapped)
-        {
-            const std::string name = "tallyhash-test-" + std::to_string(::getpid());
-            if (Shell("dmsetup create " + name + " --table '" + Linear(0, kSectors) + "'", &output) != 0)
-                return "device-mapper is not available (a read error cannot be made): " + output;
-            m_mapped = name;
-            m_device = "/dev/mapper/" + name;
-        }
-        if (Shell("mkfs.ext4 -q -F " + m_device, &output) != 0)
+        if (Shell("mkfs.ext4 -q -F " + m_loop, &output) != 0)
             return "cannot make the file system: " + output;
         m_mountPoint = dir / "mnt";
         fs::create_directories(m_mountPoint);
-        if (Shell("mount " + m_device + " '" + m_mountPoint.string() + "'", &output) != 0)
+        if (Shell("mount " + m_loop + " '" + m_mountPoint.string() + "'", &output) != 0)
             return "the kernel refused the mount: " + output;
         m_mounted = true;
         return "";
     }
 
-    std::string Linear(std::uint64_t from, std::uint64_t count) const
-    {
-        return std::to_string(from) + " " + std::to_string(count) + " linear " + m_loop + " " + std::to_string(from);
-    }
+    fs::path RangeFile() { return dir / "failing-range"; }
 
     // Makes the 4 KiB at offset on the device read back as other bytes, or fail.
     bool Break(long long offset, DiskFault fault)
     {
-        if (fault == DiskFault::OtherBytes)
+        if (fault == DiskFault::ReadError)
         {
-            // Into the image behind the loop device: the kernel may refuse to
-            // open a mounted device for writing.
-            const int fd = ::open((dir / "image").c_str(), O_WRONLY);
-            const std::string other(4096, '\xAB');
-            const bool written = fd >= 0 && ::pwrite(fd, other.data(), other.size(), offset) == 4096 &&
-                                 ::fdatasync(fd) == 0;
-            if (fd >= 0)
-                ::close(fd);
-            return written;
+            std::ofstream(RangeFile()) << offset << " 4096\n";
+            return fs::file_size(RangeFile()) > 0;
         }
-        const std::uint64_t first = static_cast<std::uint64_t>(offset) / 512, count = 8;
-        const std::string table = Linear(0, first) + "\n" + std::to_string(first) + " " + std::to_string(count) +
-                                  " error\n" + Linear(first + count, kSectors - first - count);
-        return Shell("dmsetup suspend --nolockfs " + m_mapped + " && printf '" + table + "' | dmsetup load " +
-                     m_mapped + " && dmsetup resume " + m_mapped) == 0;
+        // Into the file behind the loop device: the kernel may refuse to
+        // open a mounted device for writing.
+        const int fd = ::open((dir / "backing").c_str(), O_WRONLY);
+        const std::string other(4096, '\xAB');
+        const bool written =
+            fd >= 0 && ::pwrite(fd, other.data(), other.size(), offset) == 4096 && ::fdatasync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return written;
     }
 
     static constexpr std::uint64_t kSectors = (128u << 20) / 512;
     ScratchDir dir;
     fs::path m_mountPoint;
-    std::string m_loop, m_mapped, m_device;
+    std::string m_loop;
     bool m_mounted = false;
+    bool m_failingMounted = false;
 };
 
 TEST_P(ShredReadBack, FileTheDiskDoesNotGiveBackIsNeverCalledShredded)
