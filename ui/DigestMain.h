@@ -10,7 +10,6 @@
 
 #include <wx/timer.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -129,18 +128,23 @@ public:
     // The status line for a run the user stopped during file number (from 1) of count.
     void AppendStoppedLine(const wxString& path, int number, int count);
 
-    // ---- Transitional: the old field names, until the tests read through the probe ----
-    bool& m_copyRequested;
-    wxString& m_algorithm;
-    wxString& m_lastDigest;
-    wxArrayString& m_digests;
-    int& m_wipePasses;
-    wxArrayString& m_files;
-    wxArrayString& m_suppliedDigests;
-    wxString& m_selectionWarning;
-    wxString& m_textToHash;
-    bool& m_runInProgress;
+private:
+    // Chooses and lists what was handed over, when nothing is in the way.
+    void ApplyHandedOverFiles();
+    // Switches the toolbar and the menu to mode.
+    void ShowMode(RunMode mode);
 
+    // Gathers hand-overs that follow each other closely.
+    wxTimer m_handOverTimer;
+    // The worker most recently started; valid only while it runs.
+    HashThread* m_thread = nullptr;
+    // The folder the file dialog showed last; the next one opens there.
+    wxString m_fileDialogFolder;
+    // The control that had the focus when the current run began.
+    wxWeakRef<wxWindow> m_focusBeforeRun;
+    std::unique_ptr<ShortcutRouter> m_shortcuts;
+
+    // ---- Controls ----
     wxToolBar* m_toolBar;
     wxTextCtrl* m_statusText;
     wxMenu* m_fileMenu;
@@ -162,22 +166,6 @@ public:
     // Removes the renamed file; empty means the real removal. Tests replace it.
     std::function<bool(const wxString& path)> m_removeShredded;
     std::unique_ptr<ManyFiles> m_manyFiles;
-
-private:
-    // Chooses and lists what was handed over, when nothing is in the way.
-    void ApplyHandedOverFiles();
-    // Switches the toolbar and the menu to mode.
-    void ShowMode(RunMode mode);
-
-    // Gathers hand-overs that follow each other closely.
-    wxTimer m_handOverTimer;
-    // The worker most recently started; valid only while it runs.
-    HashThread* m_thread = nullptr;
-    // The folder the file dialog showed last; the next one opens there.
-    wxString m_fileDialogFolder;
-    // The control that had the focus when the current run began.
-    wxWeakRef<wxWindow> m_focusBeforeRun;
-    std::unique_ptr<ShortcutRouter> m_shortcuts;
 
     void BuildToolBar();
     void BuildMenuBar();

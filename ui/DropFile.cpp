@@ -6,7 +6,7 @@
 #include "ui/WindowState.h"
 
 DropFile::DropFile(wxTextCtrl* statusText, WindowState& state)
-    : m_hasDrop(state.m_hasDrop), m_droppedFiles(state.m_droppedFiles), m_statusText(statusText), m_state(state)
+    : m_statusText(statusText), m_state(state)
 {
 }
 

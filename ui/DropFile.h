@@ -29,10 +29,6 @@ public:
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override;
     bool OnDrop(wxCoord x, wxCoord y) override;
 
-    // Transitional: the old names of the pending drop, now the window state's.
-    bool& m_hasDrop;
-    wxArrayString& m_droppedFiles;
-
 private:
     // Where the listing goes. Not owned.
     wxTextCtrl* m_statusText;

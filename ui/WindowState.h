@@ -153,10 +153,8 @@ public:
     bool CloseRequested() const { return m_closeRequested; }
 
 private:
+    // Tests set a state up through it.
     friend class WindowProbe;
-    // Transitional: the frame's old field names refer to these while the tests move to the probe.
-    friend class DigestMain;
-    friend class DropFile;
 
     bool m_copyRequested = false;
     bool m_shredFailed = false;
