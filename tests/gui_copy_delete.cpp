@@ -16,7 +16,7 @@ TEST_F(CopyDelete, CopyWithoutDigestWarnsAndKeepsClipboard)
         BoxInfo info;
         wxTEST_DIALOG(Send(id), WarningBox(kNoHash).Record(&info));
         EXPECT_EQ(info.parent, frame);
-        EXPECT_FALSE(frame->m_clipboard.IsOpened());
+        EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
         EXPECT_EQ(ReadClipboard(), "sentinel");
     }
 }
@@ -35,12 +35,12 @@ TEST_F(CopyDelete, CopyPutsExactlyTheLastDigest)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.digest);
-        frame->m_lastDigest = c.digest;
+        Probe(frame).SetLastDigest(c.digest);
         BoxInfo info;
         wxTEST_DIALOG(Send(c.id), CopiedBox(&info));
         EXPECT_EQ(info.parent, frame);
-        EXPECT_EQ(frame->m_lastDigest, c.digest);
-        EXPECT_FALSE(frame->m_clipboard.IsOpened());
+        EXPECT_EQ(Probe(frame).LastDigest(), c.digest);
+        EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
         bool ok = false;
         EXPECT_EQ(ReadClipboard(&ok), c.digest);
         EXPECT_TRUE(ok);
@@ -55,17 +55,17 @@ TEST_F(CopyDelete, DeleteLeavesAnEmptyTextAndForgetsTheDigest)
     for (int id : {ID_MENU_DELETE, ID_TOOL_DELETE})
     {
         SCOPED_TRACE(id);
-        frame->m_lastDigest = kMd5Abc;
-        frame->m_digests.Clear();
-        frame->m_digests.Add(kMd5Abc);
+        Probe(frame).SetLastDigest(kMd5Abc);
+        Probe(frame).SetDigests(wxArrayString());
+        Probe(frame).AddDigest(kMd5Abc);
         wxTEST_DIALOG(Send(ID_MENU_COPY), CopiedBox(nullptr));
         BoxInfo info;
         wxTEST_DIALOG(Send(id), DeletedBox(&info));
         EXPECT_EQ(info.parent, frame);
-        EXPECT_EQ(frame->m_lastDigest, "");
-        ASSERT_EQ(frame->m_digests.size(), 1u);
-        EXPECT_EQ(frame->m_digests[0], kMd5Abc);
-        EXPECT_FALSE(frame->m_clipboard.IsOpened());
+        EXPECT_EQ(Probe(frame).LastDigest(), "");
+        ASSERT_EQ(Probe(frame).Digests().size(), 1u);
+        EXPECT_EQ(Probe(frame).Digests()[0], kMd5Abc);
+        EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
         // The GTK port serves no zero-length data, so other programs find no
         // text at all; the digest is gone either way.
         EXPECT_EQ(ReadClipboard(), "");
@@ -94,7 +94,7 @@ TEST_F(CopyDelete, SuccessBoxesNameNoParent)
         wxWindow* owner;
     };
     const Case cases[] = {
-        {"copy success", [this] { frame->m_lastDigest = kMd5Abc; }, ID_MENU_COPY, CopiedBox(nullptr), other},
+        {"copy success", [this] { Probe(frame).SetLastDigest(kMd5Abc); }, ID_MENU_COPY, CopiedBox(nullptr), other},
         {"delete success", [] {}, ID_MENU_DELETE, DeletedBox(nullptr), other},
         {"copy warning", [] {}, ID_MENU_COPY, WarningBox(kNoHash), frame},
         {"paste warning", [] {}, ID_MENU_PASTE, WarningBox(kEmptyClipboard), frame},
@@ -121,13 +121,13 @@ TEST_F(CopyDelete, DeleteEmptiesAnotherProgramsText)
 TEST_F(CopyDelete, AfterDeleteCopyAndPasteFindNothing)
 {
     ChooseAlgorithm("SHA-256");
-    frame->m_digests.Add(kSha256Abc);
-    frame->m_lastDigest = kSha256Abc;
+    Probe(frame).AddDigest(kSha256Abc);
+    Probe(frame).SetLastDigest(kSha256Abc);
     wxTEST_DIALOG(Send(ID_MENU_DELETE), DeletedBox(nullptr));
-    frame->m_textToHash = "earlier text";
+    Probe(frame).SetTextToHash("earlier text");
     wxTEST_DIALOG(Send(ID_MENU_COPY), WarningBox(kNoHash));
     wxTEST_DIALOG(Send(ID_MENU_PASTE), WarningBox(kEmptyClipboard));
-    EXPECT_EQ(frame->m_textToHash, "earlier text");
+    EXPECT_EQ(Probe(frame).TextToHash(), "earlier text");
     EXPECT_EQ(ReadClipboard(), "");
     EXPECT_EQ(StatusText(), "");
 }
@@ -135,7 +135,7 @@ TEST_F(CopyDelete, AfterDeleteCopyAndPasteFindNothing)
 TEST_F(CopyDelete, ExitWithdrawsOurDigestOnly)
 {
     // Still ours at exit: withdrawn.
-    frame->m_lastDigest = kMd5Abc;
+    Probe(frame).SetLastDigest(kMd5Abc);
     wxTEST_DIALOG(Send(ID_MENU_COPY), CopiedBox(nullptr));
     ASSERT_EQ(ReadClipboard(), kMd5Abc);
     CloseWindow();
@@ -145,7 +145,7 @@ TEST_F(CopyDelete, ExitWithdrawsOurDigestOnly)
 
     // Replaced by another program since: that program's text stays.
     FrameTest::SetUp();
-    frame->m_lastDigest = kMd5Abc;
+    Probe(frame).SetLastDigest(kMd5Abc);
     wxTEST_DIALOG(Send(ID_MENU_COPY), CopiedBox(nullptr));
     OfferFromOtherProgram(dir, "theirs");
     CloseWindow();
@@ -172,7 +172,7 @@ TEST_F(CopyDelete, ClipboardThatCannotBeOpenedChangesNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.id);
-        frame->m_lastDigest = kMd5Abc;
+        Probe(frame).SetLastDigest(kMd5Abc);
         SeedState();
         ASSERT_TRUE(wxTheClipboard->Open());
         if (c.errorBox)
@@ -185,18 +185,18 @@ TEST_F(CopyDelete, ClipboardThatCannotBeOpenedChangesNothing)
         }
         EXPECT_TRUE(wxTheClipboard->IsOpened());
         wxTheClipboard->Close();
-        EXPECT_FALSE(frame->m_clipboard.IsOpened());
-        EXPECT_EQ(frame->m_lastDigest, kMd5Abc);
+        EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
+        EXPECT_EQ(Probe(frame).LastDigest(), kMd5Abc);
         ExpectSeedStateKept("clipboard held open");
         EXPECT_EQ(ReadClipboard(), "sentinel");
-        frame->m_files.Clear();
-        frame->m_digests.Clear();
+        Probe(frame).SetFiles(wxArrayString());
+        Probe(frame).SetDigests(wxArrayString());
     }
 }
 
 TEST_F(CopyDelete, ClipboardObjectNests)
 {
-    AppClipboard& clipboard = frame->m_clipboard;
+    AppClipboard& clipboard = Probe(frame).Clipboard();
     ASSERT_TRUE(clipboard.Open());
     EXPECT_TRUE(clipboard.Open());
     EXPECT_TRUE(clipboard.IsOpened());
@@ -251,23 +251,23 @@ protected:
 TEST_F(Keys, AltShortcutsRunTheCommands)
 {
     Type({
-        {"alt+t", frame->m_statusText, [] {},
+        {"alt+t", StatusArea(frame), [] {},
          ExpectBox(wxID_OK).Text("You need to select a hashing algorithm\nbefore entering text.")},
-        {"alt+d", frame->m_statusText, [this] { frame->m_lastDigest = kMd5Abc; }, DeletedBox(nullptr)},
+        {"alt+d", StatusArea(frame), [this] { Probe(frame).SetLastDigest(kMd5Abc); }, DeletedBox(nullptr)},
     });
-    EXPECT_EQ(frame->m_lastDigest, "");
+    EXPECT_EQ(Probe(frame).LastDigest(), "");
 }
 
 TEST_F(Keys, CtrlShortcutsReachCopyAndPaste)
 {
     // The status area has the focus when the window opens; its text control
     // would take Ctrl-C and Ctrl-V for itself.
-    for (wxWindow* focus : {static_cast<wxWindow*>(frame->m_processButton), static_cast<wxWindow*>(frame->m_statusText)})
+    for (wxWindow* focus : {static_cast<wxWindow*>(ProcessButton(frame)), static_cast<wxWindow*>(StatusArea(frame))})
     {
         Type({
-            {"ctrl+c", focus, [this] { frame->m_lastDigest.clear(); }, WarningBox(kNoHash)},
-            {"ctrl+c", focus, [this] { frame->m_lastDigest = kMd5Abc; }, CopiedBox(nullptr)},
-            {"ctrl+v", focus, [this] { frame->m_algorithm = DigestMain::NoAlgorithm(); },
+            {"ctrl+c", focus, [this] { Probe(frame).SetLastDigest(wxEmptyString); }, WarningBox(kNoHash)},
+            {"ctrl+c", focus, [this] { Probe(frame).SetLastDigest(kMd5Abc); }, CopiedBox(nullptr)},
+            {"ctrl+v", focus, [this] { Probe(frame).SetAlgorithm(DigestMain::NoAlgorithm()); },
              ExpectBox(wxID_OK).Caption("Selection required...")},
         });
     }

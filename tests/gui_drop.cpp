@@ -65,7 +65,7 @@ protected:
             ADD_FAILURE() << "drag source helper not built: " << helper;
             return {};
         }
-        const wxRect target = frame->m_statusText->GetScreenRect();
+        const wxRect target = StatusArea(frame)->GetScreenRect();
         const wxSize screen = wxGetDisplaySize();
         const wxPoint source(screen.x - 180, screen.y - 180);
         if (target.Intersects(wxRect(source, wxSize(160, 160))))
@@ -176,8 +176,8 @@ TEST_F(RealDrop, FilesWithAwkwardNamesArriveAsTheSameFiles)
     EXPECT_EQ(DragOntoStatusArea(offered), Result(wxDragCopy));
 
     // Newest first, and each name leads back to exactly the bytes offered.
-    const wxArrayString& dropped = frame->m_dropTarget->m_droppedFiles;
-    EXPECT_TRUE(frame->m_dropTarget->m_hasDrop);
+    const wxArrayString& dropped = Probe(frame).DroppedFiles();
+    EXPECT_TRUE(Probe(frame).HasDrop());
     ASSERT_EQ(dropped.size(), cases.size());
     std::vector<std::string> expectedBytes;
     for (auto it = offered.rbegin(); it != offered.rend(); ++it)
@@ -214,7 +214,7 @@ TEST_F(RealDrop, DropWithNothingAcceptableIsRefusedAndDiscardsThePendingOne)
 {
     const std::string first = Make("first.txt", "1");
     EXPECT_EQ(DragOntoStatusArea({first}), Result(wxDragCopy));
-    ASSERT_TRUE(frame->m_dropTarget->m_hasDrop);
+    ASSERT_TRUE(Probe(frame).HasDrop());
     const wxString listed = StatusText();
 
     fs::create_directories(dir.Path() / "only folder");
@@ -226,8 +226,8 @@ TEST_F(RealDrop, DropWithNothingAcceptableIsRefusedAndDiscardsThePendingOne)
                       .Caption("Warning..."));
     // GTK's drag source reports the action agreed during the motion, not whether
     // the target took the drop, so the refusal is checked on the target's side.
-    EXPECT_FALSE(frame->m_dropTarget->m_hasDrop);
-    EXPECT_TRUE(frame->m_dropTarget->m_droppedFiles.empty());
+    EXPECT_FALSE(Probe(frame).HasDrop());
+    EXPECT_TRUE(Probe(frame).DroppedFiles().empty());
     EXPECT_EQ(StatusText(), listed) << "a refused drop lists nothing";
 }
 
@@ -237,7 +237,7 @@ TEST_F(RealDrop, OpenFileAfterADropIsWhatShredAsksAbout)
     const auto chosen = dir.Write("C.txt", "chosen");
     Make("B.txt", "neighbour");
     EXPECT_EQ(DragOntoStatusArea({dropped}), Result(wxDragCopy));
-    ASSERT_TRUE(frame->m_dropTarget->m_hasDrop);
+    ASSERT_TRUE(Probe(frame).HasDrop());
 
     PickInTheRealFileDialog(frame, dir.Path(), {chosen});
     Send(ID_MENU_SHRED);
@@ -253,14 +253,14 @@ TEST_F(RealDrop, DropDuringARunIsRefused)
 {
     const auto running = dir.Write("running.txt", "abc");
     const std::string late = Make("late.txt", "late");
-    frame->m_files.Add(WxPath(running));
+    Probe(frame).AddFile(WxPath(running));
     ChooseAlgorithm("MD5");
     const wxString before = StatusText();
     // The drag happens while the run's result box is up, inside the worker wait.
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then([&](const BoxInfo&) {
                       DragOntoStatusArea({late});
                   }));
-    EXPECT_FALSE(frame->m_dropTarget->m_hasDrop);
-    EXPECT_TRUE(frame->m_dropTarget->m_droppedFiles.empty());
+    EXPECT_FALSE(Probe(frame).HasDrop());
+    EXPECT_TRUE(Probe(frame).DroppedFiles().empty());
     EXPECT_FALSE(StatusText().Contains("late.txt")) << StatusText();
 }

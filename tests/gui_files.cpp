@@ -165,14 +165,14 @@ protected:
     // The file dialog's answer, in place of the real dialog.
     void DialogAnswers(bool ok, const wxArrayString& paths)
     {
-        frame->m_chooseFiles = [this, ok, paths](wxArrayString& out) {
+        Probe(frame).SetChooseFiles([this, ok, paths](wxArrayString& out) {
             ++dialogShown;
             out = paths;
             return ok;
-        };
+        });
     }
 
-    bool Drop(const wxArrayString& names) { return frame->m_dropTarget->OnDropFiles(10, 10, names); }
+    bool Drop(const wxArrayString& names) { return Probe(frame).DropTarget()->OnDropFiles(10, 10, names); }
 
     // Status text written since the last call.
     wxString NewText()
@@ -221,14 +221,14 @@ TEST_F(FileIntake, OpenFileFromMenuAndToolSelectsAndListsInDialogOrder)
     for (int id : {ID_MENU_OPEN_FILE, ID_TOOL_OPEN_FILE})
     {
         SCOPED_TRACE(id);
-        frame->m_files = Paths({"/earlier/choice"});
-        frame->m_digests = Paths({"0123abcd"});
+        Probe(frame).SetFiles(Paths({"/earlier/choice"}));
+        Probe(frame).SetDigests(Paths({"0123abcd"}));
         DialogAnswers(true, chosen);
         dialogShown = 0;
         Send(id);
         EXPECT_EQ(dialogShown, 1);
-        EXPECT_EQ(frame->m_files, chosen);
-        EXPECT_TRUE(frame->m_digests.empty());
+        EXPECT_EQ(Probe(frame).Files(), chosen);
+        EXPECT_TRUE(Probe(frame).Digests().empty());
         EXPECT_EQ(NewText(), Listing(chosen));
     }
 }
@@ -239,26 +239,26 @@ TEST_F(FileIntake, AltOOpensTheFileDialog)
     const wxArrayString chosen = Paths({File("keyed.txt")});
     DialogAnswers(true, chosen);
     frame->Raise();
-    frame->m_processButton->SetFocus();
+    ProcessButton(frame)->SetFocus();
     PumpEvents(200);
     wxUIActionSimulator().Char('o', wxMOD_ALT);
     EXPECT_TRUE(PumpUntil([this] { return dialogShown == 1; }, 3000));
     PumpEvents(100);
     EXPECT_EQ(dialogShown, 1);
-    EXPECT_EQ(frame->m_files, chosen);
+    EXPECT_EQ(Probe(frame).Files(), chosen);
     EXPECT_EQ(StatusText(), Listing(chosen));
 }
 
 TEST_F(FileIntake, OpenFileCancelBeforeAnyChoiceSelectsNothing)
 {
-    frame->m_files = Paths({"/earlier/choice"});
-    frame->m_digests = Paths({"0123abcd"});
+    Probe(frame).SetFiles(Paths({"/earlier/choice"}));
+    Probe(frame).SetDigests(Paths({"0123abcd"}));
     // GTK reports whatever its widget shows after Cancel; that must not count.
     DialogAnswers(false, Paths({File("first-in-folder.txt")}));
     Send(ID_MENU_OPEN_FILE);
     EXPECT_EQ(dialogShown, 1);
-    EXPECT_TRUE(frame->m_files.empty());
-    EXPECT_TRUE(frame->m_digests.empty());
+    EXPECT_TRUE(Probe(frame).Files().empty());
+    EXPECT_TRUE(Probe(frame).Digests().empty());
     EXPECT_EQ(StatusText(), "");
 }
 
@@ -272,10 +272,10 @@ TEST_F(FileIntake, OpenFileCancelSelectsTheLastConfirmedChoiceAgain)
     EXPECT_EQ(NewText(), Listing(first));
 
     DialogAnswers(false, Paths({File("stray.txt")}));
-    frame->m_digests = Paths({"0123abcd"});
+    Probe(frame).SetDigests(Paths({"0123abcd"}));
     Send(ID_TOOL_OPEN_FILE);
-    EXPECT_EQ(frame->m_files, first);
-    EXPECT_TRUE(frame->m_digests.empty());
+    EXPECT_EQ(Probe(frame).Files(), first);
+    EXPECT_TRUE(Probe(frame).Digests().empty());
     EXPECT_EQ(NewText(), Listing(first));
 
     // A later OK replaces the remembered choice; Cancel then brings back that one.
@@ -283,7 +283,7 @@ TEST_F(FileIntake, OpenFileCancelSelectsTheLastConfirmedChoiceAgain)
     Send(ID_MENU_OPEN_FILE);
     DialogAnswers(false, wxArrayString());
     Send(ID_MENU_OPEN_FILE);
-    EXPECT_EQ(frame->m_files, second);
+    EXPECT_EQ(Probe(frame).Files(), second);
     EXPECT_EQ(NewText(), Listing(second) + Listing(second));
 }
 
@@ -297,15 +297,15 @@ TEST_F(FileIntake, OpenFileShowsAMultipleChoiceDialogThatIsGoneOnceClosed)
         wxTEST_DIALOG(Send(ID_MENU_OPEN_FILE), ExpectDialog(wxID_CANCEL, [&](wxDialog* dlg) {
                           auto* files = dynamic_cast<wxFileDialog*>(dlg);
                           ASSERT_NE(files, nullptr);
-                          EXPECT_EQ(files, frame->m_fileDialog);
+                          EXPECT_EQ(files, Probe(frame).FileDialog());
                           EXPECT_EQ(files->GetMessage(), "Select a file to digest");
                           EXPECT_EQ(files->GetWildcard(), EveryFileWildcard());
                           EXPECT_TRUE(files->HasFlag(wxFD_MULTIPLE));
                           EXPECT_TRUE(files->HasFlag(wxFD_CHANGE_DIR));
                           EXPECT_FALSE(files->HasFlag(wxFD_SAVE));
                       }));
-        EXPECT_EQ(frame->m_fileDialog, nullptr);
-        EXPECT_TRUE(frame->m_files.empty());
+        EXPECT_EQ(Probe(frame).FileDialog(), nullptr);
+        EXPECT_TRUE(Probe(frame).Files().empty());
     }
     EXPECT_EQ(StatusText(), "");
 }
@@ -315,7 +315,7 @@ TEST_F(FileIntake, NextFileDialogOpensInTheFolderOfTheLastChoice)
     const wxString first = File("first.txt", "abc");
     Folder("elsewhere");
     PickInTheRealFileDialog(frame, dir.Path(), {dir.Path() / "first.txt"});
-    ASSERT_EQ(frame->m_files, Paths({first}));
+    ASSERT_EQ(Probe(frame).Files(), Paths({first}));
     wxString shown;
     wxTEST_DIALOG(Send(ID_MENU_OPEN_FILE), ExpectDialog(wxID_CANCEL, [&](wxDialog* dlg) {
                       shown = static_cast<wxFileDialog*>(dlg)->GetDirectory();
@@ -330,7 +330,7 @@ TEST_F(FileIntake, ChosenFilesStayOutOfTheRecentFilesList)
     const std::string recent = std::string(g_get_user_data_dir()) + "/recently-used.xbel";
     const auto chosen = dir.Write("secret-plans.txt", "abc");
     PickInTheRealFileDialog(frame, dir.Path(), {chosen});
-    ASSERT_EQ(frame->m_files.size(), 1u);
+    ASSERT_EQ(Probe(frame).Files().size(), 1u);
     // The list is written a moment after the dialog closes.
     PumpEvents(1500);
     EXPECT_EQ(ReadAll(recent).find(dir.Path().filename().string()), std::string::npos)
@@ -372,12 +372,12 @@ TEST_F(FileIntake, FileDialogHandsOverNamesThatAreNotUtf8)
     EXPECT_EQ(Bytes(chosen[0]), bytes);
 
     // Listed readably, and hashed as the very file.
-    frame->m_chooseFiles = [&](wxArrayString& paths) {
+    Probe(frame).SetChooseFiles([&](wxArrayString& paths) {
         paths = ChosenPaths(dialog.get());
         return true;
-    };
+    });
     Send(ID_MENU_OPEN_FILE);
-    EXPECT_EQ(frame->m_files, chosen);
+    EXPECT_EQ(Probe(frame).Files(), chosen);
     EXPECT_FALSE(StatusText().Contains("File: ''"));
     ChooseAlgorithm("MD5");
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then([](const BoxInfo& box) {
@@ -433,8 +433,8 @@ TEST_F(FileIntake, DropSortsEveryKindOfName)
         WithBoxes([&] { accepted = Drop(Paths({c.name})); }, boxes);
         EXPECT_FALSE(watch.Opened()) << "a drop must not open a FIFO";
         EXPECT_EQ(accepted, c.outcome == Kept);
-        EXPECT_EQ(frame->m_dropTarget->m_hasDrop, c.outcome == Kept);
-        EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, c.outcome == Kept ? Paths({c.name}) : wxArrayString());
+        EXPECT_EQ(Probe(frame).HasDrop(), c.outcome == Kept);
+        EXPECT_EQ(Probe(frame).DroppedFiles(), c.outcome == Kept ? Paths({c.name}) : wxArrayString());
         EXPECT_EQ(NewText(), c.outcome == Kept ? Listing(Paths({c.name})) : wxString());
     }
 }
@@ -453,21 +453,20 @@ TEST_F(FileIntake, DropKeepsFilesInReverseOrderAndWarnsBeforeTheListing)
     WithBoxes([&] { accepted = Drop(Paths({a, missing, folder, b, gone, c})); },
               {InUseWarning(missing).Then(noListingYet), InUseWarning(gone).Then(noListingYet)});
     EXPECT_TRUE(accepted);
-    EXPECT_TRUE(frame->m_dropTarget->m_hasDrop);
-    EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, Paths({c, b, a}));
+    EXPECT_TRUE(Probe(frame).HasDrop());
+    EXPECT_EQ(Probe(frame).DroppedFiles(), Paths({c, b, a}));
     EXPECT_EQ(NewText(), Listing(Paths({c, b, a})));
     EXPECT_NE(StatusText().Find("3 file(s) selected...\n"), wxNOT_FOUND);
 }
 
 TEST_F(FileIntake, DropStateMachine)
 {
-    DropFile* target = frame->m_dropTarget;
     const wxString a = File("a.txt"), b = File("b.txt"), c = File("c.txt");
     const wxString folder = Folder("only-a-folder");
 
     // Idle at construction.
-    EXPECT_FALSE(target->m_hasDrop);
-    EXPECT_TRUE(target->m_droppedFiles.empty());
+    EXPECT_FALSE(Probe(frame).HasDrop());
+    EXPECT_TRUE(Probe(frame).DroppedFiles().empty());
 
     // Nothing delivered: refused, nothing written.
     EXPECT_FALSE(Drop(wxArrayString()));
@@ -476,36 +475,36 @@ TEST_F(FileIntake, DropStateMachine)
     // Pending; a second drop replaces the first completely.
     EXPECT_TRUE(Drop(Paths({a, b})));
     EXPECT_TRUE(Drop(Paths({c})));
-    EXPECT_TRUE(target->m_hasDrop);
-    EXPECT_EQ(target->m_droppedFiles, Paths({c}));
+    EXPECT_TRUE(Probe(frame).HasDrop());
+    EXPECT_EQ(Probe(frame).DroppedFiles(), Paths({c}));
     EXPECT_EQ(NewText(), Listing(Paths({b, a})) + Listing(Paths({c})));
 
     // A drop of only a folder discards the pending one and lists nothing.
     EXPECT_FALSE(Drop(Paths({folder})));
-    EXPECT_FALSE(target->m_hasDrop);
-    EXPECT_TRUE(target->m_droppedFiles.empty());
+    EXPECT_FALSE(Probe(frame).HasDrop());
+    EXPECT_TRUE(Probe(frame).DroppedFiles().empty());
     EXPECT_EQ(NewText(), "");
 
     // Process takes a pending drop over: Taken keeps the list, clears the flag.
     EXPECT_TRUE(Drop(Paths({a, b})));
-    frame->m_files = Paths({c});
+    Probe(frame).SetFiles(Paths({c}));
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_OK)
                                                .Text("You forgot to select a hashing algorithm.")
                                                .Caption("Selection required..."));
-    EXPECT_EQ(frame->m_files, Paths({b, a}));
-    EXPECT_FALSE(target->m_hasDrop);
-    EXPECT_EQ(target->m_droppedFiles, Paths({b, a}));
+    EXPECT_EQ(Probe(frame).Files(), Paths({b, a}));
+    EXPECT_FALSE(Probe(frame).HasDrop());
+    EXPECT_EQ(Probe(frame).DroppedFiles(), Paths({b, a}));
 
     // A Taken drop is not taken again: the selection stays the caller's.
-    frame->m_files = Paths({c});
+    Probe(frame).SetFiles(Paths({c}));
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_OK).Caption("Selection required..."));
-    EXPECT_EQ(frame->m_files, Paths({c}));
+    EXPECT_EQ(Probe(frame).Files(), Paths({c}));
 
     // From Taken, a drop that accepts nothing returns to Idle.
     NewText();
     WithBoxes([&] { EXPECT_FALSE(Drop(Paths({Missing("x")}))); }, {InUseWarning(Missing("x"))});
-    EXPECT_FALSE(target->m_hasDrop);
-    EXPECT_TRUE(target->m_droppedFiles.empty());
+    EXPECT_FALSE(Probe(frame).HasDrop());
+    EXPECT_TRUE(Probe(frame).DroppedFiles().empty());
     EXPECT_EQ(NewText(), "");
 }
 
@@ -532,7 +531,7 @@ TEST_F(FileIntake, DroppedOddNamesAreTheVeryFilesProcessedLater)
         EXPECT_TRUE(wxFileName::FileExists(path)) << Bytes(path);
 
     EXPECT_TRUE(Drop(delivered));
-    EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, Reversed(delivered));
+    EXPECT_EQ(Probe(frame).DroppedFiles(), Reversed(delivered));
     EXPECT_EQ(NewText(), Listing(Reversed(delivered)));
 
     std::vector<wxString> digests;
@@ -553,7 +552,7 @@ TEST_F(FileIntake, HundredsOfFilesDroppedGiveOneListingAndNoBox)
 
     // Any box would fail the test through the last-resort hook.
     EXPECT_TRUE(Drop(delivered));
-    EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, Reversed(delivered));
+    EXPECT_EQ(Probe(frame).DroppedFiles(), Reversed(delivered));
     const wxString text = NewText();
     EXPECT_EQ(text, Listing(Reversed(delivered)));
     EXPECT_EQ(text.Freq('_'), 80);
@@ -570,13 +569,13 @@ TEST_F(FileIntake, UnreadableFileIsWarnedOnDropButAcceptedByOpenFile)
     bool accepted = false;
     WithBoxes([&] { accepted = Drop(Paths({locked, open})); }, {InUseWarning(locked)});
     EXPECT_TRUE(accepted);
-    EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, Paths({open}));
+    EXPECT_EQ(Probe(frame).DroppedFiles(), Paths({open}));
     EXPECT_EQ(NewText(), Listing(Paths({open})));
 
     // The dialog takes it as chosen; the worker reports it when it gets to it.
     DialogAnswers(true, Paths({locked}));
     Send(ID_MENU_OPEN_FILE);
-    EXPECT_EQ(frame->m_files, Paths({locked}));
+    EXPECT_EQ(Probe(frame).Files(), Paths({locked}));
     EXPECT_EQ(NewText(), Listing(Paths({locked})));
 }
 
@@ -619,15 +618,15 @@ TEST_F(FileIntake, OpenFileAndDropDifferAsDesigned)
     {
         SCOPED_TRACE(way.name);
         ASSERT_TRUE(Drop(Paths({pending})));
-        frame->m_files = Paths({pending});
-        frame->m_digests = Paths({"0123abcd"});
+        Probe(frame).SetFiles(Paths({pending}));
+        Probe(frame).SetDigests(Paths({"0123abcd"}));
         NewText();
 
         WithBoxes(way.choose, way.boxes);
-        EXPECT_EQ(frame->m_files, way.files);
-        EXPECT_EQ(frame->m_digests.size(), way.digestsKept ? 1u : 0u);
-        EXPECT_EQ(frame->m_dropTarget->m_droppedFiles, way.dropped);
-        EXPECT_EQ(frame->m_dropTarget->m_hasDrop, way.hasDrop);
+        EXPECT_EQ(Probe(frame).Files(), way.files);
+        EXPECT_EQ(Probe(frame).Digests().size(), way.digestsKept ? 1u : 0u);
+        EXPECT_EQ(Probe(frame).DroppedFiles(), way.dropped);
+        EXPECT_EQ(Probe(frame).HasDrop(), way.hasDrop);
         EXPECT_EQ(NewText(), Listing(way.listed));
     }
 }
@@ -643,7 +642,7 @@ TEST_F(FileIntake, TheLastChoiceWinsHoweverItWasMade)
         Send(ID_MENU_OPEN_FILE);
     };
     const auto text = [&] {
-        frame->m_textToHash = "abc";
+        Probe(frame).SetTextToHash("abc");
         wxTEST_DIALOG(frame->HashText(), ExpectBox(wxID_NO).Caption("Result..."));
     };
     struct Case
@@ -662,8 +661,8 @@ TEST_F(FileIntake, TheLastChoiceWinsHoweverItWasMade)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        frame->m_files.Clear();
-        frame->m_dropTarget->m_hasDrop = false;
+        Probe(frame).SetFiles(wxArrayString());
+        Probe(frame).SetDropAside();
         ChooseAlgorithm("MD5");
         for (const auto& step : c.steps)
             step();
@@ -706,16 +705,16 @@ TEST_F(FileIntake, DropDuringARunIsRefusedAndChangesNothing)
     WithBoxes([this] { Send(ID_PROCESS_BUTTON); },
               {ExpectBox(wxID_NO).Then([&](const BoxInfo& box) {
                   EXPECT_NE(box.message.Find(running), wxNOT_FOUND);
-                  EXPECT_EQ(frame->m_dropTarget->OnDragOver(10, 10, wxDragCopy), wxDragNone);
+                  EXPECT_EQ(Probe(frame).DropTarget()->OnDragOver(10, 10, wxDragCopy), wxDragNone);
                   EXPECT_FALSE(Drop(Paths({late})));
               })});
     EXPECT_FALSE(NewText().Contains("late.txt")) << "a refused drop lists nothing";
-    EXPECT_EQ(frame->m_files, Paths({running}));
-    EXPECT_FALSE(frame->m_dropTarget->m_hasDrop);
-    EXPECT_TRUE(frame->m_dropTarget->m_droppedFiles.empty());
+    EXPECT_EQ(Probe(frame).Files(), Paths({running}));
+    EXPECT_FALSE(Probe(frame).HasDrop());
+    EXPECT_TRUE(Probe(frame).DroppedFiles().empty());
 
     // After the run drops are welcome again.
-    EXPECT_EQ(frame->m_dropTarget->OnDragOver(10, 10, wxDragCopy), wxDragCopy);
+    EXPECT_EQ(Probe(frame).DropTarget()->OnDragOver(10, 10, wxDragCopy), wxDragCopy);
     std::vector<wxString> digests;
     EXPECT_EQ(ProcessAndCollectDigests(1, &digests), Paths({running}));
     EXPECT_EQ(digests, std::vector<wxString>{kKnown[2].md5});

@@ -28,7 +28,7 @@ std::string ToolStates(DigestMain* frame)
 {
     std::string states;
     for (int id : kModeTools)
-        states += frame->m_toolBar->GetToolState(id) ? '1' : '0';
+        states += frame->GetToolBar()->GetToolState(id) ? '1' : '0';
     return states;
 }
 
@@ -36,7 +36,7 @@ std::string MenuStates(DigestMain* frame)
 {
     std::string states;
     for (int id : kModeItems)
-        states += frame->m_optionsMenu->IsChecked(id) ? '1' : '0';
+        states += Probe(frame).OptionsMenu()->IsChecked(id) ? '1' : '0';
     return states;
 }
 
@@ -66,21 +66,21 @@ TEST_F(MainWindow, StartsCentredInHashOnlyWithNothingChosen)
 
     EXPECT_EQ(ToolStates(frame), "100");
     EXPECT_EQ(MenuStates(frame), "100");
-    EXPECT_EQ(frame->m_algorithm, "Select Hashing Algorithm");
-    EXPECT_EQ(frame->m_algorithmChooser->GetValue(), "Select Hashing Algorithm");
-    EXPECT_TRUE(frame->m_statusText->IsEmpty());
-    EXPECT_TRUE(frame->m_statusText->IsMultiLine());
-    EXPECT_FALSE(frame->m_statusText->IsEditable());
+    EXPECT_EQ(Probe(frame).Algorithm(), "Select Hashing Algorithm");
+    EXPECT_EQ(Chooser(frame)->GetValue(), "Select Hashing Algorithm");
+    EXPECT_TRUE(StatusArea(frame)->IsEmpty());
+    EXPECT_TRUE(StatusArea(frame)->IsMultiLine());
+    EXPECT_FALSE(StatusArea(frame)->IsEditable());
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "");
-    EXPECT_TRUE(frame->m_files.empty());
-    EXPECT_TRUE(frame->m_digests.empty());
-    EXPECT_TRUE(frame->m_suppliedDigests.empty());
-    EXPECT_TRUE(frame->m_lastDigest.empty());
-    EXPECT_EQ(frame->m_wipePasses, 3);
-    EXPECT_FALSE(frame->m_aboutDialog->IsShown());
-    EXPECT_TRUE(frame->m_processButton->IsEnabled());
-    EXPECT_EQ(frame->m_processButton->GetLabel(), "Process file...");
-    EXPECT_EQ(frame->m_processButton->GetId(), ID_PROCESS_BUTTON);
+    EXPECT_TRUE(Probe(frame).Files().empty());
+    EXPECT_TRUE(Probe(frame).Digests().empty());
+    EXPECT_TRUE(Probe(frame).SuppliedDigests().empty());
+    EXPECT_TRUE(Probe(frame).LastDigest().empty());
+    EXPECT_EQ(Probe(frame).WipePasses(), 3);
+    EXPECT_FALSE(Probe(frame).AboutDialog()->IsShown());
+    EXPECT_TRUE(ProcessButton(frame)->IsEnabled());
+    EXPECT_EQ(ProcessButton(frame)->GetLabel(), "Process file...");
+    EXPECT_EQ(ProcessButton(frame)->GetId(), ID_PROCESS_BUTTON);
 }
 
 TEST_F(MainWindow, ToolbarHasTenToolsWithLabelsHelpsAndKinds)
@@ -110,11 +110,11 @@ TEST_F(MainWindow, ToolbarHasTenToolsWithLabelsHelpsAndKinds)
          wxITEM_RADIO, true},
         {ID_TOOL_SHRED, "Shred", "Shred/Wipe file(s) (will not be recoverable).", wxITEM_RADIO, true},
     };
-    ASSERT_EQ(frame->m_toolBar->GetToolsCount(), std::size(expected));
+    ASSERT_EQ(frame->GetToolBar()->GetToolsCount(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i)
     {
         SCOPED_TRACE(expected[i].label);
-        const wxToolBarToolBase* tool = frame->m_toolBar->GetToolByPos(static_cast<int>(i));
+        const wxToolBarToolBase* tool = frame->GetToolBar()->GetToolByPos(static_cast<int>(i));
         ASSERT_NE(tool, nullptr);
         EXPECT_EQ(tool->GetId(), expected[i].id);
         EXPECT_EQ(tool->GetLabel(), expected[i].label);
@@ -123,8 +123,8 @@ TEST_F(MainWindow, ToolbarHasTenToolsWithLabelsHelpsAndKinds)
         EXPECT_EQ(tool->GetKind(), expected[i].kind);
         EXPECT_EQ(tool->IsEnabled(), expected[i].enabled);
     }
-    EXPECT_TRUE(frame->m_toolBar->HasFlag(wxTB_TEXT));
-    EXPECT_TRUE(frame->m_toolBar->HasFlag(wxTB_HORIZONTAL));
+    EXPECT_TRUE(frame->GetToolBar()->HasFlag(wxTB_TEXT));
+    EXPECT_TRUE(frame->GetToolBar()->HasFlag(wxTB_HORIZONTAL));
 }
 
 TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
@@ -171,9 +171,9 @@ TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
     const char* titles[] = {"&File", "&Edit", "O&ptions", "&Help"};
     for (size_t m = 0; m < 4; ++m)
         EXPECT_EQ(bar->GetMenuLabel(m), titles[m]);
-    EXPECT_EQ(bar->GetMenu(0), frame->m_fileMenu);
-    EXPECT_EQ(bar->GetMenu(1), frame->m_editMenu);
-    EXPECT_EQ(bar->GetMenu(2), frame->m_optionsMenu);
+    EXPECT_EQ(bar->GetMenu(0), Probe(frame).FileMenu());
+    EXPECT_EQ(bar->GetMenu(1), Probe(frame).EditMenu());
+    EXPECT_EQ(bar->GetMenu(2), Probe(frame).OptionsMenu());
 
     size_t position[4] = {};
     for (const Item& item : expected)
@@ -201,7 +201,7 @@ TEST_F(MainWindow, ChooserListsTheTenThenTheLaterAlgorithmsReadOnlyAndStoresTheP
                              "SHA-1", "SHA-256", "SHA-512", "TIGER", "WHIRLPOOL", "SHA-224", "SHA-384",
                              "SHA-512/256", "SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512", "BLAKE2b-512",
                              "BLAKE2s-256", "BLAKE3", "XXH3-64", "XXH128"};
-    wxBitmapComboBox* chooser = frame->m_algorithmChooser;
+    wxBitmapComboBox* chooser = Chooser(frame);
     ASSERT_EQ(chooser->GetCount(), std::size(entries));
     for (unsigned i = 0; i < std::size(entries); ++i)
     {
@@ -213,7 +213,7 @@ TEST_F(MainWindow, ChooserListsTheTenThenTheLaterAlgorithmsReadOnlyAndStoresTheP
     for (const char* name : {"SHA-256", "WHIRLPOOL", "Select Hashing Algorithm", "XXH128", "BLAKE3", "ADLER32"})
     {
         ChooseAlgorithm(name);
-        EXPECT_EQ(frame->m_algorithm, name);
+        EXPECT_EQ(Probe(frame).Algorithm(), name);
     }
 }
 
@@ -221,12 +221,12 @@ TEST_F(MainWindow, ChooserSelectionByKeyStoresTheAlgorithm)
 {
     // A real key on the focused chooser sends the selection event the table routes.
     frame->Raise();
-    frame->m_algorithmChooser->SetFocus();
+    Chooser(frame)->SetFocus();
     PumpEvents(100);
     wxUIActionSimulator sim;
     sim.Char(WXK_DOWN);
-    ASSERT_TRUE(PumpUntil([&] { return frame->m_algorithm == "ADLER32"; }, 3000))
-        << "m_algorithm is " << frame->m_algorithm.utf8_string();
+    ASSERT_TRUE(PumpUntil([&] { return Probe(frame).Algorithm() == "ADLER32"; }, 3000))
+        << "m_algorithm is " << Probe(frame).Algorithm().utf8_string();
 }
 
 TEST_F(MainWindow, ModeMenuAndToolsStayInStepBothWays)
@@ -247,17 +247,17 @@ TEST_F(MainWindow, ModeMenuAndToolsStayInStepBothWays)
     {
         SCOPED_TRACE(step.id);
         if (step.id >= ID_TOOL_ENTER_TEXT)
-            frame->m_toolBar->ToggleTool(step.id, true);
+            frame->GetToolBar()->ToggleTool(step.id, true);
         else
-            frame->m_optionsMenu->Check(step.id, true);
+            Probe(frame).OptionsMenu()->Check(step.id, true);
         Send(step.id);
         EXPECT_EQ(ToolStates(frame), step.states);
         EXPECT_EQ(MenuStates(frame), step.states);
     }
     EXPECT_EQ(frame->CurrentMode(), DigestMain::Mode::HashOnly);
-    frame->m_toolBar->ToggleTool(ID_TOOL_VERIFY, true);
+    frame->GetToolBar()->ToggleTool(ID_TOOL_VERIFY, true);
     EXPECT_EQ(frame->CurrentMode(), DigestMain::Mode::Verify);
-    frame->m_toolBar->ToggleTool(ID_TOOL_SHRED, true);
+    frame->GetToolBar()->ToggleTool(ID_TOOL_SHRED, true);
     EXPECT_EQ(frame->CurrentMode(), DigestMain::Mode::Shred);
 }
 
@@ -280,12 +280,12 @@ TEST_F(MainWindow, BusyStateDisablesExactlyTheListedControls)
     for (int id : enabledItems)
         EXPECT_TRUE(bar->IsEnabled(id)) << id;
     for (int id : disabledTools)
-        EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(id)) << id;
+        EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(id)) << id;
     for (int id : enabledTools)
-        EXPECT_TRUE(frame->m_toolBar->GetToolEnabled(id)) << id;
-    EXPECT_FALSE(frame->m_processButton->IsEnabled());
-    EXPECT_TRUE(frame->m_algorithmChooser->IsEnabled());
-    EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_SEPARATOR_1));
+        EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(id)) << id;
+    EXPECT_FALSE(ProcessButton(frame)->IsEnabled());
+    EXPECT_TRUE(Chooser(frame)->IsEnabled());
+    EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(ID_TOOL_SEPARATOR_1));
     const std::string busyCursor = CursorName(frame);
     EXPECT_NE(busyCursor, idleCursor);
     EXPECT_EQ(busyCursor, "150"); // GDK_WATCH: GTK's arrow-with-hourglass
@@ -295,10 +295,10 @@ TEST_F(MainWindow, BusyStateDisablesExactlyTheListedControls)
     for (int id : disabledItems)
         EXPECT_TRUE(bar->IsEnabled(id)) << id;
     for (int id : disabledTools)
-        EXPECT_TRUE(frame->m_toolBar->GetToolEnabled(id)) << id;
+        EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(id)) << id;
     // The caller enables the process button itself.
-    EXPECT_FALSE(frame->m_processButton->IsEnabled());
-    EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_SEPARATOR_2));
+    EXPECT_FALSE(ProcessButton(frame)->IsEnabled());
+    EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(ID_TOOL_SEPARATOR_2));
     EXPECT_EQ(CursorName(frame), "68"); // GDK_LEFT_PTR: the arrow
 }
 
@@ -329,20 +329,20 @@ TEST_F(MainWindow, DividerToolsSendNothingWhenClicked)
     });
     wxUIActionSimulator sim;
     auto click = [&](int index) {
-        sim.MouseMove(ToolCentreOnScreen(frame->m_toolBar, index));
+        sim.MouseMove(ToolCentreOnScreen(frame->GetToolBar(), index));
         PumpEvents(100);
         sim.MouseClick();
         PumpEvents(200);
     };
     // Real clicks on the two dividers (positions 2 and 6 of the bar), then on
     // the Verify tool beside them, which shows that the clicks land.
-    ASSERT_EQ(frame->m_toolBar->GetToolPos(ID_TOOL_SEPARATOR_1), 2);
-    ASSERT_EQ(frame->m_toolBar->GetToolPos(ID_TOOL_SEPARATOR_2), 6);
+    ASSERT_EQ(frame->GetToolBar()->GetToolPos(ID_TOOL_SEPARATOR_1), 2);
+    ASSERT_EQ(frame->GetToolBar()->GetToolPos(ID_TOOL_SEPARATOR_2), 6);
     click(2);
     click(6);
     EXPECT_TRUE(clicked.empty());
     EXPECT_EQ(ToolStates(frame), "100");
-    click(frame->m_toolBar->GetToolPos(ID_TOOL_VERIFY));
+    click(frame->GetToolBar()->GetToolPos(ID_TOOL_VERIFY));
     EXPECT_EQ(clicked, std::vector<int>{ID_TOOL_VERIFY});
     EXPECT_EQ(ToolStates(frame), "010");
     EXPECT_EQ(MenuStates(frame), "010");
@@ -350,17 +350,17 @@ TEST_F(MainWindow, DividerToolsSendNothingWhenClicked)
 
 TEST_F(MainWindow, ClearEmptiesOnlyTheStatusArea)
 {
-    frame->m_statusText->AppendText("line one\nline two\n");
-    frame->m_files.Add("/tmp/a");
-    frame->m_digests.Add("abc");
-    frame->m_lastDigest = "abc";
+    StatusArea(frame)->AppendText("line one\nline two\n");
+    Probe(frame).AddFile("/tmp/a");
+    Probe(frame).AddDigest("abc");
+    Probe(frame).SetLastDigest("abc");
     Send(ID_MENU_CLEAR);
-    EXPECT_TRUE(frame->m_statusText->IsEmpty());
-    EXPECT_EQ(frame->m_files.size(), 1u);
-    EXPECT_EQ(frame->m_digests.size(), 1u);
-    EXPECT_EQ(frame->m_lastDigest, "abc");
+    EXPECT_TRUE(StatusArea(frame)->IsEmpty());
+    EXPECT_EQ(Probe(frame).Files().size(), 1u);
+    EXPECT_EQ(Probe(frame).Digests().size(), 1u);
+    EXPECT_EQ(Probe(frame).LastDigest(), "abc");
     Send(ID_MENU_CLEAR); // on an empty area: nothing happens
-    EXPECT_TRUE(frame->m_statusText->IsEmpty());
+    EXPECT_TRUE(StatusArea(frame)->IsEmpty());
 }
 
 TEST_F(MainWindow, AboutShowsTheSameDialogCentredEachTime)
@@ -396,8 +396,8 @@ TEST_F(MainWindow, AboutShowsTheSameDialogCentredEachTime)
                           EXPECT_TRUE(okFound);
                       }));
     }
-    EXPECT_EQ(seen[0], frame->m_aboutDialog);
-    EXPECT_EQ(seen[1], frame->m_aboutDialog);
+    EXPECT_EQ(seen[0], Probe(frame).AboutDialog());
+    EXPECT_EQ(seen[1], Probe(frame).AboutDialog());
 }
 
 TEST_F(MainWindow, InstructionsPointToTheDocsFolder)
@@ -416,8 +416,8 @@ TEST_F(MainWindow, InstructionsPointToTheDocsFolder)
 TEST_F(MainWindow, EveryToolStaysOnTheBar)
 {
     // No tool may end up hidden in an overflow menu at the initial width.
-    const wxRect bar = frame->m_toolBar->GetClientRect();
-    wxSize needed = frame->m_toolBar->GetBestSize();
+    const wxRect bar = frame->GetToolBar()->GetClientRect();
+    wxSize needed = frame->GetToolBar()->GetBestSize();
     EXPECT_LE(needed.x, bar.width);
 }
 
@@ -425,7 +425,7 @@ TEST_F(MainWindow, PicturesLoadFromTheImagesFolder)
 {
     for (int id : {ID_TOOL_OPEN_FILE, ID_TOOL_ENTER_TEXT, ID_TOOL_SEPARATOR_1, ID_TOOL_COPY, ID_TOOL_PASTE,
                    ID_TOOL_DELETE, ID_TOOL_SEPARATOR_2, ID_TOOL_HASH_ONLY, ID_TOOL_VERIFY, ID_TOOL_SHRED})
-        EXPECT_TRUE(frame->m_toolBar->FindById(id)->GetNormalBitmap().IsOk()) << id;
+        EXPECT_TRUE(frame->GetToolBar()->FindById(id)->GetNormalBitmap().IsOk()) << id;
 }
 
 TEST(MainWindowStartUp, WithoutImagesFolderToolsKeepTheirLabels)
@@ -437,30 +437,30 @@ TEST(MainWindowStartUp, WithoutImagesFolderToolsKeepTheirLabels)
     wxSetWorkingDirectory(before);
     frame->Show(true);
     PumpEvents(20);
-    EXPECT_EQ(frame->m_toolBar->GetToolsCount(), 10u);
+    EXPECT_EQ(frame->GetToolBar()->GetToolsCount(), 10u);
     for (int id : {ID_TOOL_OPEN_FILE, ID_TOOL_SHRED})
     {
-        const wxToolBarToolBase* tool = frame->m_toolBar->FindById(id);
+        const wxToolBarToolBase* tool = frame->GetToolBar()->FindById(id);
         EXPECT_FALSE(tool->GetNormalBitmap().IsOk());
         EXPECT_FALSE(tool->GetLabel().empty());
     }
-    EXPECT_TRUE(frame->m_processButton->IsShown());
+    EXPECT_TRUE(ProcessButton(frame)->IsShown());
     frame->Destroy();
     PumpEvents(20);
 }
 
 TEST_F(MainWindow, GrowingGivesTheSpaceToTheStatusArea)
 {
-    const wxSize before = frame->m_statusText->GetSize();
+    const wxSize before = StatusArea(frame)->GetSize();
     const wxSize frameBefore = frame->GetSize();
-    const wxPoint buttonBefore = frame->m_processButton->GetPosition();
+    const wxPoint buttonBefore = ProcessButton(frame)->GetPosition();
     frame->SetSize(900, 600);
     PumpEvents(100);
     frame->Layout();
-    const wxSize after = frame->m_statusText->GetSize();
+    const wxSize after = StatusArea(frame)->GetSize();
     EXPECT_EQ(after.x - before.x, 900 - frameBefore.x);
     EXPECT_EQ(after.y - before.y, 600 - frameBefore.y);
-    EXPECT_EQ(frame->m_processButton->GetPosition().x, buttonBefore.x);
+    EXPECT_EQ(ProcessButton(frame)->GetPosition().x, buttonBefore.x);
     frame->SetSize(300, 200);
     PumpEvents(100);
     EXPECT_GE(frame->GetSize().x, 600);
@@ -499,7 +499,7 @@ TEST_F(MainWindow, CloseDuringARunWaitsForItsEnd)
 TEST_F(MainWindow, ShortcutsTriggerTheirCommands)
 {
     frame->Raise();
-    frame->m_processButton->SetFocus();
+    ProcessButton(frame)->SetFocus();
     PumpEvents(200);
     wxUIActionSimulator sim;
     auto press = [&](int key, int modifiers) {
@@ -516,9 +516,9 @@ TEST_F(MainWindow, ShortcutsTriggerTheirCommands)
     EXPECT_EQ(ToolStates(frame), "100");
     EXPECT_EQ(MenuStates(frame), "100");
 
-    frame->m_statusText->AppendText("x");
+    StatusArea(frame)->AppendText("x");
     press('l', wxMOD_ALT);
-    EXPECT_TRUE(frame->m_statusText->IsEmpty());
+    EXPECT_TRUE(StatusArea(frame)->IsEmpty());
 
     wxTEST_DIALOG(press(WXK_F1, wxMOD_NONE), ExpectBox(wxID_OK).Caption("Instructions..."));
     wxTEST_DIALOG(press(WXK_F2, wxMOD_NONE), ExpectDialog(wxID_OK, [](wxDialog* dlg) {
@@ -527,7 +527,7 @@ TEST_F(MainWindow, ShortcutsTriggerTheirCommands)
     wxTEST_DIALOG(press('e', wxMOD_ALT), ExpectNumber(7).Then([](wxNumberEntryDialog* dlg) {
                       EXPECT_EQ(dlg->GetTitle(), "Select number of passes...");
                   }));
-    EXPECT_EQ(frame->m_wipePasses, 7);
+    EXPECT_EQ(Probe(frame).WipePasses(), 7);
 }
 
 // ---- Shortcuts and the mode around a run ----
@@ -554,13 +554,13 @@ protected:
     // A Verify run over one file whose supplied digest does not match.
     void RunFailedVerify()
     {
-        frame->m_algorithmChooser->SetSelection(frame->m_algorithmChooser->FindString("MD5"));
-        frame->m_algorithm = "MD5";
-        frame->m_toolBar->ToggleTool(ID_TOOL_VERIFY, true);
+        Chooser(frame)->SetSelection(Chooser(frame)->FindString("MD5"));
+        Probe(frame).SetAlgorithm("MD5");
+        frame->GetToolBar()->ToggleTool(ID_TOOL_VERIFY, true);
         Send(ID_TOOL_VERIFY);
-        frame->m_files.Clear();
-        frame->m_files.Add(file);
-        frame->m_processButton->SetFocus();
+        Probe(frame).SetFiles(wxArrayString());
+        Probe(frame).AddFile(file);
+        ProcessButton(frame)->SetFocus();
         PumpEvents(100);
         wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectText("0000"), ExpectBox(wxID_OK).Caption("Failed..."));
         PumpEvents(100);
@@ -585,9 +585,9 @@ TEST_F(KeysAroundARun, ModeShortcutsReachTheirCommandsAfterARun)
         // run used to.
         {"no control has the focus",
          [](DigestMain* f) {
-             f->m_processButton->SetFocus();
+             ProcessButton(f)->SetFocus();
              PumpEvents(100);
-             f->m_processButton->Enable(false);
+             ProcessButton(f)->Enable(false);
              PumpEvents(100);
          }},
     };
@@ -603,28 +603,28 @@ TEST_F(KeysAroundARun, ModeShortcutsReachTheirCommandsAfterARun)
         EXPECT_EQ(ToolStates(frame), "001");
         EXPECT_EQ(MenuStates(frame), "001");
         wxTEST_DIALOG(Press('e', wxMOD_ALT), ExpectNumber(4));
-        EXPECT_EQ(frame->m_wipePasses, 4);
-        frame->m_processButton->Enable(true);
+        EXPECT_EQ(Probe(frame).WipePasses(), 4);
+        ProcessButton(frame)->Enable(true);
     }
 }
 
 TEST_F(KeysAroundARun, TheRunGivesTheFocusBack)
 {
     RunFailedVerify();
-    EXPECT_EQ(wxWindow::FindFocus(), frame->m_processButton);
-    frame->m_statusText->SetFocus();
+    EXPECT_EQ(wxWindow::FindFocus(), ProcessButton(frame));
+    StatusArea(frame)->SetFocus();
     PumpEvents(100);
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectText("0000"), ExpectBox(wxID_OK).Caption("Failed..."));
     PumpEvents(100);
-    EXPECT_EQ(wxWindow::FindFocus(), frame->m_statusText);
+    EXPECT_EQ(wxWindow::FindFocus(), StatusArea(frame));
 }
 
 TEST_F(KeysAroundARun, ModeShortcutsDuringARunChangeNothing)
 {
     const wxString big = dir.Wx("big.bin");
     std::filesystem::resize_file(dir.Write("big.bin", ""), 1536ull << 20);
-    frame->m_algorithm = "SHA-256";
-    frame->m_files.Add(big);
+    Probe(frame).SetAlgorithm("SHA-256");
+    Probe(frame).AddFile(big);
     std::string toolsDuring, menusDuring;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -646,7 +646,7 @@ TEST_F(KeysAroundARun, ModeShortcutsDuringARunChangeNothing)
 
 TEST_F(MainWindow, AboutBannerIsCentredAndTheTextKeepsAMargin)
 {
-    wxDialog* about = frame->m_aboutDialog;
+    wxDialog* about = Probe(frame).AboutDialog();
     about->Show();
     PumpEvents(150);
     wxStaticBitmap* banner = nullptr;
@@ -713,7 +713,7 @@ TEST_F(UnderAWindowManager, EveryToolIsOnTheBarAtTheStartingAndTheSmallestSize)
 {
     // A tool pushed into the overflow menu would hide which mode is on.
     const auto everyToolShown = [this] {
-        GtkWidget* widget = frame->m_toolBar->GetHandle();
+        GtkWidget* widget = frame->GetToolBar()->GetHandle();
         if (GTK_IS_BIN(widget) && !GTK_IS_TOOLBAR(widget))
             widget = gtk_bin_get_child(GTK_BIN(widget));
         GtkToolbar* bar = GTK_TOOLBAR(widget);
@@ -767,7 +767,7 @@ TEST_F(UnderAWindowManager, KeysOnTheFocusedChooserLogNoCriticals)
     // The chooser has the focus at the start; Alt-T and plain keys reach it.
     ChooseAlgorithm("MD5");
     frame->Raise();
-    frame->m_algorithmChooser->SetFocus();
+    Chooser(frame)->SetFocus();
     PumpEvents(200);
     CriticalCounter criticals;
     wxTEST_DIALOG(
@@ -791,13 +791,13 @@ TEST_F(UnderAWindowManager, ProgressLabelIsWholeAtTheSmallestWidth)
     frame->SetSize(frame->GetMinSize());
     PumpEvents(300);
     ChooseAlgorithm("SHA-256");
-    frame->m_files.Add(WxPath(big));
+    Probe(frame).AddFile(WxPath(big));
     std::vector<std::string> cut;
     int samples = 0;
     wxTimer sample;
     sample.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        wxStaticText* label = frame->m_progress->Label();
-        if (!frame->m_progress->Shown() || !label->GetLabel().Contains("MB/s"))
+        wxStaticText* label = Probe(frame).Progress().Label();
+        if (!Probe(frame).Progress().Shown() || !label->GetLabel().Contains("MB/s"))
             return;
         ++samples;
         wxClientDC dc(label);
@@ -818,7 +818,7 @@ TEST_F(FrameTest, ProcessButtonSitsLevelWithTheChooserWithRoomAroundItsLabel)
 {
     // Also run at GDK_SCALE=2 (ctest's gui_main_window_scale2).
     wxWindow* chooser = wxWindow::FindWindowByName("bitmapComboBox", frame);
-    wxButton* button = frame->m_processButton;
+    wxButton* button = ProcessButton(frame);
     ASSERT_NE(chooser, nullptr);
     PumpEvents(100);
     const wxRect c = chooser->GetRect();
@@ -845,7 +845,7 @@ TEST_F(FrameTest, EveryCommandRowIsWhatTheMenuTheToolbarAndTheBusyStateShow)
         EXPECT_EQ(item->IsRadio(), row.mode.has_value());
         if (row.toolId != 0)
         {
-            const wxToolBarToolBase* tool = frame->m_toolBar->FindById(row.toolId);
+            const wxToolBarToolBase* tool = frame->GetToolBar()->FindById(row.toolId);
             ASSERT_NE(tool, nullptr);
             EXPECT_EQ(tool->GetLabel(), row.toolLabel);
             EXPECT_EQ(tool->GetLongHelp(), row.toolHelp);
@@ -855,13 +855,13 @@ TEST_F(FrameTest, EveryCommandRowIsWhatTheMenuTheToolbarAndTheBusyStateShow)
         EXPECT_EQ(bar->IsEnabled(row.menuId), !row.disabledDuringRun);
         if (row.toolId != 0)
         {
-            EXPECT_EQ(frame->m_toolBar->GetToolEnabled(row.toolId), !row.disabledDuringRun);
+            EXPECT_EQ(frame->GetToolBar()->GetToolEnabled(row.toolId), !row.disabledDuringRun);
         }
         frame->EnableControls();
         EXPECT_TRUE(bar->IsEnabled(row.menuId));
         if (row.toolId != 0)
         {
-            EXPECT_TRUE(frame->m_toolBar->GetToolEnabled(row.toolId));
+            EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(row.toolId));
         }
     }
 }

@@ -79,16 +79,16 @@ TEST_F(Paste, RefusalsChangeNothing)
     {
         SCOPED_TRACE(c.what);
         OfferFromOtherProgram(dir, c.bytes, c.target);
-        frame->m_algorithm = c.algorithm ? wxString(c.algorithm) : DigestMain::NoAlgorithm();
+        Probe(frame).SetAlgorithm(c.algorithm ? wxString(c.algorithm) : DigestMain::NoAlgorithm());
         SeedState();
         BoxInfo info;
         wxTEST_DIALOG(Send(ID_TOOL_PASTE), ExpectBox(c.box).Record(&info));
         EXPECT_EQ(info.parent, frame);
         ExpectSeedStateKept(c.what);
-        EXPECT_FALSE(frame->m_clipboard.IsOpened());
+        EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
         EXPECT_EQ(ClipboardTargets().find(c.target) != std::string::npos, true) << "clipboard was changed";
-        frame->m_files.Clear();
-        frame->m_digests.Clear();
+        Probe(frame).SetFiles(wxArrayString());
+        Probe(frame).SetDigests(wxArrayString());
     }
 }
 
@@ -109,15 +109,15 @@ TEST_F(Paste, ReadsEitherTextFormat)
     {
         SCOPED_TRACE(c.target);
         OfferFromOtherProgram(dir, c.text, c.target);
-        frame->m_digests.Clear();
-        frame->m_statusText->Clear();
+        Probe(frame).SetDigests(wxArrayString());
+        StatusArea(frame)->Clear();
         wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK),
                       ResultBox(wxID_NO, "SHA-256", U(c.text), kSha256Abc));
-        EXPECT_EQ(frame->m_textToHash, U(c.text));
-        ASSERT_EQ(frame->m_digests.size(), 1u);
-        EXPECT_EQ(frame->m_digests[0], kSha256Abc);
+        EXPECT_EQ(Probe(frame).TextToHash(), U(c.text));
+        ASSERT_EQ(Probe(frame).Digests().size(), 1u);
+        EXPECT_EQ(Probe(frame).Digests()[0], kSha256Abc);
         EXPECT_EQ(StatusText(), StatusRecord(U(c.text)));
-        EXPECT_FALSE(frame->m_clipboard.IsOpened());
+        EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
     }
 }
 
@@ -126,16 +126,16 @@ TEST_F(Paste, CancelHashesNothing)
     ChooseAlgorithm("MD5");
     OfferFromOtherProgram(dir, "pasted text");
     SeedState();
-    frame->m_lastDigest = "kept";
+    Probe(frame).SetLastDigest("kept");
     BoxInfo info;
     wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_CANCEL).Record(&info));
     EXPECT_EQ(info.parent, frame);
     // The text is kept; nothing else changes.
-    EXPECT_EQ(frame->m_textToHash, "pasted text");
-    frame->m_textToHash = "earlier text";
+    EXPECT_EQ(Probe(frame).TextToHash(), "pasted text");
+    Probe(frame).SetTextToHash("earlier text");
     ExpectSeedStateKept("cancel");
-    EXPECT_EQ(frame->m_lastDigest, "kept");
-    EXPECT_FALSE(frame->m_clipboard.IsOpened());
+    EXPECT_EQ(Probe(frame).LastDigest(), "kept");
+    EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
     EXPECT_EQ(ReadClipboard(), "pasted text");
 }
 
@@ -143,7 +143,7 @@ TEST_F(Paste, OkThenYesCopiesBeforePasteEnds)
 {
     ChooseAlgorithm("MD5");
     OfferFromOtherProgram(dir, "abc");
-    frame->m_files.Add("/chosen/before");
+    Probe(frame).AddFile("/chosen/before");
     BoxInfo copied;
     bool copiedDuringPaste = false;
     // The success box of the copy is the third box of this one Paste command.
@@ -151,20 +151,20 @@ TEST_F(Paste, OkThenYesCopiesBeforePasteEnds)
                   CopiedBox(&copied).Then([&](const BoxInfo&) { copiedDuringPaste = true; }));
     EXPECT_TRUE(copiedDuringPaste);
     EXPECT_EQ(copied.parent, frame);
-    EXPECT_FALSE(frame->m_clipboard.IsOpened());
+    EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
     EXPECT_FALSE(wxTheClipboard->IsOpened());
-    EXPECT_TRUE(frame->m_files.empty());
+    EXPECT_TRUE(Probe(frame).Files().empty());
     EXPECT_EQ(ReadClipboard(), kMd5Abc);
 }
 
 TEST_F(Paste, OurOwnDigestCanBePastedBack)
 {
     ChooseAlgorithm("MD5");
-    frame->m_lastDigest = kMd5Abc;
+    Probe(frame).SetLastDigest(kMd5Abc);
     wxTEST_DIALOG(Send(ID_MENU_COPY), CopiedBox(nullptr));
     const wxString digestOfDigest = CoreutilsDigest(dir, "md5sum", kMd5Abc);
     wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK), ResultBox(wxID_NO, "MD5", kMd5Abc, digestOfDigest));
-    EXPECT_EQ(frame->m_lastDigest, digestOfDigest);
+    EXPECT_EQ(Probe(frame).LastDigest(), digestOfDigest);
 }
 
 TEST_F(Paste, TextIsKeptVerbatim)
@@ -183,12 +183,12 @@ TEST_F(Paste, TextIsKeptVerbatim)
     {
         SCOPED_TRACE(bytes);
         OfferFromOtherProgram(dir, bytes);
-        frame->m_statusText->Clear();
+        StatusArea(frame)->Clear();
         const wxString text = U(bytes);
         const std::string digest = CoreutilsDigest(dir, "sha256sum", bytes);
         wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK), ResultBox(wxID_NO, "SHA-256", text, digest));
-        EXPECT_EQ(frame->m_textToHash.utf8_string(), bytes);
-        EXPECT_EQ(frame->m_lastDigest, digest);
+        EXPECT_EQ(Probe(frame).TextToHash().utf8_string(), bytes);
+        EXPECT_EQ(Probe(frame).LastDigest(), digest);
         EXPECT_EQ(StatusText().utf8_string(), StatusRecord(text).utf8_string());
     }
 }
@@ -208,8 +208,8 @@ TEST_F(Paste, MegabyteTextIsHashedWhole)
     shown.pop_back();
     wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK),
                   ResultBox(wxID_NO, "SHA-256", U(shown) + "...", digest));
-    EXPECT_EQ(frame->m_textToHash.utf8_string().size(), big.size());
-    EXPECT_EQ(frame->m_lastDigest, digest);
+    EXPECT_EQ(Probe(frame).TextToHash().utf8_string().size(), big.size());
+    EXPECT_EQ(Probe(frame).LastDigest(), digest);
     // The status area records the text's start and its length: laying out
     // megabytes there froze the window for half a minute.
     const wxString record = StatusText();
@@ -294,7 +294,7 @@ TEST_F(Paste, TwentyMegabytesKeepTheWindowAnswering)
                       hashTicks = gaps.Ticks();
                       EXPECT_NE(box.message.Find(U(digest)), wxNOT_FOUND);
                   }));
-    EXPECT_EQ(frame->m_lastDigest, digest);
+    EXPECT_EQ(Probe(frame).LastDigest(), digest);
     RecordProperty("longest_wait_reading_ms", std::to_string(readGap));
     RecordProperty("longest_wait_hashing_ms", std::to_string(hashGap));
     EXPECT_LT(readGap, bound) << "reading the text froze the window";
@@ -339,11 +339,11 @@ TEST_F(Paste, LongTextIsCutInTheResultBoxOnly)
     {
         SCOPED_TRACE(c.what);
         OfferFromOtherProgram(dir, c.text);
-        frame->m_statusText->Clear();
+        StatusArea(frame)->Clear();
         const std::string digest = CoreutilsDigest(dir, "md5sum", c.text);
         wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK), ResultBox(wxID_NO, "MD5", U(c.shown), digest));
         EXPECT_EQ(StatusText().utf8_string(), StatusRecord(U(c.text)).utf8_string());
-        EXPECT_EQ(frame->m_lastDigest, digest);
+        EXPECT_EQ(Probe(frame).LastDigest(), digest);
     }
 }
 
@@ -386,10 +386,10 @@ TEST_F(Paste, OwnerExitingMidReadIsAnError)
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         checkedDuringRead = true;
-        EXPECT_FALSE(frame->m_processButton->IsEnabled());
-        EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_PASTE));
-        EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_ENTER_TEXT));
-        frame->m_lastDigest = kMd5Abc;
+        EXPECT_FALSE(ProcessButton(frame)->IsEnabled());
+        EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(ID_TOOL_PASTE));
+        EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(ID_TOOL_ENTER_TEXT));
+        Probe(frame).SetLastDigest(kMd5Abc);
         Send(ID_MENU_COPY); // silently does nothing: an unexpected box fails the test
         Send(ID_MENU_PASTE);
     });
@@ -398,12 +398,12 @@ TEST_F(Paste, OwnerExitingMidReadIsAnError)
     EXPECT_TRUE(checkedDuringRead);
     EXPECT_TRUE(owner.Died()) << owner.Log();
     ExpectSeedStateKept("dying owner");
-    EXPECT_FALSE(frame->m_clipboard.IsOpened());
-    EXPECT_TRUE(frame->m_processButton->IsEnabled());
-    EXPECT_TRUE(frame->m_toolBar->GetToolEnabled(ID_TOOL_PASTE));
+    EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
+    EXPECT_TRUE(ProcessButton(frame)->IsEnabled());
+    EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(ID_TOOL_PASTE));
 
     // The window goes on working with the clipboard.
-    frame->m_lastDigest = kMd5Abc;
+    Probe(frame).SetLastDigest(kMd5Abc);
     wxTEST_DIALOG(Send(ID_MENU_COPY), CopiedBox(nullptr));
     EXPECT_EQ(ReadClipboard(), kMd5Abc);
 }
@@ -437,7 +437,7 @@ TEST_F(Paste, QuitWhileTheTextIsHashedClosesWithoutAResult)
                       wxTheApp->CallAfter([&] { Send(ID_MENU_QUIT); });
                   }));
     ASSERT_TRUE(window) << "destroyed under the running command";
-    EXPECT_TRUE(frame->m_lastDigest.empty());
+    EXPECT_TRUE(Probe(frame).LastDigest().empty());
     frame = nullptr;
     EXPECT_TRUE(PumpUntil([&] { return !window; }, 5000)) << "the window did not close";
 }
@@ -451,7 +451,7 @@ TEST_F(Paste, AboutOpenWhileTheTextIsHashedLetsItEndWithTheTrueDigest)
     HangGuard guard(30000);
     bool busyWhileOpen = false;
     auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
-        busyWhileOpen = frame->m_runInProgress && frame->m_lastDigest.empty();
+        busyWhileOpen = Probe(frame).RunInProgress() && Probe(frame).LastDigest().empty();
         RunRealDialogLoop(dlg, [] { return true; }, 500);
     });
     wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK).Then([&](const BoxInfo&) {
@@ -460,8 +460,8 @@ TEST_F(Paste, AboutOpenWhileTheTextIsHashedLetsItEndWithTheTrueDigest)
                   about, ResultBox(wxID_NO, "SHA-256", "abc", kSha256Abc));
     EXPECT_FALSE(guard.Fired()) << "the paste never ended";
     EXPECT_TRUE(busyWhileOpen) << "About opened after the hash, not during it";
-    EXPECT_EQ(frame->m_lastDigest, kSha256Abc);
-    EXPECT_TRUE(frame->m_processButton->IsEnabled());
+    EXPECT_EQ(Probe(frame).LastDigest(), kSha256Abc);
+    EXPECT_TRUE(ProcessButton(frame)->IsEnabled());
 }
 
 TEST_F(Paste, TextWithANulInsideIsRefusedWithAWord)
@@ -475,13 +475,13 @@ TEST_F(Paste, TextWithANulInsideIsRefusedWithAWord)
         SCOPED_TRACE(offered.size());
         OfferFromOtherProgram(dir, offered);
         wxTEST_DIALOG(Send(ID_MENU_PASTE), WarningBox(nul));
-        EXPECT_TRUE(frame->m_textToHash.empty());
+        EXPECT_TRUE(Probe(frame).TextToHash().empty());
         EXPECT_TRUE(StatusText().empty());
     }
     // NULs that only end the text close it, as some programs send it.
     OfferFromOtherProgram(dir, std::string("abc\0", 4));
     wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK), ResultBox(wxID_NO, "SHA-256", "abc", kSha256Abc));
-    EXPECT_EQ(frame->m_textToHash, "abc");
+    EXPECT_EQ(Probe(frame).TextToHash(), "abc");
 }
 
 } // namespace

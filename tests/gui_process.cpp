@@ -80,19 +80,19 @@ protected:
     }
     void Choose(std::initializer_list<wxString> paths)
     {
-        frame->m_files.clear();
+        Probe(frame).SetFiles(wxArrayString());
         for (const wxString& path : paths)
-            frame->m_files.Add(path);
+            Probe(frame).AddFile(path);
     }
     void SetMode(int tool)
     {
-        frame->m_toolBar->ToggleTool(tool, true);
+        frame->GetToolBar()->ToggleTool(tool, true);
         Send(tool);
     }
     bool ControlsIdle() const
     {
-        return frame->m_processButton->IsEnabled() && frame->GetMenuBar()->IsEnabled(ID_MENU_OPEN_FILE) &&
-               frame->m_toolBar->GetToolEnabled(ID_TOOL_SHRED) && !frame->m_runInProgress;
+        return ProcessButton(frame)->IsEnabled() && frame->GetMenuBar()->IsEnabled(ID_MENU_OPEN_FILE) &&
+               frame->GetToolBar()->GetToolEnabled(ID_TOOL_SHRED) && !Probe(frame).RunInProgress();
     }
 
     TempDir dir;
@@ -118,9 +118,9 @@ TEST_F(Process, SelectionIsCheckedBeforeAnyWork)
     {
         SCOPED_TRACE(test.message);
         ChooseAlgorithm(test.algorithm ? "MD5" : "Select Hashing Algorithm");
-        frame->m_files.clear();
+        Probe(frame).SetFiles(wxArrayString());
         if (test.files)
-            frame->m_files.Add(a);
+            Probe(frame).AddFile(a);
         BoxInfo box;
         wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_OK)
                                                    .Text(test.message)
@@ -128,7 +128,7 @@ TEST_F(Process, SelectionIsCheckedBeforeAnyWork)
                                                    .Style(wxOK | wxICON_EXCLAMATION)
                                                    .Record(&box));
         EXPECT_EQ(box.parent, frame);
-        EXPECT_EQ(frame->m_selectionWarning, test.message);
+        EXPECT_EQ(Probe(frame).SelectionWarning(), test.message);
         EXPECT_TRUE(StatusText().empty());
         EXPECT_TRUE(ControlsIdle());
     }
@@ -154,15 +154,15 @@ TEST_F(Process, HashOnlyShowsEachDigestAndCopiesOnYesBeforeTheNextFile)
                   }));
 
     EXPECT_EQ(clipboardAtThirdBox, bDigest);
-    ASSERT_EQ(frame->m_digests.size(), 3u);
-    EXPECT_EQ(frame->m_digests[0], abcDigest);
-    EXPECT_EQ(frame->m_digests[1], bDigest);
-    EXPECT_EQ(frame->m_digests[2], cDigest);
-    EXPECT_EQ(frame->m_lastDigest, cDigest);
-    EXPECT_FALSE(frame->m_copyRequested);
+    ASSERT_EQ(Probe(frame).Digests().size(), 3u);
+    EXPECT_EQ(Probe(frame).Digests()[0], abcDigest);
+    EXPECT_EQ(Probe(frame).Digests()[1], bDigest);
+    EXPECT_EQ(Probe(frame).Digests()[2], cDigest);
+    EXPECT_EQ(Probe(frame).LastDigest(), cDigest);
+    EXPECT_FALSE(Probe(frame).CopyRequested());
     // One start line and nothing about the digests themselves.
     EXPECT_EQ(StatusText(), kStartLine);
-    EXPECT_EQ(frame->m_files.size(), 3u);
+    EXPECT_EQ(Probe(frame).Files().size(), 3u);
     EXPECT_TRUE(ControlsIdle());
 }
 
@@ -189,10 +189,10 @@ TEST_F(Process, LaterAlgorithmsHashAndVerifyThroughTheWorker)
         ChooseAlgorithm(test.algorithm);
         SetMode(ID_TOOL_HASH_ONLY);
         Choose({a});
-        frame->m_digests.clear();
+        Probe(frame).SetDigests(wxArrayString());
         wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, shown, a, test.digest));
-        ASSERT_EQ(frame->m_digests.size(), 1u);
-        EXPECT_EQ(frame->m_digests[0], test.digest);
+        ASSERT_EQ(Probe(frame).Digests().size(), 1u);
+        EXPECT_EQ(Probe(frame).Digests()[0], test.digest);
 
         SetMode(ID_TOOL_VERIFY);
         Choose({a});
@@ -201,7 +201,7 @@ TEST_F(Process, LaterAlgorithmsHashAndVerifyThroughTheWorker)
                           .Text("Verified!\n\n" + shown + " digest of \n\"" + a + "\" is:\n\n" + test.digest +
                                 "\n\n It matched the hash you supplied.")
                           .Caption("Success..."));
-        EXPECT_EQ(frame->m_lastDigest, test.digest);
+        EXPECT_EQ(Probe(frame).LastDigest(), test.digest);
         EXPECT_TRUE(ControlsIdle());
     }
 }
@@ -213,11 +213,11 @@ TEST_F(Process, ASecondRunInsertsItsDigestsInFront)
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO), ExpectBox(wxID_NO));
     ChooseAlgorithm("CRC32");
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO), ExpectBox(wxID_NO));
-    ASSERT_EQ(frame->m_digests.size(), 4u);
-    EXPECT_EQ(frame->m_digests[0], "c2412435");
-    EXPECT_EQ(frame->m_digests[1], DigestOf("CRC32", b));
-    EXPECT_EQ(frame->m_digests[2], "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(frame->m_digests[3], DigestOf("MD5", b));
+    ASSERT_EQ(Probe(frame).Digests().size(), 4u);
+    EXPECT_EQ(Probe(frame).Digests()[0], "c2412435");
+    EXPECT_EQ(Probe(frame).Digests()[1], DigestOf("CRC32", b));
+    EXPECT_EQ(Probe(frame).Digests()[2], "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Probe(frame).Digests()[3], DigestOf("MD5", b));
 }
 
 TEST_F(Process, AFileThatVanishedIsReportedSkippedAndKept)
@@ -228,11 +228,11 @@ TEST_F(Process, AFileThatVanishedIsReportedSkippedAndKept)
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, "SHA-1", a, DigestOf("SHA-1", a)), MissingBox(b),
                   ResultBox(wxID_NO, "SHA-1", c, DigestOf("SHA-1", c)));
     EXPECT_EQ(StatusText(), kStartLine + "\nFile: \"" + b + "\" doesn't exist.\n");
-    EXPECT_EQ(frame->m_files.size(), 3u);
+    EXPECT_EQ(Probe(frame).Files().size(), 3u);
     // The lists still agree by index: the vanished file holds an empty entry.
-    ASSERT_EQ(frame->m_digests.size(), 3u);
-    EXPECT_EQ(frame->m_digests[1], "");
-    EXPECT_EQ(frame->m_digests[2], DigestOf("SHA-1", c));
+    ASSERT_EQ(Probe(frame).Digests().size(), 3u);
+    EXPECT_EQ(Probe(frame).Digests()[1], "");
+    EXPECT_EQ(Probe(frame).Digests()[2], DigestOf("SHA-1", c));
 }
 
 TEST_F(Process, FoldersFifosAndDevicesAreReportedWithoutBeingOpened)
@@ -261,7 +261,7 @@ TEST_F(Process, FoldersFifosAndDevicesAreReportedWithoutBeingOpened)
     // The same in Verify mode's prompts, which leave such paths out.
     SetMode(ID_TOOL_VERIFY);
     Choose({fifo, a});
-    frame->m_statusText->Clear();
+    StatusArea(frame)->Clear();
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), notAFile(fifo), DigestPrompt("900150983cd24fb0d6963f7d28e17f72", a),
                   ExpectBox(wxID_OK).Caption("Success..."));
     EXPECT_TRUE(StatusText().StartsWith(notAFileLine(fifo))) << StatusText();
@@ -288,15 +288,15 @@ TEST_F(Process, AReadErrorIsReportedAndTheRunGoesOn)
     Choose({unreadable, a});
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), UnreadableBox(unreadable),
                   ResultBox(wxID_NO, "SHA-256", a, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
-    ASSERT_EQ(frame->m_digests.size(), 2u);
-    EXPECT_EQ(frame->m_digests[0], "");
-    EXPECT_EQ(frame->m_lastDigest, frame->m_digests[1]);
+    ASSERT_EQ(Probe(frame).Digests().size(), 2u);
+    EXPECT_EQ(Probe(frame).Digests()[0], "");
+    EXPECT_EQ(Probe(frame).LastDigest(), Probe(frame).Digests()[1]);
     EXPECT_EQ(StatusText(), kStartLine + UnreadableLine(unreadable));
 
     // In Verify mode the file gets the same report instead of a verdict.
     SetMode(ID_TOOL_VERIFY);
     Choose({unreadable});
-    frame->m_statusText->Clear();
+    StatusArea(frame)->Clear();
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("00", unreadable), UnreadableBox(unreadable));
     EXPECT_TRUE(StatusText().EndsWith(kStartLine + UnreadableLine(unreadable)));
 }
@@ -308,11 +308,11 @@ TEST_F(Process, AnUnreadableFileGetsTheFileErrorBoxAndLine)
     chmod((dir.Path() / "b.txt").c_str(), 0);
     ChooseAlgorithm("MD5");
     Choose({b});
-    frame->m_lastDigest = "earlier";
+    Probe(frame).SetLastDigest("earlier");
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), UnreadableBox(b));
     EXPECT_EQ(StatusText(), kStartLine + UnreadableLine(b));
-    EXPECT_EQ(frame->m_lastDigest, "earlier");
-    EXPECT_FALSE(frame->m_copyRequested);
+    EXPECT_EQ(Probe(frame).LastDigest(), "earlier");
+    EXPECT_FALSE(Probe(frame).CopyRequested());
 }
 
 TEST_F(Process, VerifyComparesTrimmedLowerCasedAnswers)
@@ -337,7 +337,7 @@ TEST_F(Process, VerifyComparesTrimmedLowerCasedAnswers)
     {
         SCOPED_TRACE(test.why);
         Choose({a});
-        frame->m_statusText->Clear();
+        StatusArea(frame)->Clear();
         const wxString path = a;
         const wxString boxText = test.passes
                                      ? "Verified!\n\nMD5 digest of \n\"" + path + "\" is:\n\n" + md5 +
@@ -357,9 +357,9 @@ TEST_F(Process, VerifyComparesTrimmedLowerCasedAnswers)
                           }));
         const wxString line = "\n'" + path + (test.passes ? "' PASSED verification.\n" : "' FAILED verification.\n");
         EXPECT_EQ(StatusText(), SuppliedLine(test.answer, path) + kStartLine + line);
-        ASSERT_EQ(frame->m_suppliedDigests.size(), 1u);
-        EXPECT_EQ(frame->m_suppliedDigests[0], wxString(test.answer).Trim(true).Trim(false).Lower());
-        EXPECT_EQ(frame->m_lastDigest, md5); // the computed digest, pass or fail
+        ASSERT_EQ(Probe(frame).SuppliedDigests().size(), 1u);
+        EXPECT_EQ(Probe(frame).SuppliedDigests()[0], wxString(test.answer).Trim(true).Trim(false).Lower());
+        EXPECT_EQ(Probe(frame).LastDigest(), md5); // the computed digest, pass or fail
     }
 }
 
@@ -370,7 +370,7 @@ TEST_F(Process, VerifyWithAnEmptyAnswerWarnsAndStillHashes)
     for (int button : {wxID_OK})
     {
         Choose({a});
-        frame->m_statusText->Clear();
+        StatusArea(frame)->Clear();
         BoxInfo notice;
         wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("", a, button),
                       ExpectBox(wxID_OK)
@@ -381,12 +381,12 @@ TEST_F(Process, VerifyWithAnEmptyAnswerWarnsAndStillHashes)
                           .Record(&notice),
                       ExpectBox(wxID_OK).Caption("Failed..."));
         EXPECT_TRUE(StatusText().StartsWith(SuppliedLine("", a)));
-        EXPECT_EQ(frame->m_suppliedDigests[0], "");
+        EXPECT_EQ(Probe(frame).SuppliedDigests()[0], "");
     }
     // Blanks only are an answer: no notice, an empty stored entry, a failure.
     Choose({a});
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("   ", a), ExpectBox(wxID_OK).Caption("Failed..."));
-    EXPECT_EQ(frame->m_suppliedDigests[0], "");
+    EXPECT_EQ(Probe(frame).SuppliedDigests()[0], "");
 }
 
 TEST_F(Process, VerifyCancelledInAPromptHashesAndVerifiesNothing)
@@ -400,8 +400,8 @@ TEST_F(Process, VerifyCancelledInAPromptHashesAndVerifiesNothing)
     {
         SCOPED_TRACE(at);
         Choose({a, b, c});
-        frame->m_statusText->Clear();
-        frame->m_digests.Clear();
+        StatusArea(frame)->Clear();
+        Probe(frame).SetDigests(wxArrayString());
         if (at == 0)
         {
             wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt("", a, wxID_CANCEL));
@@ -413,8 +413,8 @@ TEST_F(Process, VerifyCancelledInAPromptHashesAndVerifiesNothing)
             EXPECT_EQ(StatusText(), SuppliedLine("00000000", a) + cancelledLine);
         }
         EXPECT_FALSE(StatusText().Contains("FAILED")) << StatusText();
-        EXPECT_TRUE(frame->m_digests.empty()) << "nothing was hashed";
-        EXPECT_EQ(frame->m_files.size(), 3u) << "the choice stays for another try";
+        EXPECT_TRUE(Probe(frame).Digests().empty()) << "nothing was hashed";
+        EXPECT_EQ(Probe(frame).Files().size(), 3u) << "the choice stays for another try";
         EXPECT_TRUE(ControlsIdle());
     }
 }
@@ -434,10 +434,10 @@ TEST_F(Process, VerifyDropsMissingFilesWhilePromptingAndKeepsIndexesAligned)
                   ExpectBox(wxID_OK).Caption("Success...").Then([&](const BoxInfo& box) {
                       EXPECT_TRUE(box.message.Contains("\"" + c + "\""));
                   }));
-    ASSERT_EQ(frame->m_files.size(), 2u);
-    EXPECT_EQ(frame->m_files[0], b);
-    EXPECT_EQ(frame->m_suppliedDigests[0], bDigest);
-    EXPECT_EQ(frame->m_suppliedDigests[1], cDigest);
+    ASSERT_EQ(Probe(frame).Files().size(), 2u);
+    EXPECT_EQ(Probe(frame).Files()[0], b);
+    EXPECT_EQ(Probe(frame).SuppliedDigests()[0], bDigest);
+    EXPECT_EQ(Probe(frame).SuppliedDigests()[1], cDigest);
     EXPECT_EQ(StatusText(), "\nFile: \"" + missing + "\" doesn't exist.\n" + SuppliedLine(bDigest, b) +
                                 SuppliedLine(cDigest.Upper(), c) + kStartLine + "\n'" + b +
                                 "' PASSED verification.\n" + "\n'" + c + "' PASSED verification.\n");
@@ -449,7 +449,7 @@ TEST_F(Process, VerifyWithEveryFileMissingStartsNoWorker)
     SetMode(ID_TOOL_VERIFY);
     Choose({dir.Wx("x"), dir.Wx("y")});
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), MissingBox(dir.Wx("x")), MissingBox(dir.Wx("y")));
-    EXPECT_TRUE(frame->m_files.empty());
+    EXPECT_TRUE(Probe(frame).Files().empty());
     EXPECT_FALSE(StatusText().Contains(kStartLine));
     EXPECT_TRUE(ControlsIdle());
 }
@@ -458,19 +458,18 @@ TEST_F(Process, APendingDropIsTakenOverFirst)
 {
     ChooseAlgorithm("MD5");
     Choose({b});
-    frame->m_dropTarget->m_droppedFiles.Add(a);
-    frame->m_dropTarget->m_hasDrop = true;
+    Probe(frame).SetPendingDrop(wxArrayString(1, &a));
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, "MD5", a, "900150983cd24fb0d6963f7d28e17f72"));
-    EXPECT_FALSE(frame->m_dropTarget->m_hasDrop);
-    ASSERT_EQ(frame->m_dropTarget->m_droppedFiles.size(), 1u);
-    ASSERT_EQ(frame->m_files.size(), 1u);
-    EXPECT_EQ(frame->m_files[0], a);
+    EXPECT_FALSE(Probe(frame).HasDrop());
+    ASSERT_EQ(Probe(frame).DroppedFiles().size(), 1u);
+    ASSERT_EQ(Probe(frame).Files().size(), 1u);
+    EXPECT_EQ(Probe(frame).Files()[0], a);
 }
 
 TEST_F(Process, ShredModeNeedsNoAlgorithm)
 {
     SetMode(ID_TOOL_SHRED);
-    frame->m_files.clear();
+    Probe(frame).SetFiles(wxArrayString());
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
                   ExpectBox(wxID_OK).Text("No file(s) were selected").Caption("Selection required..."));
 }
@@ -492,13 +491,13 @@ TEST_F(ProcessLargeFile, ControlsLeftEnabledAnswerDuringARun)
 {
     ChooseAlgorithm("MD5");
     Choose({big, a});
-    frame->m_statusText->AppendText("old text");
+    StatusArea(frame)->AppendText("old text");
     bool sawBusy = false;
     // Fired by the wait's event loop while the first worker reads, well after it
     // has taken the algorithm.
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        sawBusy = frame->m_runInProgress && !frame->m_processButton->IsEnabled();
+        sawBusy = Probe(frame).RunInProgress() && !ProcessButton(frame)->IsEnabled();
         Send(ID_MENU_CLEAR);
         ChooseAlgorithm("CRC32"); // applies from the next file on
     });
@@ -516,7 +515,7 @@ TEST_F(ProcessLargeFile, AFileCutShortWhileReadGetsNoDigest)
     std::filesystem::resize_file(big.utf8_string(), 3ull << 30);
     ChooseAlgorithm("SHA-256");
     Choose({big, a});
-    frame->m_lastDigest = "earlier";
+    Probe(frame).SetLastDigest("earlier");
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { std::filesystem::resize_file(big.utf8_string(), 1ull << 30); });
     timer.StartOnce(300);
@@ -529,8 +528,8 @@ TEST_F(ProcessLargeFile, AFileCutShortWhileReadGetsNoDigest)
                       .Caption("File error...")
                       .Style(wxOK | wxICON_ERROR),
                   ResultBox(wxID_NO, "SHA-256", a, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
-    ASSERT_EQ(frame->m_digests.size(), 2u);
-    EXPECT_EQ(frame->m_digests[0], "");
+    ASSERT_EQ(Probe(frame).Digests().size(), 2u);
+    EXPECT_EQ(Probe(frame).Digests()[0], "");
     EXPECT_EQ(StatusText(),
               kStartLine + "\nError - couldn't hash file: \n\"" + big + "\" because it changed while it was read.\n");
 }
@@ -543,7 +542,7 @@ TEST_F(ProcessLargeFile, ClosingDuringARunEndsItAtTheCurrentFile)
     // No result box for the file being read, and no worker for the next one.
     Send(ID_PROCESS_BUTTON);
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
-    EXPECT_EQ(frame->m_digests.size(), 1u); // the big file's; the next file is never started
+    EXPECT_EQ(Probe(frame).Digests().size(), 1u); // the big file's; the next file is never started
     PumpEvents(50);
     frame = nullptr;
 }
@@ -574,14 +573,14 @@ TEST_F(ProcessLargeFile, AboutOpenDuringAReadAheadRunLetsItEndWithTheTrueDigest)
     bool runningWhileOpen = false;
     wxTheApp->CallAfter([this] { Send(ID_MENU_ABOUT); });
     auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
-        runningWhileOpen = frame->m_runInProgress && frame->m_digests.empty();
-        RunRealDialogLoop(dlg, [&] { return frame->m_digests.size() == 1; }, 100, 45000);
+        runningWhileOpen = Probe(frame).RunInProgress() && Probe(frame).Digests().empty();
+        RunRealDialogLoop(dlg, [&] { return Probe(frame).Digests().size() == 1; }, 100, 45000);
     });
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), about, ResultBox(wxID_NO, "SHA-256", big, zeros768MiB));
     EXPECT_FALSE(guard.Fired()) << "the run never ended";
     EXPECT_TRUE(runningWhileOpen) << "About opened after the run, not during it";
-    ASSERT_EQ(frame->m_digests.size(), 1u);
-    EXPECT_EQ(frame->m_digests[0], zeros768MiB);
+    ASSERT_EQ(Probe(frame).Digests().size(), 1u);
+    EXPECT_EQ(Probe(frame).Digests()[0], zeros768MiB);
     EXPECT_TRUE(ControlsIdle());
 }
 
@@ -599,7 +598,7 @@ TEST_F(ProcessLargeFile, EscapeInADialogDuringARunClosesTheDialogNotTheRun)
     auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
         bool pressed = false;
         RunRealDialogLoop(dlg, [&] {
-            if (!pressed && frame->m_runInProgress)
+            if (!pressed && Probe(frame).RunInProgress())
             {
                 pressed = true;
                 dlg->Raise();
@@ -611,15 +610,15 @@ TEST_F(ProcessLargeFile, EscapeInADialogDuringARunClosesTheDialogNotTheRun)
                 closedByEscape = true;
 
             // The run's wait ends once this loop does.
-            return closedByEscape && frame->m_digests.size() == 1;
+            return closedByEscape && Probe(frame).Digests().size() == 1;
         }, 100, 45000);
     });
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), about, ResultBox(wxID_NO, "SHA-256", big, zeros768MiB));
     EXPECT_FALSE(guard.Fired()) << "the run never ended";
     EXPECT_TRUE(closedByEscape) << "Escape did not close About";
     EXPECT_FALSE(StatusText().Contains("Stopped")) << StatusText();
-    ASSERT_EQ(frame->m_digests.size(), 1u);
-    EXPECT_EQ(frame->m_digests[0], zeros768MiB);
+    ASSERT_EQ(Probe(frame).Digests().size(), 1u);
+    EXPECT_EQ(Probe(frame).Digests()[0], zeros768MiB);
     EXPECT_TRUE(ControlsIdle());
 }
 
@@ -628,7 +627,7 @@ TEST_F(ProcessLargeFile, DeleteWhoseBoxStaysOpenAcrossARunKeepsTheNewDigestToCop
     // Delete forgets the digest there was when it was pressed; the digest the
     // run computes while Delete's box is open is the one Yes copies.
     const char* const zeros768MiB = "d8492a624b5ded59e8a2185b0755f195a58642456e8387ba2817e46f1e05b358";
-    frame->m_lastDigest = "0123abcd";
+    Probe(frame).SetLastDigest("0123abcd");
     ChooseAlgorithm("SHA-256");
     Choose({big});
     HangGuard guard(60000);
@@ -637,12 +636,12 @@ TEST_F(ProcessLargeFile, DeleteWhoseBoxStaysOpenAcrossARunKeepsTheNewDigestToCop
         auto* box = dynamic_cast<wxMessageDialog*>(dlg);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->GetMessage(), "The clipboard's content has been deleted.");
-        RunRealDialogLoop(dlg, [&] { return frame->m_digests.size() == 1; }, 100, 45000);
+        RunRealDialogLoop(dlg, [&] { return Probe(frame).Digests().size() == 1; }, 100, 45000);
     });
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), deleted, ResultBox(wxID_YES, "SHA-256", big, zeros768MiB),
                   ExpectBox(wxID_OK).Text("The hash was copied to the clipboard."));
     EXPECT_FALSE(guard.Fired()) << "the run never ended";
-    EXPECT_EQ(frame->m_lastDigest, zeros768MiB);
+    EXPECT_EQ(Probe(frame).LastDigest(), zeros768MiB);
     EXPECT_EQ(RunWhilePumping("xclip -o -selection clipboard"), zeros768MiB);
 }
 
@@ -658,7 +657,7 @@ TEST_F(Process, AboutOpenAcrossTheWorkersEndLetsTheRunFinish)
         SCOPED_TRACE(c.name);
         ChooseAlgorithm("MD5");
         Choose({a});
-        frame->m_digests.clear();
+        Probe(frame).SetDigests(wxArrayString());
         bool resultShown = false;
         // The About dialog opens as the run's wait begins and stays open, with
         // its own loop, until well after the worker has stored its digest and ended.
@@ -674,7 +673,7 @@ TEST_F(Process, AboutOpenAcrossTheWorkersEndLetsTheRunFinish)
                 dlg,
                 [&] {
                     return c.closeWhileOpen ? std::chrono::steady_clock::now() - opened > std::chrono::milliseconds(500)
-                                            : frame->m_digests.size() == 1;
+                                            : Probe(frame).Digests().size() == 1;
                 },
                 300);
         });
@@ -709,7 +708,7 @@ TEST_F(Process, ChooserSetToNoneMidRunKeepsTheRunsLastAlgorithm)
     Choose({a, b});
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, "MD5", a, md5a).Then(unpick),
                   ResultBox(wxID_NO, "MD5", b, md5b));
-    EXPECT_EQ(frame->m_algorithm, DigestMain::NoAlgorithm());
+    EXPECT_EQ(Probe(frame).Algorithm(), DigestMain::NoAlgorithm());
 
     ChooseAlgorithm("MD5");
     SetMode(ID_TOOL_VERIFY);
@@ -741,7 +740,7 @@ protected:
 public:
     void ClickStop()
     {
-        wxButton* stop = frame->m_progress->StopButton();
+        wxButton* stop = Probe(frame).Progress().StopButton();
         wxUIActionSimulator sim;
         sim.MouseMove(stop->GetScreenRect().GetPosition() + stop->GetSize() / 2);
         PumpEvents(50);
@@ -764,28 +763,28 @@ TEST_F(ProcessProgress, GaugeAndLabelFollowTheRunAndNothingElseMoves)
     std::filesystem::resize_file(huge.utf8_string(), 2ull << 30);
     ChooseAlgorithm("SHA-256");
     Choose({huge, a});
-    const wxPoint chooser = frame->m_algorithmChooser->GetPosition();
-    const wxPoint button = frame->m_processButton->GetPosition();
-    EXPECT_FALSE(frame->m_progress->Shown());
+    const wxPoint chooser = Chooser(frame)->GetPosition();
+    const wxPoint button = ProcessButton(frame)->GetPosition();
+    EXPECT_FALSE(Probe(frame).Progress().Shown());
     std::vector<int> values;
     std::vector<wxString> labels;
     bool moved = false;
     wxTimer sample;
     sample.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!frame->m_progress->Shown())
+        if (!Probe(frame).Progress().Shown())
             return;
-        labels.push_back(frame->m_progress->Label()->GetLabel());
+        labels.push_back(Probe(frame).Progress().Label()->GetLabel());
         // The gauge starts again for each file: follow the large first one.
         if (labels.back().StartsWith("File 1/2"))
-            values.push_back(frame->m_progress->Gauge()->GetValue());
-        moved |= frame->m_algorithmChooser->GetPosition() != chooser || frame->m_processButton->GetPosition() != button;
+            values.push_back(Probe(frame).Progress().Gauge()->GetValue());
+        moved |= Chooser(frame)->GetPosition() != chooser || ProcessButton(frame)->GetPosition() != button;
     });
     sample.Start(40);
     // By the time a file's result shows, its progress has reached the end.
     auto atTheEnd = [&](const char* file) {
         return [&, file](const BoxInfo&) {
-            EXPECT_EQ(frame->m_progress->Gauge()->GetValue(), frame->m_progress->Gauge()->GetRange());
-            const wxString label = frame->m_progress->Label()->GetLabel();
+            EXPECT_EQ(Probe(frame).Progress().Gauge()->GetValue(), Probe(frame).Progress().Gauge()->GetRange());
+            const wxString label = Probe(frame).Progress().Label()->GetLabel();
             EXPECT_TRUE(label.StartsWith(file) && label.Contains("100%")) << label;
         };
     };
@@ -798,8 +797,8 @@ TEST_F(ProcessProgress, GaugeAndLabelFollowTheRunAndNothingElseMoves)
     EXPECT_TRUE(labels.front().StartsWith("File 1/2")) << labels.front();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const wxString& l) { return l.Contains("MB/s"); }));
     EXPECT_FALSE(moved);
-    EXPECT_FALSE(frame->m_progress->Shown());
-    EXPECT_EQ(frame->m_processButton->GetPosition(), button);
+    EXPECT_FALSE(Probe(frame).Progress().Shown());
+    EXPECT_EQ(ProcessButton(frame)->GetPosition(), button);
 }
 
 TEST_F(ProcessProgress, StopEndsTheFileSkipsTheRestAndSaysSo)
@@ -821,13 +820,13 @@ TEST_F(ProcessProgress, StopEndsTheFileSkipsTheRestAndSaysSo)
         SCOPED_TRACE(c.how);
         SetMode(c.mode);
         Choose({huge, a});
-        frame->m_digests.clear();
-        frame->m_statusText->Clear();
-        frame->m_lastDigest = "earlier";
+        Probe(frame).SetDigests(wxArrayString());
+        StatusArea(frame)->Clear();
+        Probe(frame).SetLastDigest("earlier");
         std::uint64_t doneAtStop = 0;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            doneAtStop = 1 + frame->m_progress->Gauge()->GetValue();
+            doneAtStop = 1 + Probe(frame).Progress().Gauge()->GetValue();
             c.stop(this);
         });
         timer.StartOnce(400);
@@ -842,15 +841,15 @@ TEST_F(ProcessProgress, StopEndsTheFileSkipsTheRestAndSaysSo)
             Send(ID_PROCESS_BUTTON);
         }
         EXPECT_GT(doneAtStop, 0u) << "the stop never came";
-        ASSERT_EQ(frame->m_digests.size(), 1u);
-        EXPECT_EQ(frame->m_digests[0], "");
-        EXPECT_EQ(frame->m_lastDigest, "earlier");
+        ASSERT_EQ(Probe(frame).Digests().size(), 1u);
+        EXPECT_EQ(Probe(frame).Digests()[0], "");
+        EXPECT_EQ(Probe(frame).LastDigest(), "earlier");
         EXPECT_TRUE(StatusText().EndsWith(kStartLine + "\nStopped by the user during file 1 of 2: \"" + huge +
                                           "\". It and the files after it were not processed.\n"))
             << StatusText();
         EXPECT_TRUE(ControlsIdle());
-        EXPECT_FALSE(frame->m_progress->Shown());
-        EXPECT_FALSE(frame->StopRequested() && frame->m_runInProgress);
+        EXPECT_FALSE(Probe(frame).Progress().Shown());
+        EXPECT_FALSE(frame->StopRequested() && Probe(frame).RunInProgress());
     }
     // The next run is not stopped by the last one's request.
     Choose({a});
@@ -861,8 +860,8 @@ TEST_F(ProcessProgress, StopEndsTheFileSkipsTheRestAndSaysSo)
 
 TEST_F(ProcessProgress, EscapeOutsideARunDoesNothing)
 {
-    frame->m_statusText->AppendText("kept");
-    frame->m_processButton->SetFocus();
+    StatusArea(frame)->AppendText("kept");
+    ProcessButton(frame)->SetFocus();
     PressEscape();
     PumpEvents(150);
     EXPECT_EQ(StatusText(), "kept");
@@ -876,32 +875,33 @@ TEST_F(ProcessProgress, KeyboardAloneStartsStopsAndLeavesTheShortcutsWorking)
 {
     ChooseAlgorithm("SHA-256");
     Choose({huge, a});
-    frame->m_processButton->SetFocus();
+    ProcessButton(frame)->SetFocus();
     PumpEvents(100);
     bool sawRun = false;
     bool modeKept = false;
     wxTimer during;
     during.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        sawRun = frame->m_runInProgress;
+        sawRun = Probe(frame).RunInProgress();
         wxUIActionSimulator sim;
         sim.Char('s', wxMOD_ALT);
         PumpEvents(100);
-        modeKept = frame->CurrentMode() == RunMode::HashOnly && frame->m_optionsMenu->IsChecked(ID_MENU_HASH_ONLY);
+        modeKept = frame->CurrentMode() == RunMode::HashOnly &&
+                   Probe(frame).OptionsMenu()->IsChecked(ID_MENU_HASH_ONLY);
         PressEscape();
     });
     during.StartOnce(500);
     HangGuard guard(30000);
     wxUIActionSimulator sim;
     sim.Char(WXK_SPACE); // presses the focused "Process file..." button
-    EXPECT_TRUE(PumpUntil([&] { return sawRun && !frame->m_runInProgress; }, 20000));
+    EXPECT_TRUE(PumpUntil([&] { return sawRun && !Probe(frame).RunInProgress(); }, 20000));
     EXPECT_FALSE(guard.Fired());
     EXPECT_TRUE(modeKept);
     EXPECT_TRUE(StatusText().Contains("Stopped by the user during file 1 of 2"));
-    EXPECT_EQ(wxWindow::FindFocus(), frame->m_processButton);
+    EXPECT_EQ(wxWindow::FindFocus(), ProcessButton(frame));
     sim.Char('v', wxMOD_ALT);
     PumpEvents(150);
     EXPECT_EQ(frame->CurrentMode(), RunMode::Verify);
-    EXPECT_TRUE(frame->m_optionsMenu->IsChecked(ID_MENU_VERIFY));
+    EXPECT_TRUE(Probe(frame).OptionsMenu()->IsChecked(ID_MENU_VERIFY));
 }
 
 namespace
@@ -949,7 +949,7 @@ TEST_F(Process, BoxesFitTheScreenWhateverTheyShow)
     EXPECT_TRUE(FitsTheScreen(shown));
     EXPECT_TRUE(shown.Contains("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")) << "digest whole";
 
-    frame->m_textToHash = wxString('t', 2000);
+    Probe(frame).SetTextToHash(wxString('t', 2000));
     wxTEST_DIALOG(frame->HashText(), ExpectBox(wxID_NO).Then([&](const BoxInfo& box) { shown = box.message; }));
     EXPECT_TRUE(FitsTheScreen(shown));
 
@@ -957,7 +957,7 @@ TEST_F(Process, BoxesFitTheScreenWhateverTheyShow)
     wxArrayString many;
     for (int i = 0; i < 500; ++i)
         many.Add(dir.Wx("file" + std::to_string(i)));
-    frame->m_files = many;
+    Probe(frame).SetFiles(many);
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?").Then([&](const BoxInfo& box) {
                       shown = box.message;
                   }));

@@ -43,7 +43,7 @@ struct Row
 class Results : public FrameTest
 {
 protected:
-    ManyFiles& Many() { return *frame->m_manyFiles; }
+    ManyFiles& Many() { return Probe(frame).Many(); }
     ResultsWindow* Window() { return Many().LatestResults(); }
 
     // The rows as the list shows them, by name.
@@ -68,23 +68,23 @@ protected:
     }
     void SetMode(int tool)
     {
-        frame->m_toolBar->ToggleTool(tool, true);
+        frame->GetToolBar()->ToggleTool(tool, true);
         Send(tool);
     }
     void CheckSums(const fs::path& sums)
     {
-        Many().m_chooseSumsFile = [sums] { return sums; };
+        Probe(frame).SetChooseSumsFile([sums] { return sums; });
         Send(ID_MENU_CHECK_SUMS);
     }
     void AddFolder(const fs::path& folder)
     {
-        Many().m_chooseFolder = [folder] { return folder; };
+        Probe(frame).SetChooseFolder([folder] { return folder; });
         Send(ID_MENU_ADD_FOLDER);
     }
     bool Idle() const
     {
-        return !frame->m_runInProgress && frame->m_processButton->IsEnabled() &&
-               frame->GetMenuBar()->IsEnabled(ID_MENU_OPEN_FILE) && !frame->m_progress->Shown();
+        return !Probe(frame).RunInProgress() && ProcessButton(frame)->IsEnabled() &&
+               frame->GetMenuBar()->IsEnabled(ID_MENU_OPEN_FILE) && !Probe(frame).Progress().Shown();
     }
 
     TempDir dir;
@@ -306,7 +306,7 @@ TEST_F(FolderResults, SavedDigestsCheckBackWithThePeersAndTheCommandLine)
     {
         SCOPED_TRACE(c.what);
         const fs::path target = c.saveAs;
-        window->m_chooseSaveFile = [target] { return target; };
+        Probe(frame).SetChooseSaveFile(*window, [target] { return target; });
         wxCommandEvent click(wxEVT_BUTTON, window->SaveButton()->GetId());
         click.SetEventObject(window->SaveButton());
         window->SaveButton()->ProcessWindowEvent(click);
@@ -328,7 +328,7 @@ TEST_F(FolderResults, VerifyAgainstASumsFileNamesTheUnlisted)
     WriteAll(dir / "LIST", SumsDigest("SHA-256", root / "a.txt") + "  ./a.txt\n" + std::string(64, 'f') +
                                "  b.txt\n" + SumsDigest("SHA-256", root / "a.txt") + "  gone.txt\n");
     const fs::path list = dir / "LIST";
-    Many().m_chooseSumsFile = [list] { return list; };
+    Probe(frame).SetChooseSumsFile([list] { return list; });
     AddFolder(root);
     const std::map<wxString, Row> rows = Shown();
     EXPECT_EQ(rows.at("./a.txt").result, "OK");
@@ -341,7 +341,7 @@ TEST_F(FolderResults, VerifyAgainstASumsFileNamesTheUnlisted)
 TEST_F(FolderResults, ShredAsksWithTheCountAndFolderAndKeepsTheFolders)
 {
     SetMode(ID_TOOL_SHRED);
-    frame->m_drawShredName = [] { return wxString("12345678"); };
+    Probe(frame).SetDrawShredName([] { return wxString("12345678"); });
     struct Case
     {
         const char* what;
@@ -387,7 +387,7 @@ TEST_F(Results, StopMidFolderMarksTheRestStopped)
     // Stop as soon as the first row shows, while the large files are read.
     wxTimer poll;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (Window() && Window()->Rows().Size() > 0 && frame->m_runInProgress)
+        if (Window() && Window()->Rows().Size() > 0 && Probe(frame).RunInProgress())
             frame->RequestStop();
     });
     poll.Start(5);
@@ -411,7 +411,7 @@ TEST_F(Results, CompareSaysIdenticalOrDifferentWithTheSizes)
     dir.Write("two", "same content");
     dir.Write("three", "other content!");
     const std::vector<fs::path> pair = {dir / "one", dir / "two"};
-    Many().m_chooseTwoFiles = [pair] { return pair; };
+    Probe(frame).SetChooseTwoFiles([pair] { return pair; });
     wxTEST_DIALOG(Send(ID_MENU_COMPARE_FILES),
                   ExpectBox(wxID_OK)
                       .Caption("Selection required...")
@@ -432,7 +432,7 @@ TEST_F(Results, CompareSaysIdenticalOrDifferentWithTheSizes)
     {
         SCOPED_TRACE(c.verdict);
         const std::vector<fs::path> picks = {dir / c.first, dir / c.second};
-        Many().m_chooseTwoFiles = [picks] { return picks; };
+        Probe(frame).SetChooseTwoFiles([picks] { return picks; });
         BoxInfo box;
         wxTEST_DIALOG(Send(ID_MENU_COMPARE_FILES), ExpectBox(wxID_OK).Caption("Compare...").Record(&box));
         EXPECT_TRUE(box.message.StartsWith(wxString(c.verdict) + "\n\n")) << box.message;
@@ -467,8 +467,8 @@ TEST_F(Results, VerifyPromptComesFilledFromASumsFileBeside)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
-        frame->m_files.clear();
-        frame->m_files.Add(dir.Wx(c.file));
+        Probe(frame).SetFiles(wxArrayString());
+        Probe(frame).AddFile(dir.Wx(c.file));
         const wxString message = "Enter or paste the expected hash for:\n" + dir.Wx(c.file) +
                                  (c.source ? "\nFilled in from the sums file beside it:\n" + dir.Wx(c.source)
                                            : wxString());
@@ -495,10 +495,10 @@ TEST_F(Results, OpeningASumsFileInVerifyModeOffersToCheckIt)
     dir.Write("a.txt", "abc");
     dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
     const wxString sums = dir.Wx("SHA256SUMS");
-    frame->m_chooseFiles = [sums](wxArrayString& paths) {
+    Probe(frame).SetChooseFiles([sums](wxArrayString& paths) {
         paths = wxArrayString(1, &sums);
         return true;
-    };
+    });
     struct Case
     {
         int mode;
@@ -519,7 +519,7 @@ TEST_F(Results, OpeningASumsFileInVerifyModeOffersToCheckIt)
             Send(ID_MENU_OPEN_FILE);
         }
         EXPECT_EQ(Window() != nullptr, c.checked);
-        EXPECT_EQ(frame->m_files.size(), 1u);
+        EXPECT_EQ(Probe(frame).Files().size(), 1u);
     }
     EXPECT_EQ(Shown().at("a.txt").result, "OK");
 }
@@ -542,12 +542,12 @@ TEST_F(Results, DroppingASumsFileInVerifyModeOffersToCheckIt)
         const wxString path = dir.Wx(c.dropped);
         if (c.offered)
         {
-            wxTEST_DIALOG((frame->m_dropTarget->OnDropFiles(0, 0, wxArrayString(1, &path)), PumpEvents(50)),
+            wxTEST_DIALOG((Probe(frame).DropTarget()->OnDropFiles(0, 0, wxArrayString(1, &path)), PumpEvents(50)),
                           ExpectBox(wxID_YES).Caption("Sums file...").Style(wxYES_NO | wxICON_QUESTION));
         }
         else
         {
-            frame->m_dropTarget->OnDropFiles(0, 0, wxArrayString(1, &path));
+            Probe(frame).DropTarget()->OnDropFiles(0, 0, wxArrayString(1, &path));
             PumpEvents(50);
         }
         EXPECT_EQ(Window() != nullptr, c.offered);
@@ -561,12 +561,12 @@ TEST_F(Results, DroppingASumsFileInVerifyModeOffersToCheckIt)
 TEST_F(Results, ShortcutsTriggerTheManyFilesCommands)
 {
     frame->Raise();
-    frame->m_processButton->SetFocus();
+    ProcessButton(frame)->SetFocus();
     PumpEvents(200);
     int sums = 0, folders = 0, pairs = 0;
-    Many().m_chooseSumsFile = [&] { ++sums; return fs::path(); };
-    Many().m_chooseFolder = [&] { ++folders; return fs::path(); };
-    Many().m_chooseTwoFiles = [&] { ++pairs; return std::vector<fs::path>(); };
+    Probe(frame).SetChooseSumsFile([&] { ++sums; return fs::path(); });
+    Probe(frame).SetChooseFolder([&] { ++folders; return fs::path(); });
+    Probe(frame).SetChooseTwoFiles([&] { ++pairs; return std::vector<fs::path>(); });
     struct Case
     {
         int key;

@@ -107,34 +107,34 @@ protected:
     {
         FrameTest::SetUp();
         Send(ID_MENU_SHRED);
-        ASSERT_TRUE(frame->m_toolBar->GetToolState(ID_TOOL_SHRED));
+        ASSERT_TRUE(frame->GetToolBar()->GetToolState(ID_TOOL_SHRED));
     }
 
     // Chooses paths and presses "Process file..." (no algorithm is chosen:
     // Shred mode needs none).
     void Choose(const std::vector<fs::path>& paths)
     {
-        frame->m_files.clear();
+        Probe(frame).SetFiles(wxArrayString());
         for (const auto& p : paths)
-            frame->m_files.Add(wxString::FromUTF8(p.string()));
+            Probe(frame).AddFile(wxString::FromUTF8(p.string()));
     }
 
     static wxString Wx(const fs::path& p) { return wxString::FromUTF8(p.string()); }
 
     bool ControlsEnabled() const
     {
-        return frame->m_processButton->IsEnabled() && frame->m_fileMenu->IsEnabled(ID_MENU_OPEN_FILE) &&
-               frame->m_toolBar->GetToolEnabled(ID_TOOL_SHRED) && !frame->m_runInProgress;
+        return ProcessButton(frame)->IsEnabled() && Probe(frame).FileMenu()->IsEnabled(ID_MENU_OPEN_FILE) &&
+               frame->GetToolBar()->GetToolEnabled(ID_TOOL_SHRED) && !Probe(frame).RunInProgress();
     }
 
     // Names handed out in turn, the last one again and again; draws counts them.
     void DrawNames(std::vector<wxString> names)
     {
-        frame->m_drawShredName = [this, names]() {
+        Probe(frame).SetDrawShredName([this, names]() {
             const size_t i = draws.size();
             draws.push_back(0);
             return names[std::min(i, names.size() - 1)];
-        };
+        });
     }
 
     TempDir dir;
@@ -184,7 +184,7 @@ TEST_P(ShredConfirmation, TextAndNoChangesNothing)
         listed += Wx(paths.back()) + "\n";
     }
     Choose(paths);
-    frame->m_wipePasses = c.passesBefore;
+    Probe(frame).SetWipePasses(c.passesBefore);
     const wxString expected =
         (c.files == 1 ? wxString("Are  you sure you want to proceed with shredding this file:\n\n")
                       : wxString("Are  you sure you want to proceed with shredding these files:\n\n")) +
@@ -193,14 +193,14 @@ TEST_P(ShredConfirmation, TextAndNoChangesNothing)
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(wxID_NO).Text(expected).Then([this](const BoxInfo&) {
         // Busy while the question is open.
-        EXPECT_FALSE(frame->m_processButton->IsEnabled());
-        EXPECT_FALSE(frame->m_fileMenu->IsEnabled(ID_MENU_OPEN_FILE));
-        EXPECT_FALSE(frame->m_toolBar->GetToolEnabled(ID_TOOL_HASH_ONLY));
-        EXPECT_TRUE(frame->m_optionsMenu->IsEnabled(ID_MENU_SET_PASSES));
+        EXPECT_FALSE(ProcessButton(frame)->IsEnabled());
+        EXPECT_FALSE(Probe(frame).FileMenu()->IsEnabled(ID_MENU_OPEN_FILE));
+        EXPECT_FALSE(frame->GetToolBar()->GetToolEnabled(ID_TOOL_HASH_ONLY));
+        EXPECT_TRUE(Probe(frame).OptionsMenu()->IsEnabled(ID_MENU_SET_PASSES));
     }));
 
-    EXPECT_EQ(frame->m_wipePasses, c.passesShown);
-    ASSERT_EQ(frame->m_files.size(), size_t(c.files)) << "No keeps the list";
+    EXPECT_EQ(Probe(frame).WipePasses(), c.passesShown);
+    ASSERT_EQ(Probe(frame).Files().size(), size_t(c.files)) << "No keeps the list";
     for (int i = 0; i < c.files; ++i)
         EXPECT_EQ(ReadAll(paths[i]), "content " + std::to_string(i));
     EXPECT_TRUE(StatusText().empty());
@@ -229,11 +229,11 @@ TEST_F(Shredder, ShredsEveryFileWithTheSetPassesAndEmptiesTheList)
     for (const auto& f : files)
         paths.push_back(dir.Write(f.name, f.content));
     Choose(paths);
-    frame->m_wipePasses = 2;
+    Probe(frame).SetWipePasses(2);
 
     // The draw happens after the file's last pass: record the size of the
     // first listed file still there, which is the one being shredded.
-    frame->m_drawShredName = [&]() {
+    Probe(frame).SetDrawShredName([&]() {
         for (const auto& p : paths)
             if (fs::exists(p))
             {
@@ -241,7 +241,7 @@ TEST_F(Shredder, ShredsEveryFileWithTheSetPassesAndEmptiesTheList)
                 break;
             }
         return wxString::Format("%08zu", 10000000 + draws.size());
-    };
+    });
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
 
@@ -251,7 +251,7 @@ TEST_F(Shredder, ShredsEveryFileWithTheSetPassesAndEmptiesTheList)
     EXPECT_TRUE(Names(dir.Path()).empty()) << "renamed files must be removed";
     EXPECT_EQ(StatusText(),
               kStartLine + ShreddedLine(Wx(paths[0])) + ShreddedLine(Wx(paths[1])) + ShreddedLine(Wx(paths[2])));
-    EXPECT_TRUE(frame->m_files.empty());
+    EXPECT_TRUE(Probe(frame).Files().empty());
     EXPECT_TRUE(ControlsEnabled());
 }
 
@@ -309,7 +309,7 @@ TEST_F(Shredder, SavedRecordTellsWhatTheLastRunDidAndWhatEachFileHeld)
     const fs::path plan = dir.Write("plan.txt", content);
     const fs::path gone = dir.Path() / "gone.txt";
     Choose({plan, gone});
-    frame->m_wipePasses = 2;
+    Probe(frame).SetWipePasses(2);
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(), ExpectBox().Caption("File error..."));
     ASSERT_FALSE(fs::exists(plan));
 
@@ -361,33 +361,33 @@ TEST_F(Shredder, PassesSetDuringARunApplyFromTheNextPass)
     const auto first = dir.Write("first", "1");
     const auto second = dir.Write("second", "2");
     Choose({first, second});
-    frame->m_wipePasses = 2;
+    Probe(frame).SetWipePasses(2);
     // While the first file is renamed, the user sets 4 passes through the
     // command, which stays enabled during the run. The progress line names
     // the last pass each file had.
     // The name is drawn off the window's thread: what the user does then is
     // posted to the window, which handles it while it waits.
     std::vector<wxString> lastPass;
-    frame->m_drawShredName = [&]() {
+    Probe(frame).SetDrawShredName([&]() {
         draws.push_back(0);
         const bool first = draws.size() == 1;
         wxTheApp->CallAfter([&, first] {
-            lastPass.push_back(frame->m_progress->Label()->GetLabel());
+            lastPass.push_back(Probe(frame).Progress().Label()->GetLabel());
             if (first)
             {
-                EXPECT_TRUE(frame->m_optionsMenu->IsEnabled(ID_MENU_SET_PASSES));
+                EXPECT_TRUE(Probe(frame).OptionsMenu()->IsEnabled(ID_MENU_SET_PASSES));
                 Send(ID_MENU_SET_PASSES);
             }
         });
         return wxString::Format("%08zu", 20000000 + draws.size());
-    };
+    });
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(), ExpectNumber(4));
 
     ASSERT_EQ(lastPass.size(), 2u);
     EXPECT_TRUE(lastPass[0].StartsWith("File 1/2, pass 2/2")) << lastPass[0];
     EXPECT_TRUE(lastPass[1].StartsWith("File 2/2, pass 4/4")) << lastPass[1];
-    EXPECT_EQ(frame->m_wipePasses, 4);
+    EXPECT_EQ(Probe(frame).WipePasses(), 4);
 }
 
 TEST_F(Shredder, TakenNameIsNeverReplaced)
@@ -421,7 +421,7 @@ TEST_F(Shredder, NoFreeNameMeansNotShredded)
     EXPECT_EQ(fs::file_size(victim), 100u);
     EXPECT_NE(ReadAll(victim), std::string(100, 'v'));
     EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)));
-    EXPECT_TRUE(frame->m_files.empty());
+    EXPECT_TRUE(Probe(frame).Files().empty());
 }
 
 // ---- Foreseen before any byte is overwritten ----
@@ -474,7 +474,7 @@ TEST_P(ShredFolderRefusal, IsRefusedBeforeAnyPass)
     EXPECT_TRUE(draws.empty());
     EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(Wx(victim)) + FolderRefusesLine(Wx(folder)) +
                                 NotShreddedLine(Wx(victim)));
-    EXPECT_TRUE(frame->m_files.empty());
+    EXPECT_TRUE(Probe(frame).Files().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShredFolderRefusal,
@@ -519,7 +519,7 @@ TEST_P(ShredFileAttribute, IsRefusedWithItsCauseAndUntouched)
     EXPECT_EQ(draws.size(), 1u) << "a name is drawn for the next file only";
     EXPECT_EQ(StatusText(), kStartLine + "\nError - the file is immutable or append-only, not shredded: \n\"" +
                                 Wx(victim) + "\"\n" + NotShreddedLine(Wx(victim)) + ShreddedLine(Wx(next)));
-    EXPECT_TRUE(frame->m_files.empty()) << "the list is emptied all the same";
+    EXPECT_TRUE(Probe(frame).Files().empty()) << "the list is emptied all the same";
 }
 
 TEST_F(Shredder, FifoIsRefusedAsNoFile)
@@ -562,7 +562,7 @@ TEST_F(Shredder, FileThatVanishesDuringThePasses)
     // ends on the open file, the two later ones find no file.
     const auto victim = dir.Write("vanishing.bin", std::string(8 << 20, 'x'));
     Choose({victim});
-    frame->m_wipePasses = 3;
+    Probe(frame).SetWipePasses(3);
     DrawNames({"44444444"});
 
     const int watch = inotify_init1(IN_CLOEXEC);
@@ -664,10 +664,10 @@ TEST_F(Shredder, FilesPickedInTheFileDialogAmongNeighboursAreShredded)
         neighbours.push_back(dir.Write("neighbour" + std::to_string(i) + ".txt", content));
 
     PickInTheRealFileDialog(frame, dir.Path(), picks);
-    ASSERT_EQ(frame->m_files.size(), picks.size());
+    ASSERT_EQ(Probe(frame).Files().size(), picks.size());
     DrawNames({"31313131", "32323232", "33333333"});
     // Long enough for the toolkit to notice each write and look at the file.
-    frame->m_wipePasses = 4;
+    Probe(frame).SetWipePasses(4);
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
 
@@ -692,10 +692,10 @@ TEST_F(Shredder, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
     const auto link = dir.Path() / "link.txt";
     fs::create_symlink(target, link);
     Choose({link});
-    frame->m_drawShredName = [&]() {
+    Probe(frame).SetDrawShredName([&]() {
         draws.push_back(fs::file_size(target));
         return wxString("55555555");
-    };
+    });
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
 
@@ -757,10 +757,10 @@ TEST_F(Shredder, RemovalThatFailsAfterTheRenameNamesTheLeftover)
     Choose({victim});
     DrawNames({"88888888"});
     std::optional<Attribute> lock;
-    frame->m_removeShredded = [&](const wxString& path) {
+    Probe(frame).SetRemoveShredded([&](const wxString& path) {
         lock.emplace(folder, "i");
         return ::unlink(path.fn_str()) == 0;
-    };
+    });
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
 
@@ -784,13 +784,13 @@ TEST_F(Shredder, RenameAndRemovalRunOffTheWindowsThreadAndTheWindowAnswers)
     const auto windowThread = std::this_thread::get_id();
     std::atomic<bool> removing{false};
     std::thread::id removedOn;
-    frame->m_removeShredded = [&](const wxString& path) {
+    Probe(frame).SetRemoveShredded([&](const wxString& path) {
         removedOn = std::this_thread::get_id();
         removing = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         removing = false;
         return ::unlink(path.fn_str()) == 0;
-    };
+    });
     int ticksWhileRemoving = 0;
     wxTimer ticker;
     ticker.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -810,12 +810,12 @@ TEST_F(Shredder, CloseDuringARunStopsAfterThePassAndCloses)
     const auto first = dir.Write("first", "");
     const auto second = dir.Write("second", "untouched");
     Choose({first, second});
-    frame->m_drawShredName = [&]() {
+    Probe(frame).SetDrawShredName([&]() {
         draws.push_back(0);
         // The close box during the run (the name is drawn off the window's thread).
         wxTheApp->CallAfter([this] { frame->Close(); });
         return wxString("66666666");
-    };
+    });
     wxWeakRef<wxFrame> window(frame);
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
@@ -845,7 +845,7 @@ class SetPasses : public FrameTest, public ::testing::WithParamInterface<PassesC
 TEST_P(SetPasses, StoresTheChosenCountOrThree)
 {
     const PassesCase& c = GetParam();
-    frame->m_wipePasses = c.before;
+    Probe(frame).SetWipePasses(c.before);
     wxTEST_DIALOG(Send(ID_MENU_SET_PASSES), ExpectNumber(c.answerValue, c.answer).Then([&](wxNumberEntryDialog* dlg) {
         EXPECT_EQ(dlg->GetTitle(), "Select number of passes...");
         EXPECT_EQ(dlg->GetValue(), c.before) << "the dialog opens on the current count";
@@ -866,7 +866,7 @@ TEST_P(SetPasses, StoresTheChosenCountOrThree)
         EXPECT_EQ(spin->GetMax(), 15);
         EXPECT_EQ(spin->GetValue(), c.before);
     }));
-    EXPECT_EQ(frame->m_wipePasses, c.stored);
+    EXPECT_EQ(Probe(frame).WipePasses(), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetPasses,
@@ -893,9 +893,9 @@ TEST_F(PassesDialog, TypedTextThatIsNotACountInTheRangeGivesThree)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.typed);
-        frame->m_wipePasses = 5;
+        Probe(frame).SetWipePasses(5);
         wxTEST_DIALOG(Send(ID_MENU_SET_PASSES), ExpectNumber(0).Typed(c.typed));
-        EXPECT_EQ(frame->m_wipePasses, c.stored);
+        EXPECT_EQ(Probe(frame).WipePasses(), c.stored);
     }
 }
 
@@ -915,20 +915,20 @@ TEST_F(Shredder, StopDuringAPassLeavesTheFileUnderItsNameAndSkipsTheRest)
         const fs::path big = DataFile(dir.Path() / "big.bin", 1ull << 30);
         const fs::path next = dir.Write("next.txt", "not to be touched");
         Choose({big, next});
-        frame->m_statusText->Clear();
+        StatusArea(frame)->Clear();
         frame->Raise();
         PumpEvents(100);
         wxString labelAtStop;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            labelAtStop = frame->m_progress->Label()->GetLabel();
+            labelAtStop = Probe(frame).Progress().Label()->GetLabel();
             wxUIActionSimulator sim;
             if (c.escape)
             {
                 sim.Char(WXK_ESCAPE);
                 return;
             }
-            wxButton* stop = frame->m_progress->StopButton();
+            wxButton* stop = Probe(frame).Progress().StopButton();
             sim.MouseMove(stop->GetScreenRect().GetPosition() + stop->GetSize() / 2);
             PumpEvents(50);
             sim.MouseClick();
@@ -944,7 +944,7 @@ TEST_F(Shredder, StopDuringAPassLeavesTheFileUnderItsNameAndSkipsTheRest)
                                     "\nStopped by the user during file 1 of 2: \"" + Wx(big) +
                                     "\". It and the files after it were not processed.\n");
         EXPECT_TRUE(ControlsEnabled());
-        EXPECT_FALSE(frame->m_progress->Shown());
+        EXPECT_FALSE(Probe(frame).Progress().Shown());
         fs::remove(big);
     }
 }
@@ -967,13 +967,13 @@ TEST_F(Shredder, SetPassesOpenAcrossAPassesEndLetsTheRunGoOn)
                       RunRealDialogLoop(
                           dlg,
                           [this] {
-                              const wxString label = frame->m_progress->Label()->GetLabel();
+                              const wxString label = Probe(frame).Progress().Label()->GetLabel();
                               return label.Contains("pass 1/") && label.Contains("100%");
                           },
                           300, 30000);
                   }));
     EXPECT_FALSE(guard.Fired()) << "the run never ended";
-    EXPECT_EQ(frame->m_wipePasses, 2);
+    EXPECT_EQ(Probe(frame).WipePasses(), 2);
     EXPECT_FALSE(fs::exists(big));
     EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(big)));
     EXPECT_TRUE(ControlsEnabled());

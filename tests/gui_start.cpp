@@ -161,7 +161,7 @@ TEST_F(Start, FilesAreChosenAsAfterOpenFileWithTheDropsRulesForTheRest)
 {
     const wxString missing = dir.Wx("missing.txt");
     const wxString folder = dir.Wx("folder");
-    frame->m_digests.Add("an earlier digest");
+    Probe(frame).AddDigest("an earlier digest");
     wxTEST_DIALOG(
         {
             frame->TakeStartRequest(RunMode::Verify, Names({a, folder, missing, b, folder + "/"}));
@@ -171,8 +171,8 @@ TEST_F(Start, FilesAreChosenAsAfterOpenFileWithTheDropsRulesForTheRest)
     // In the order given, as the file dialog gives them; folders passed over
     // without a word; the missing name warned about and left out.
     EXPECT_EQ(StatusText(), Listing(Names({a, b})));
-    EXPECT_EQ(frame->m_files, Names({a, b}));
-    EXPECT_TRUE(frame->m_digests.empty());
+    EXPECT_EQ(Probe(frame).Files(), Names({a, b}));
+    EXPECT_TRUE(Probe(frame).Digests().empty());
     EXPECT_EQ(ShownMode(frame), RunMode::Verify);
     EXPECT_EQ(MenuMode(frame), ID_MENU_VERIFY);
     // Nothing ran: no line beyond the listing, no box.
@@ -221,14 +221,14 @@ TEST_F(Start, HandOversInQuickSuccessionAddUpToOneChoice)
     const wxString c = WxPath(dir.Write("c.txt", "c"));
     frame->TakeStartRequest(std::nullopt, Names({c}));
     ASSERT_TRUE(Lists(Listing(Names({a, b, c}))));
-    EXPECT_EQ(frame->m_files, Names({a, b, c}));
+    EXPECT_EQ(Probe(frame).Files(), Names({a, b, c}));
     // ...but after a text has replaced the choice, a hand-over starts afresh.
-    frame->m_textToHash = "x";
+    Probe(frame).SetTextToHash("x");
     ChooseAlgorithm("MD5");
     wxTEST_DIALOG(frame->HashText(), ExpectBox(wxID_NO).Caption("Result..."));
     frame->TakeStartRequest(std::nullopt, Names({b}));
     ASSERT_TRUE(Lists(Listing(Names({b}))));
-    EXPECT_EQ(frame->m_files, Names({b}));
+    EXPECT_EQ(Probe(frame).Files(), Names({b}));
 }
 
 namespace {
@@ -269,7 +269,7 @@ TEST_F(Start, ALaterStartHandsItsFilesToTheOpenWindowAndEnds)
               0);
     ASSERT_TRUE(Lists(Listing(Names({a, oddPath}))));
     EXPECT_EQ(ShownMode(frame), RunMode::Verify);
-    EXPECT_EQ(frame->m_files, Names({a, oddPath}));
+    EXPECT_EQ(Probe(frame).Files(), Names({a, oddPath}));
 }
 
 TEST_F(Start, FilesHandedOverDuringARunWaitForItsEnd)
@@ -279,7 +279,7 @@ TEST_F(Start, FilesHandedOverDuringARunWaitForItsEnd)
     ASSERT_TRUE(oneWindow.Serve([this](const StartRequest& request) {
         frame->TakeStartRequest(request.mode, request.files);
     }));
-    frame->m_files = Names({a});
+    Probe(frame).SetFiles(Names({a}));
     ChooseAlgorithm("MD5");
     // The run's result box is up: the later start hands b over meanwhile.
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then([&](const BoxInfo&) {
@@ -287,22 +287,22 @@ TEST_F(Start, FilesHandedOverDuringARunWaitForItsEnd)
         PumpEvents(3 * DigestMain::kHandOverGatherMs);
         // Not listed in the middle of the run, and the run's list is untouched.
         EXPECT_FALSE(StatusText().Contains("File: '" + b + "'"));
-        EXPECT_EQ(frame->m_files, Names({a}));
+        EXPECT_EQ(Probe(frame).Files(), Names({a}));
     }));
     ASSERT_TRUE(Lists(Listing(Names({b}))));
-    EXPECT_EQ(frame->m_files, Names({b}));
+    EXPECT_EQ(Probe(frame).Files(), Names({b}));
 }
 
 TEST_F(Start, FilesHandedOverWhileTheFileDialogIsUpComeAfterItsChoice)
 {
-    frame->m_chooseFiles = [&](wxArrayString& paths) {
+    Probe(frame).SetChooseFiles([&](wxArrayString& paths) {
         frame->TakeStartRequest(std::nullopt, Names({b}));
         PumpEvents(3 * DigestMain::kHandOverGatherMs);
         EXPECT_FALSE(StatusText().Contains("File: '" + b + "'"));
         paths = Names({a});
         return true;
-    };
+    });
     Send(ID_MENU_OPEN_FILE);
     EXPECT_EQ(StatusText(), Listing(Names({a})) + Listing(Names({b})));
-    EXPECT_EQ(frame->m_files, Names({b}));
+    EXPECT_EQ(Probe(frame).Files(), Names({b}));
 }

@@ -22,8 +22,8 @@ TEST_F(EnterText, WithoutAlgorithmWarnsAndOpensNoDialog)
                                     .Record(&info));
         EXPECT_EQ(info.parent, frame);
         ExpectSeedStateKept("no algorithm");
-        frame->m_files.Clear();
-        frame->m_digests.Clear();
+        Probe(frame).SetFiles(wxArrayString());
+        Probe(frame).SetDigests(wxArrayString());
     }
 }
 
@@ -43,16 +43,16 @@ TEST_F(EnterText, EmptyAnswerWarnsAndEmptiesSelection)
     {
         SCOPED_TRACE(c.what);
         SeedState();
-        frame->m_lastDigest = "kept";
+        Probe(frame).SetLastDigest("kept");
         BoxInfo info;
         wxTEST_DIALOG(Send(ID_TOOL_ENTER_TEXT), c.answer, WarningBox(kNoTextEntered).Record(&info));
         EXPECT_EQ(info.parent, frame);
-        EXPECT_TRUE(frame->m_files.empty());
-        EXPECT_EQ(frame->m_textToHash, "");
-        ASSERT_EQ(frame->m_digests.size(), 1u);
-        EXPECT_EQ(frame->m_lastDigest, "kept");
+        EXPECT_TRUE(Probe(frame).Files().empty());
+        EXPECT_EQ(Probe(frame).TextToHash(), "");
+        ASSERT_EQ(Probe(frame).Digests().size(), 1u);
+        EXPECT_EQ(Probe(frame).LastDigest(), "kept");
         EXPECT_EQ(StatusText(), "");
-        frame->m_digests.Clear();
+        Probe(frame).SetDigests(wxArrayString());
     }
     EXPECT_EQ(ReadClipboard(), "sentinel");
 }
@@ -107,11 +107,11 @@ TEST_F(EnterText, HashesTextAndRecordsIt)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.algorithm) + " of [" + c.text + "]");
-        frame->m_statusText->Clear();
-        frame->m_files.Clear();
-        frame->m_files.Add("/chosen/before");
-        frame->m_digests.Clear();
-        frame->m_digests.Add("earlier");
+        StatusArea(frame)->Clear();
+        Probe(frame).SetFiles(wxArrayString());
+        Probe(frame).AddFile("/chosen/before");
+        Probe(frame).SetDigests(wxArrayString());
+        Probe(frame).AddDigest("earlier");
         ChooseAlgorithm(c.algorithm);
         const std::string digest = c.tool ? CoreutilsDigest(dir, c.tool, c.text) : c.digest;
         const wxString text = U(c.text);
@@ -121,12 +121,12 @@ TEST_F(EnterText, HashesTextAndRecordsIt)
                       ResultBox(wxID_NO, wxString(c.algorithm).Upper(), text, digest).Record(&info));
         EXPECT_EQ(info.parent, frame);
         EXPECT_EQ(StatusText().utf8_string(), StatusRecord(text).utf8_string());
-        ASSERT_EQ(frame->m_digests.size(), 2u);
-        EXPECT_EQ(frame->m_digests[0], digest);
-        EXPECT_EQ(frame->m_digests[1], "earlier");
-        EXPECT_EQ(frame->m_lastDigest, digest);
-        EXPECT_EQ(frame->m_textToHash, text);
-        EXPECT_TRUE(frame->m_files.empty());
+        ASSERT_EQ(Probe(frame).Digests().size(), 2u);
+        EXPECT_EQ(Probe(frame).Digests()[0], digest);
+        EXPECT_EQ(Probe(frame).Digests()[1], "earlier");
+        EXPECT_EQ(Probe(frame).LastDigest(), digest);
+        EXPECT_EQ(Probe(frame).TextToHash(), text);
+        EXPECT_TRUE(Probe(frame).Files().empty());
     }
     // No never copies.
     EXPECT_EQ(ReadClipboard(), "sentinel");
@@ -135,18 +135,18 @@ TEST_F(EnterText, HashesTextAndRecordsIt)
 TEST_F(EnterText, NewestDigestComesFirst)
 {
     ChooseAlgorithm("MD5");
-    frame->m_digests.Add("earlier");
+    Probe(frame).AddDigest("earlier");
     HashTyped("abc", "MD5", kMd5Abc);
     HashTyped("abc", "MD5", kMd5Abc);
     const wxString other = CoreutilsDigest(dir, "md5sum", "xyz");
     HashTyped("xyz", "MD5", other);
-    const wxArrayString& d = frame->m_digests;
+    const wxArrayString& d = Probe(frame).Digests();
     ASSERT_EQ(d.size(), 4u);
     EXPECT_EQ(d[0], other);
     EXPECT_EQ(d[1], kMd5Abc);
     EXPECT_EQ(d[2], kMd5Abc);
     EXPECT_EQ(d[3], "earlier");
-    EXPECT_EQ(frame->m_lastDigest, other);
+    EXPECT_EQ(Probe(frame).LastDigest(), other);
     // Each run adds its own record, none is rewritten.
     EXPECT_EQ(StatusText(), StatusRecord("abc") + StatusRecord("abc") + StatusRecord("xyz"));
 }
@@ -158,7 +158,7 @@ TEST_F(EnterText, YesCopiesTheDigestForOtherPrograms)
     wxTEST_DIALOG(Send(ID_MENU_ENTER_TEXT), ExpectText("abc"), ResultBox(wxID_YES, "SHA-256", "abc", kSha256Abc),
                   CopiedBox(&copied));
     EXPECT_EQ(copied.parent, frame);
-    EXPECT_FALSE(frame->m_clipboard.IsOpened());
+    EXPECT_FALSE(Probe(frame).Clipboard().IsOpened());
     // Exactly the digest, no line end.
     EXPECT_EQ(ReadClipboard(), kSha256Abc);
 }

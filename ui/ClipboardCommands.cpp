@@ -14,11 +14,11 @@ void DigestMain::CopyDigestToClipboard()
     // succeeds, and Paste's own Close after ours does no harm.
     if (!m_clipboard.Open())
         return;
-    if (m_lastDigest.empty())
+    if (m_state.LastDigest().empty())
     {
         wxMessageBox(_("There's no hash to be copied."), _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
     }
-    else if (m_clipboard.SetData(new wxTextDataObject(m_lastDigest)))
+    else if (m_clipboard.SetData(new wxTextDataObject(m_state.LastDigest())))
     {
         wxMessageBox(_("The hash was copied to the clipboard."));
     }
@@ -48,7 +48,7 @@ void DigestMain::OnPaste(wxCommandEvent&)
     // the window's thread; events are dispatched meanwhile: the busy state
     // keeps the commands that start work from running under it, and a close
     // asked for then is carried out once the read is over.
-    const bool ownRun = !m_runInProgress;
+    const bool ownRun = !m_state.RunInProgress();
     if (ownRun)
         BeginRun();
     const bool offersText = OffersText(m_clipboard);
@@ -100,7 +100,7 @@ void DigestMain::OnPaste(wxCommandEvent&)
         m_clipboard.Close();
         return;
     }
-    if (m_algorithm == NoAlgorithm())
+    if (!m_state.AlgorithmChosen())
     {
         wxMessageBox(_("You need to select a hashing algorithm\nbefore the hash can be performed."),
                      _("Selection required..."), wxOK | wxICON_EXCLAMATION, this);
@@ -108,7 +108,7 @@ void DigestMain::OnPaste(wxCommandEvent&)
         return;
     }
 
-    m_textToHash.swap(text);
+    m_state.TakeTextToHash(text);
     if (wxMessageBox(_("Text was copied from the clipboard, click \"OK\" to\nhash, otherwise click \"Cancel\""),
                      _("Message..."), wxOK | wxCANCEL, this) == wxOK)
         HashText();
@@ -128,7 +128,7 @@ void DigestMain::OnDelete(wxCommandEvent&)
     m_clipboard.Close();
     // Forgets the digest there is now, before a box: during a run the box's
     // loop lets the run store a new digest, which must be kept.
-    m_lastDigest.clear();
+    m_state.ForgetLastDigest();
     if (cleared)
         wxMessageBox(_("The clipboard's content has been deleted."));
     else

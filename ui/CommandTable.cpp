@@ -115,10 +115,10 @@ void DigestMain::OnClose(wxCloseEvent& event)
 {
     // Destroying the frame under a running command would free it beneath that
     // command's stack frame, so a close during a run waits for the run's end.
-    if (m_runInProgress && event.CanVeto())
+    if (m_state.RunInProgress() && event.CanVeto())
     {
         event.Veto();
-        m_closeRequested = true;
+        m_state.RequestClose();
         RequestStop();
         return;
     }
@@ -127,9 +127,9 @@ void DigestMain::OnClose(wxCloseEvent& event)
 
 void DigestMain::OnQuit(wxCommandEvent&)
 {
-    if (m_runInProgress)
+    if (m_state.RunInProgress())
     {
-        m_closeRequested = true;
+        m_state.RequestClose();
         RequestStop();
         return;
     }
@@ -167,7 +167,7 @@ void DigestMain::OnModeCommand(wxCommandEvent& event)
 
 void DigestMain::OnAlgorithmSelected(wxCommandEvent&)
 {
-    m_algorithm = m_algorithmChooser->GetValue();
+    m_state.ChooseAlgorithm(m_algorithmChooser->GetValue());
 }
 
 void DigestMain::DisableControls()
@@ -197,8 +197,7 @@ void DigestMain::EnableRunCommands(bool enable)
 
 void DigestMain::BeginRun()
 {
-    m_runInProgress = true;
-    m_stopRequested = false;
+    m_state.BeginRun();
     m_focusBeforeRun = wxWindow::FindFocus();
     DisableControls();
 }
@@ -208,8 +207,8 @@ void DigestMain::EndRun()
     m_progress->End();
     EnableControls();
     m_processButton->Enable(true);
-    m_runInProgress = false;
-    if (m_closeRequested)
+    m_state.EndRun();
+    if (m_state.CloseRequested())
     {
         Destroy();
         return;
@@ -218,7 +217,7 @@ void DigestMain::EndRun()
     ShowModeInMenu();
     // Files handed over during the run are chosen now, after the run's own
     // boxes, and never in the middle of the command that ended it.
-    if (!m_handedOver.empty())
+    if (m_state.HandOversWaiting())
         CallAfter([this] { ApplyHandedOverFiles(); });
     // Disabling the focused control left no control with the focus, and the
     // keyboard then reached nothing but the menu bar's mnemonics.
@@ -238,7 +237,7 @@ bool DigestMain::RouteShortcut(int modifiers, int key)
     // Escape presses Stop while a run shows it.
     if (key == WXK_ESCAPE && modifiers == 0)
     {
-        if (!m_runInProgress || !m_progress->Shown() || !m_progress->StopButton()->IsEnabled())
+        if (!m_state.RunInProgress() || !m_progress->Shown() || !m_progress->StopButton()->IsEnabled())
             return false;
         RequestStop();
         return true;
@@ -271,10 +270,8 @@ void DigestMain::ShowModeInMenu()
 
 void DigestMain::RequestStop()
 {
-    if (!m_runInProgress)
-        return;
-    m_stopRequested = true;
-    m_progress->Stopping();
+    if (m_state.RequestStop())
+        m_progress->Stopping();
 }
 
 void DigestMain::ShowProgress(std::uint64_t done, std::uint64_t total)

@@ -28,10 +28,10 @@ void ManyFiles::CompareFiles(const std::filesystem::path& first, const std::file
 {
     if (!AlgorithmChosen())
         return;
-    const DigestAlgorithm* row = FindAlgorithm(m_frame.m_algorithm);
+    const DigestAlgorithm* row = FindAlgorithm(m_frame.State().Algorithm());
     m_frame.BeginRun();
-    m_frame.m_progress->Begin(2);
-    m_frame.m_progress->ShowCount(0, 2);
+    m_frame.BeginProgress(2);
+    m_frame.ShowProgressCount(0, 2);
     FileDigests digests[2];
     const std::filesystem::path paths[2] = {first, second};
     RunOffTheWindowThread([&] {

@@ -27,20 +27,11 @@ wxBitmap LoadPicture(const wxString& path)
 
 } // namespace
 
-wxString DigestMain::NoAlgorithm()
-{
-    return _("Select Hashing Algorithm");
-}
-
 DigestMain::DigestMain(const wxString& title)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(600, 350),
               wxDEFAULT_FRAME_STYLE, "frame"),
-      m_copyRequested(false),
-      m_shredFailed(false),
       m_toolBar(nullptr),
       m_statusText(nullptr),
-      m_wipePasses(shredding::kDefaultPasses),
-      m_thread(nullptr),
       m_fileMenu(nullptr),
       m_editMenu(nullptr),
       m_optionsMenu(nullptr),
@@ -51,7 +42,6 @@ DigestMain::DigestMain(const wxString& title)
       m_fileDialog(nullptr)
 {
     SetMinSize(wxSize(600, 350));
-    m_wipePasses = shredding::kDefaultPasses;
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
 
@@ -69,8 +59,6 @@ DigestMain::DigestMain(const wxString& title)
     m_algorithmChooser->SetSelection(0);
 
     BuildToolBar();
-
-    m_algorithm = NoAlgorithm();
 
     wxBoxSizer* topSizer = new wxBoxSizer(wxVERTICAL);
     wxBoxSizer* bottomRow = new wxBoxSizer(wxHORIZONTAL);
@@ -95,8 +83,8 @@ DigestMain::DigestMain(const wxString& title)
     m_statusText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                   wxSize(200, 150), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
                                   "list box");
-    m_dropTarget = new DropFile(m_statusText);
-    m_dropTarget->RefuseWhile([this] { return m_runInProgress; });
+    m_dropTarget = new DropFile(m_statusText, m_state);
+    m_dropTarget->RefuseWhile([this] { return m_state.RunInProgress(); });
     m_statusText->SetDropTarget(m_dropTarget);
 
     BuildMenuBar();
@@ -217,4 +205,29 @@ void DigestMain::BuildMenuBar()
     menuBar->Append(helpMenu, _("&Help"));
     SetMenuBar(menuBar);
     BindCommands();
+}
+
+void DigestMain::AppendStatus(const wxString& text)
+{
+    m_statusText->AppendText(text);
+}
+
+void DigestMain::BeginProgress(int files, int passes)
+{
+    m_progress->Begin(files, passes);
+}
+
+void DigestMain::BeginFileProgress(int file, int pass, int passes)
+{
+    m_progress->BeginFile(file, pass, passes);
+}
+
+void DigestMain::ShowProgressCount(std::size_t done, std::size_t files)
+{
+    m_progress->ShowCount(done, files);
+}
+
+void DigestMain::WhenDropAccepted(std::function<void(const wxArrayString&)> accepted)
+{
+    m_dropTarget->WhenAccepted(std::move(accepted));
 }

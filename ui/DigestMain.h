@@ -1,5 +1,6 @@
-// The main window: every control, every command handler and all of the
-// application's state. Handlers live in one source file per subsystem.
+// The main window: its controls and every command handler, on top of the
+// state the commands share (WindowState). Handlers live in one source file
+// per subsystem.
 #pragma once
 
 #include <wx/wx.h>
@@ -9,7 +10,6 @@
 
 #include <wx/timer.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +21,7 @@
 #include "ui/Ids.h"
 #include "ui/RunProgress.h"
 #include "ui/ShortcutRouting.h"
+#include "ui/WindowState.h"
 #include "worker/WorkerClient.h"
 
 struct CommandRow;
@@ -31,6 +32,11 @@ class Shredder;
 
 class DigestMain : public wxFrame, public WorkerClient
 {
+    // First: the frame's other members and its controls' commands rest on it.
+    WindowState m_state;
+    // Tests read the state and install their seams through it.
+    friend class WindowProbe;
+
 public:
     explicit DigestMain(const wxString& title);
     ~DigestMain() override;
@@ -50,7 +56,7 @@ public:
     void ShredFiles();
 
     // The algorithm chooser's first entry, which means "none chosen".
-    static wxString NoAlgorithm();
+    static wxString NoAlgorithm() { return WindowState::NoAlgorithm(); }
 
     // The algorithm the run's next file is hashed with: the chooser's, or while
     // the chooser says none, the last real one of the run.
@@ -67,9 +73,9 @@ public:
     // the missing-file report, whichever is true.
     void ReportNoFile(const wxString& path);
     void ShredPassFailed() override;
-    Shredder* ShredderForPass() override { return m_shredder; }
+    Shredder* ShredderForPass() override { return m_state.ShredderForPass(); }
     void ShowProgress(std::uint64_t done, std::uint64_t total) override;
-    bool StopRequested() const override { return m_stopRequested.load(); }
+    bool StopRequested() const override { return m_state.StopRequested(); }
 
     // Ends the current file's read or pass at once and skips the rest of the run.
     void RequestStop();
@@ -90,7 +96,7 @@ public:
     void BeginRun();
     void EndRun();
     // True once the user asked to close during a run: start no new worker or box.
-    bool CloseRequested() const { return m_closeRequested; }
+    bool CloseRequested() const { return m_state.CloseRequested(); }
 
     // Files and a mode handed over by the command line or by a later start:
     // chosen and listed as after Open File, with the drop's rules for folders
@@ -101,68 +107,23 @@ public:
     // How long the window waits for more hand-overs before it lists them.
     static constexpr int kHandOverGatherMs = 300;
 
-    // ---- State shared by every command (members in the order the design lists them) ----
-    bool m_copyRequested;
-    bool m_shredFailed;
-    wxString m_algorithm;
-    wxString m_lastDigest;
-    wxArrayString m_digests;
-    wxToolBar* m_toolBar;
-    wxTextCtrl* m_statusText;
-    int m_wipePasses;
-    HashThread* m_thread;
-    wxArrayString m_files;
-    // What the last Shred run did to each file, a line of JSON per file, for
-    // Save shred record (never any of the files' data).
-    std::string m_shredRecord;
-    wxArrayString m_suppliedDigests;
-    wxMenu* m_fileMenu;
-    wxMenu* m_editMenu;
-    wxMenu* m_optionsMenu;
-    wxButton* m_processButton;
-    DropFile* m_dropTarget;
-    AppClipboard m_clipboard;
-    wxBitmapComboBox* m_algorithmChooser;
-    wxDialog* m_aboutDialog;
-    // The digest the user typed for the file being prompted for (Verify); only that.
-    wxString m_suppliedDigest;
-    // Why Process refused to start: what the "Selection required..." box said.
-    wxString m_selectionWarning;
-    wxString m_textToHash;
-    // The file dialog while Open File shows it; null otherwise (see MakeFileDialog).
-    wxFileDialog* m_fileDialog;
+    // The state the commands share.
+    WindowState& State() { return m_state; }
+    const WindowState& State() const { return m_state; }
 
-    // ---- Our additions ----
-    // A run (Process or Shred) is waiting for its workers.
-    bool m_runInProgress = false;
-    // The user closed the window during a run; it closes when the run is over.
-    bool m_closeRequested = false;
-    // The last paths confirmed with OK in the file dialog (the GTK dialog forgets them).
-    wxArrayString m_confirmedFiles;
-    // Shows the file dialog; true and the chosen paths after OK. Tests replace it.
-    std::function<bool(wxArrayString& paths)> m_chooseFiles;
-    // The folder the file dialog showed last; the next one opens there.
-    wxString m_fileDialogFolder;
-    // The gauge, label and Stop button of a run.
-    std::unique_ptr<RunProgress> m_progress;
-    // Set on the main thread, read by the worker between reads.
-    std::atomic<bool> m_stopRequested{false};
-    // The last real algorithm the current run used.
-    wxString m_runAlgorithm;
-    // The control that had the focus when the current run began.
-    wxWeakRef<wxWindow> m_focusBeforeRun;
-    std::unique_ptr<ShortcutRouter> m_shortcuts;
-    // Draws the eight-digit name a shredded file gets before removal. Tests replace it.
-    std::function<wxString()> m_drawShredName;
-    // Removes the renamed file; empty means the real removal. Tests replace it.
-    std::function<bool(const wxString& path)> m_removeShredded;
-    // The shredder of the file being shredded, which holds it open across its
-    // passes; each pass's worker runs its pass through it. Null otherwise.
-    Shredder* m_shredder = nullptr;
-
+    // What other parts of the window (the commands over many files, the
+    // shredder's lines) need of the controls.
+    void AppendStatus(const wxString& text);
+    AppClipboard& Clipboard() { return m_clipboard; }
+    // The run's progress in the bottom row.
+    void BeginProgress(int files, int passes = 0);
+    void BeginFileProgress(int file, int pass = 0, int passes = 0);
+    void ShowProgressCount(std::size_t done, std::size_t files);
+    // Called with the files a drop accepted, after they are listed.
+    void WhenDropAccepted(std::function<void(const wxArrayString&)> accepted);
     // The commands over many files (sums file, folder, compare) with their
-    // results windows; they add their own menu items.
-    std::unique_ptr<ManyFiles> m_manyFiles;
+    // results windows.
+    ManyFiles& Many() { return *m_manyFiles; }
 
     // The status line for a run the user stopped during file number (from 1) of count.
     void AppendStoppedLine(const wxString& path, int number, int count);
@@ -173,14 +134,38 @@ private:
     // Switches the toolbar and the menu to mode.
     void ShowMode(RunMode mode);
 
-    // Hand-overs not applied yet, in order of arrival.
-    std::vector<std::pair<std::optional<RunMode>, wxArrayString>> m_handedOver;
+    // Gathers hand-overs that follow each other closely.
     wxTimer m_handOverTimer;
-    bool m_applyingHandOvers = false;
-    // The file selection is made of hand-overs alone: the next one adds to it.
-    bool m_choiceHandedOver = false;
-    // Open File's dialog is up: a hand-over waits for its choice.
-    bool m_choosingFiles = false;
+    // The worker most recently started; valid only while it runs.
+    HashThread* m_thread = nullptr;
+    // The folder the file dialog showed last; the next one opens there.
+    wxString m_fileDialogFolder;
+    // The control that had the focus when the current run began.
+    wxWeakRef<wxWindow> m_focusBeforeRun;
+    std::unique_ptr<ShortcutRouter> m_shortcuts;
+
+    // ---- Controls ----
+    wxToolBar* m_toolBar;
+    wxTextCtrl* m_statusText;
+    wxMenu* m_fileMenu;
+    wxMenu* m_editMenu;
+    wxMenu* m_optionsMenu;
+    wxButton* m_processButton;
+    DropFile* m_dropTarget;
+    AppClipboard m_clipboard;
+    wxBitmapComboBox* m_algorithmChooser;
+    wxDialog* m_aboutDialog;
+    // The file dialog while Open File shows it; null otherwise (see MakeFileDialog).
+    wxFileDialog* m_fileDialog;
+    // Shows the file dialog; true and the chosen paths after OK. Tests replace it.
+    std::function<bool(wxArrayString& paths)> m_chooseFiles;
+    // The gauge, label and Stop button of a run.
+    std::unique_ptr<RunProgress> m_progress;
+    // Draws the eight-digit name a shredded file gets before removal. Tests replace it.
+    std::function<wxString()> m_drawShredName;
+    // Removes the renamed file; empty means the real removal. Tests replace it.
+    std::function<bool(const wxString& path)> m_removeShredded;
+    std::unique_ptr<ManyFiles> m_manyFiles;
 
     void BuildToolBar();
     void BuildMenuBar();

@@ -3,8 +3,12 @@
 
 #include "ui/AcceptedFiles.h"
 #include "ui/FileListing.h"
+#include "ui/WindowState.h"
 
-DropFile::DropFile(wxTextCtrl* statusText) : m_hasDrop(false), m_statusText(statusText) {}
+DropFile::DropFile(wxTextCtrl* statusText, WindowState& state)
+    : m_statusText(statusText), m_state(state)
+{
+}
 
 wxDragResult DropFile::OnEnter(wxCoord x, wxCoord y, wxDragResult def)
 {
@@ -27,8 +31,7 @@ bool DropFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
         return false;
 
     // Every drop starts afresh, also one that accepts nothing.
-    m_hasDrop = false;
-    m_droppedFiles.Clear();
+    m_state.StartDrop();
 
     if (filenames.empty())
         return false;
@@ -36,14 +39,11 @@ bool DropFile::OnDropFiles(wxCoord, wxCoord, const wxArrayString& filenames)
     for (const wxString& name : filenames)
     {
         if (AcceptOrWarn(name))
-        {
-            m_droppedFiles.Insert(name, 0);
-            m_hasDrop = true;
-        }
+            m_state.AcceptDropped(name);
     }
 
-    WriteFileListing(m_statusText, m_droppedFiles);
-    if (m_hasDrop && m_accepted)
-        m_accepted(m_droppedFiles);
-    return m_hasDrop;
+    WriteFileListing(m_statusText, m_state.DroppedFiles());
+    if (m_state.HasDrop() && m_accepted)
+        m_accepted(m_state.DroppedFiles());
+    return m_state.HasDrop();
 }

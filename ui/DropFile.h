@@ -1,5 +1,5 @@
-// The drop target on the status area: keeps the latest dropped files until the
-// Process command takes them over.
+// The drop target on the status area: lists the files a drop accepts and keeps
+// them in the window's state until the Process command takes them over.
 #pragma once
 
 #include <wx/dnd.h>
@@ -7,10 +7,12 @@
 
 #include <functional>
 
+class WindowState;
+
 class DropFile : public wxFileDropTarget
 {
 public:
-    explicit DropFile(wxTextCtrl* statusText);
+    DropFile(wxTextCtrl* statusText, WindowState& state);
     ~DropFile() override = default;
 
     // Accepts the existing readable files among filenames (newest first), skips
@@ -27,14 +29,10 @@ public:
     wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override;
     bool OnDrop(wxCoord x, wxCoord y) override;
 
-    // True while accepted files wait for the Process command; never with an empty list.
-    bool m_hasDrop;
-    // The files the latest drop accepted, in reverse order of delivery.
-    wxArrayString m_droppedFiles;
+private:
     // Where the listing goes. Not owned.
     wxTextCtrl* m_statusText;
-
-private:
+    WindowState& m_state;
     bool Refused() const { return m_refused && m_refused(); }
     std::function<bool()> m_refused;
     std::function<void(const wxArrayString&)> m_accepted;

@@ -6,34 +6,33 @@
 
 void DigestMain::OnOpenFile(wxCommandEvent&)
 {
-    // A run reads m_files and fills m_digests by index while it waits for its workers.
-    if (m_runInProgress)
+    // A run reads the files and fills the digests by index while it waits for its workers.
+    if (m_state.RunInProgress())
         return;
 
-    m_files.Clear();
-    m_digests.Clear();
+    m_state.ForgetChoiceAndDigests();
 
     // The GTK dialog reports whatever its widget has selected after Cancel, so the
     // last confirmed choice is kept beside it: Cancel selects that choice again.
     wxArrayString chosen;
-    m_choosingFiles = true;
+    m_state.BeginChoosingFiles();
     if (m_chooseFiles(chosen))
-        m_confirmedFiles = chosen;
-    m_choosingFiles = false;
-    m_files = m_confirmedFiles;
-    m_choiceHandedOver = false;
+        m_state.ConfirmFiles(chosen);
+    m_state.EndChoosingFiles();
+    m_state.ChooseConfirmedFiles();
 
-    ListFiles(m_files);
+    const wxArrayString& files = m_state.Files();
+    ListFiles(files);
     // The files just listed are the choice now, also over a drop still
     // waiting for Process: the last choice wins, however it was made.
-    if (!m_files.empty())
-        m_dropTarget->m_hasDrop = false;
+    if (!files.empty())
+        m_state.SetDropAside();
     // In Verify mode a sums file chosen alone is offered for a check of the
     // files it lists; a copy of its name, as files handed over meanwhile
     // change the choice.
-    if (m_files.size() == 1)
+    if (files.size() == 1)
     {
-        const wxString chosen = m_files[0];
+        const wxString chosen = files[0];
         m_manyFiles->OfferCheck(chosen);
     }
     // Files handed over while the dialog was up come after its choice.

@@ -7,7 +7,7 @@
 
 void DigestMain::TakeStartRequest(std::optional<RunMode> mode, const wxArrayString& names)
 {
-    m_handedOver.emplace_back(mode, names);
+    m_state.QueueHandOver(mode, names);
     // A file manager starts one program per file, one after another: wait a
     // moment for the rest, so that they are listed once, as one choice.
     m_handOverTimer.StartOnce(kHandOverGatherMs);
@@ -24,19 +24,16 @@ void DigestMain::ShowMode(RunMode mode)
 
 void DigestMain::ApplyHandedOverFiles()
 {
-    // A run reads m_files by index, and Open File replaces the choice when
-    // its dialog closes: the files wait for either to end, and are not lost.
-    if (m_handedOver.empty() || m_applyingHandOvers || m_runInProgress || m_choosingFiles || m_closeRequested)
+    if (!m_state.HandOversCanApply())
         return;
-    m_applyingHandOvers = true;
+    m_state.BeginApplyingHandOvers();
     if (IsIconized())
         Iconize(false);
     Raise();
     // A warning box below lets more hand-overs arrive: they are taken in turn.
-    while (!m_handedOver.empty())
+    while (m_state.HandOversWaiting())
     {
-        const auto batch = std::move(m_handedOver);
-        m_handedOver.clear();
+        const auto batch = m_state.TakeHandOvers();
         std::optional<RunMode> mode;
         wxArrayString accepted;
         for (const auto& [askedMode, names] : batch)
@@ -51,16 +48,8 @@ void DigestMain::ApplyHandedOverFiles()
             ShowMode(*mode);
         if (accepted.empty())
             continue;
-        if (!m_choiceHandedOver)
-            m_files.Clear();
-        for (const wxString& name : accepted)
-            if (m_files.Index(name) == wxNOT_FOUND)
-                m_files.Add(name);
-        m_digests.Clear();
-        // The last choice wins, as with Open File over a drop.
-        m_dropTarget->m_hasDrop = false;
-        m_choiceHandedOver = true;
-        ListFiles(m_files);
+        m_state.TakeHandedOverFiles(accepted);
+        ListFiles(m_state.Files());
     }
-    m_applyingHandOvers = false;
+    m_state.EndApplyingHandOvers();
 }

@@ -2,7 +2,6 @@
 
 #include "digest/FolderListing.h"
 #include "ui/DigestMain.h"
-#include "ui/DropFile.h"
 #include "ui/PathText.h"
 #include "ui/ResultsRun.h"
 #include "ui/ResultsWindow.h"
@@ -71,7 +70,7 @@ ManyFiles::ManyFiles(DigestMain& frame) : m_frame(frame)
 
     // A sums file dropped alone in Verify mode: the offer comes once the
     // drop is over, not inside the drag's own callback.
-    m_frame.m_dropTarget->WhenAccepted([this](const wxArrayString& files) {
+    m_frame.WhenDropAccepted([this](const wxArrayString& files) {
         if (files.size() == 1)
             m_frame.CallAfter([this, path = files[0]] { OfferCheck(path); });
     });
@@ -79,7 +78,7 @@ ManyFiles::ManyFiles(DigestMain& frame) : m_frame(frame)
 
 void ManyFiles::ChooseAndCheckSumsFile()
 {
-    if (m_frame.m_runInProgress)
+    if (m_frame.State().RunInProgress())
         return;
     const std::filesystem::path path = m_chooseSumsFile();
     if (!path.empty())
@@ -88,7 +87,7 @@ void ManyFiles::ChooseAndCheckSumsFile()
 
 void ManyFiles::ChooseAndHashFolder()
 {
-    if (m_frame.m_runInProgress)
+    if (m_frame.State().RunInProgress())
         return;
     const std::filesystem::path folder = m_chooseFolder();
     if (!folder.empty())
@@ -97,7 +96,7 @@ void ManyFiles::ChooseAndHashFolder()
 
 void ManyFiles::ChooseAndCompareFiles()
 {
-    if (m_frame.m_runInProgress)
+    if (m_frame.State().RunInProgress())
         return;
     const std::vector<std::filesystem::path> files = m_chooseTwoFiles();
     if (files.size() == 2)
@@ -116,7 +115,7 @@ ResultsWindow* ManyFiles::LatestResults() const
 
 ResultsWindow* ManyFiles::NewResults(const wxString& title, const std::filesystem::path& folder)
 {
-    ResultsWindow* window = new ResultsWindow(&m_frame, title, folder, m_frame.m_clipboard);
+    ResultsWindow* window = new ResultsWindow(&m_frame, title, folder, m_frame.Clipboard());
     window->Show();
     m_latest = window;
     return window;
@@ -124,7 +123,7 @@ ResultsWindow* ManyFiles::NewResults(const wxString& title, const std::filesyste
 
 bool ManyFiles::AlgorithmChosen()
 {
-    if (m_frame.m_algorithm != DigestMain::NoAlgorithm())
+    if (m_frame.State().AlgorithmChosen())
         return true;
     wxMessageBox(_("Choose a hashing algorithm first: this command uses the one the chooser shows."),
                  _("Selection required..."),
@@ -136,7 +135,7 @@ void ManyFiles::CheckSumsFile(const std::filesystem::path& sumsFile)
 {
     std::vector<RunItem> items;
     wxString problem;
-    if (!ReadSumsFileItems(sumsFile, FindAlgorithm(m_frame.m_algorithm), items, problem))
+    if (!ReadSumsFileItems(sumsFile, FindAlgorithm(m_frame.State().Algorithm()), items, problem))
     {
         wxMessageBox(_("The sums file could not be read:\n") + PathText(sumsFile) + "\n(" + problem + ")",
                      _("File error..."), wxOK | wxICON_ERROR, &m_frame);
@@ -192,14 +191,15 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
             _("Proceed?"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, &m_frame);
         if (answer != wxYES || files.empty())
             return;
-        m_frame.m_files.Clear();
+        wxArrayString chosen;
         for (const std::string& file : files)
-            m_frame.m_files.Add(ListedNameText(file));
+            chosen.Add(ListedNameText(file));
+        m_frame.State().ChooseFiles(chosen);
         m_frame.ShredFiles();
         return;
     }
 
-    const DigestAlgorithm* algorithm = FindAlgorithm(m_frame.m_algorithm);
+    const DigestAlgorithm* algorithm = FindAlgorithm(m_frame.State().Algorithm());
     if (mode == RunMode::HashOnly)
     {
         for (RunItem& item : items)
@@ -244,7 +244,8 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
 
 bool ManyFiles::OfferCheck(const wxString& path)
 {
-    if (m_frame.CurrentMode() != RunMode::Verify || m_frame.m_runInProgress || !LooksLikeSumsFile(PathOfText(path)))
+    if (m_frame.CurrentMode() != RunMode::Verify || m_frame.State().RunInProgress() ||
+        !LooksLikeSumsFile(PathOfText(path)))
         return false;
     const int answer = wxMessageBox(path + _("\nlooks like a sums file. Check the files it lists instead of hashing it?"),
                                     _("Sums file..."), wxYES_NO | wxICON_QUESTION, &m_frame);

@@ -35,13 +35,14 @@ public:
     ResultsWindow* LatestResults() const;
     ~ManyFiles();
 
-    // Seams for the choices the user makes in a dialog; tests replace them.
-    // Empty: cancelled.
+private:
+    // Seams for the choices the user makes in a dialog; tests replace them
+    // through their probe. Empty: cancelled.
+    friend class WindowProbe;
     std::function<std::filesystem::path()> m_chooseSumsFile;
     std::function<std::filesystem::path()> m_chooseFolder;
     std::function<std::vector<std::filesystem::path>()> m_chooseTwoFiles;
 
-private:
     ResultsWindow* NewResults(const wxString& title, const std::filesystem::path& folder);
     bool AlgorithmChosen();
 

@@ -7,7 +7,7 @@
 
 void DigestMain::OnSetPasses(wxCommandEvent&)
 {
-    const long current = m_wipePasses;
+    const long current = m_state.WipePasses();
     // The dialog of wxGetNumberFromUser, made here so that a typed text that
     // is not a count in the range counts as none.
     PassesDialog dialog(
@@ -15,5 +15,5 @@ void DigestMain::OnSetPasses(wxCommandEvent&)
         _("Passes:"), _("Select number of passes..."), current, shredding::kMinPasses, shredding::kMaxPasses);
     const long chosen = dialog.ShowModal() == wxID_OK ? dialog.Chosen() : -1;
     // -1 is Cancel; anything else outside the range falls back to the default too.
-    m_wipePasses = shredding::PassesInRange(chosen) ? static_cast<int>(chosen) : shredding::kDefaultPasses;
+    m_state.SetWipePasses(chosen);
 }

@@ -2,8 +2,6 @@
 // files, one worker at a time; Shred mode is handed to the shredder.
 #include "ui/DigestMain.h"
 
-#include "digest/SuppliedDigest.h"
-#include "ui/DropFile.h"
 #include "ui/PathText.h"
 #include "ui/SidecarDigest.h"
 
@@ -11,20 +9,11 @@
 
 void DigestMain::OnProcess(wxCommandEvent&)
 {
-    if (m_runInProgress)
+    if (m_state.RunInProgress())
         return;
 
-    m_suppliedDigest.clear();
-    m_selectionWarning.clear();
-    m_suppliedDigests.clear();
-    // Files handed over later make a new choice rather than add to this one.
-    m_choiceHandedOver = false;
-
-    if (m_dropTarget->m_hasDrop)
-    {
-        m_files = m_dropTarget->m_droppedFiles;
-        m_dropTarget->m_hasDrop = false;
-    }
+    m_state.StartProcessCommand();
+    m_state.TakeOverDrop();
 
     if (CurrentMode() == Mode::Shred)
     {
@@ -32,17 +21,17 @@ void DigestMain::OnProcess(wxCommandEvent&)
         return;
     }
 
-    const bool noAlgorithm = m_algorithm == NoAlgorithm();
-    const bool noFiles = m_files.empty();
+    const bool noAlgorithm = !m_state.AlgorithmChosen();
+    const bool noFiles = m_state.Files().empty();
     if (noAlgorithm || noFiles)
     {
         if (noAlgorithm && noFiles)
-            m_selectionWarning = _("You need to select a file and hashing algorithm.");
+            m_state.WarnSelection(_("You need to select a file and hashing algorithm."));
         else if (noAlgorithm)
-            m_selectionWarning = _("You forgot to select a hashing algorithm.");
+            m_state.WarnSelection(_("You forgot to select a hashing algorithm."));
         else
-            m_selectionWarning = _("You forgot to select a file to hash.");
-        wxMessageBox(m_selectionWarning, _("Selection required..."), wxOK | wxICON_EXCLAMATION, this);
+            m_state.WarnSelection(_("You forgot to select a file to hash."));
+        wxMessageBox(m_state.SelectionWarning(), _("Selection required..."), wxOK | wxICON_EXCLAMATION, this);
         return;
     }
 
@@ -50,7 +39,7 @@ void DigestMain::OnProcess(wxCommandEvent&)
         return;
 
     BeginRun();
-    m_runAlgorithm = m_algorithm;
+    m_state.StartRunAlgorithm();
 
     // Cancel in a digest prompt ends the run before any file is hashed: a
     // file given no digest cannot be verified, and must not be called failed.
@@ -58,7 +47,7 @@ void DigestMain::OnProcess(wxCommandEvent&)
     if (cancelled)
         m_statusText->AppendText(_("\nVerification cancelled: no file was hashed or verified.\n"));
 
-    if (!cancelled && !m_files.empty() && !m_closeRequested)
+    if (!cancelled && !m_state.Files().empty() && !CloseRequested())
     {
         m_processButton->Enable(false);
         AppendProcessingLine();
@@ -72,17 +61,17 @@ bool DigestMain::AskForSuppliedDigests()
 {
     // Every prompt is answered before any file is hashed.
     size_t i = 0;
-    while (i < m_files.size() && !m_closeRequested)
+    while (i < m_state.Files().size() && !CloseRequested())
     {
-        const wxString path = m_files[i];
+        const wxString path = m_state.Files()[i];
         if (!wxFileExists(path))
         {
             ReportNoFile(path);
-            m_files.RemoveAt(i);
+            m_state.RemoveFile(i);
             continue; // the next file has moved into place i
         }
 
-        m_suppliedDigest.clear();
+        m_state.ClearTypedDigest();
         // The prompt of wxGetTextFromUser, which would answer Cancel as an empty text.
         // A sums file beside it that lists it fills the prompt, and says so.
         const SidecarDigest sidecar = FindSidecarDigest(PathOfText(path), FindAlgorithm(AlgorithmForNextFile()));
@@ -90,15 +79,11 @@ bool DigestMain::AskForSuppliedDigests()
                                  _("Input Text"), sidecar.digest, wxTextEntryDialogStyle | wxCENTRE);
         if (prompt.ShowModal() != wxID_OK)
             return false;
-        m_suppliedDigest = prompt.GetValue();
-        m_statusText->AppendText(_("\nUser supplied hash: \n\"") + m_suppliedDigest +
+        const wxString typed = prompt.GetValue();
+        m_statusText->AppendText(_("\nUser supplied hash: \n\"") + typed +
                                  _("\"\n\nfor verification againt file \"") + path + "\"\n");
-        m_suppliedDigests.Insert(m_suppliedDigest, i);
-        if (!m_suppliedDigest.empty())
-        {
-            m_suppliedDigests[i] = NormalizedSuppliedDigest(m_suppliedDigests[i]);
-        }
-        else
+        m_state.SupplyDigest(i, typed);
+        if (typed.empty())
         {
             wxMessageBox(_("A user supplied hash is necessary to compare against the\nfile's hash. If you don't "
                            "want to verify the file's hash, select\nthe \"Hash Only\" button at the top."),
@@ -111,12 +96,12 @@ bool DigestMain::AskForSuppliedDigests()
 
 void DigestMain::HashChosenFiles()
 {
-    const size_t count = m_files.size();
+    const size_t count = m_state.Files().size();
     m_progress->Begin(static_cast<int>(count));
-    for (size_t i = 0; i < count && !m_closeRequested; ++i)
+    for (size_t i = 0; i < count && !CloseRequested(); ++i)
     {
-        const wxString path = m_files[i];
-        const size_t digestsBefore = m_digests.size();
+        const wxString path = m_state.Files()[i];
+        const size_t digestsBefore = m_state.Digests().size();
         m_progress->BeginFile(static_cast<int>(i) + 1);
         if (!wxFileExists(path))
         {
@@ -124,33 +109,24 @@ void DigestMain::HashChosenFiles()
         }
         else
         {
-            m_copyRequested = false;
-            if (RunWorker(path, static_cast<int>(i)) && m_copyRequested && !m_closeRequested)
+            m_state.ClearCopyRequest();
+            if (RunWorker(path, static_cast<int>(i)) && m_state.CopyRequested() && !CloseRequested())
                 CopyDigestToClipboard();
         }
         // Keep the digest list in step with the file list: a file that gave no
         // digest holds an empty entry at its index.
-        if (m_digests.size() == digestsBefore)
-        {
-            while (m_digests.size() < i)
-                m_digests.Add(wxEmptyString);
-            m_digests.Insert(wxEmptyString, i);
-        }
+        if (m_state.Digests().size() == digestsBefore)
+            m_state.StoreDigest(static_cast<int>(i), wxEmptyString);
         if (StopRequested())
         {
-            if (!m_closeRequested)
+            if (!CloseRequested())
                 AppendStoppedLine(path, static_cast<int>(i) + 1, static_cast<int>(count));
             break;
         }
     }
-    m_files.Shrink();
 }
 
 wxString DigestMain::AlgorithmForNextFile()
 {
-    // The chooser stays live during a run and a new pick applies to the files
-    // not yet started; set back to "none", it must not leave a file unhashed.
-    if (m_algorithm != NoAlgorithm())
-        m_runAlgorithm = m_algorithm;
-    return m_runAlgorithm;
+    return m_state.AlgorithmForNextFile();
 }

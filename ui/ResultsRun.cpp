@@ -83,8 +83,8 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
     frame.BeginRun();
     window.SetRunning(true, [&frame] { frame.RequestStop(); });
     const std::size_t count = items.size();
-    frame.m_progress->Begin(static_cast<int>(count));
-    frame.m_progress->ShowCount(0, count);
+    frame.BeginProgress(static_cast<int>(count));
+    frame.ShowProgressCount(0, count);
 
     std::mutex lock;
     std::vector<Finished> finished; // under lock
@@ -112,7 +112,7 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
         if (shown != before)
         {
             window.RowsAdded();
-            frame.m_progress->ShowCount(shown, count);
+            frame.ShowProgressCount(shown, count);
         }
     };
     wxTimer batches;
@@ -142,9 +142,8 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
 
     window.SetRunning(false);
     if (frame.StopRequested() && !frame.CloseRequested())
-        frame.m_statusText->AppendText(wxString::Format(_("\nStopped by the user after %zu of %zu files.\n"),
-                                                        window.Rows().Size() - window.Rows().Count(RowResult::Stopped),
-                                                        count));
+        frame.AppendStatus(wxString::Format(_("\nStopped by the user after %zu of %zu files.\n"),
+                                            window.Rows().Size() - window.Rows().Count(RowResult::Stopped), count));
     // May close the main window, and this one with it: the last step.
     frame.EndRun();
 }

@@ -64,10 +64,11 @@ public:
     wxListCtrl* List() const;
     wxCheckBox* ProblemsOnly() const { return m_problemsOnly; }
     wxButton* SaveButton() const { return m_save; }
-    // Asks where to save; empty: cancelled. Tests replace it.
+private:
+    // Asks where to save; empty: cancelled. Tests replace it through their probe.
+    friend class WindowProbe;
     std::function<std::filesystem::path()> m_chooseSaveFile;
 
-private:
     void Rebuild();
     bool Shows(std::size_t row) const;
     void PutOnClipboard(const wxString& text);

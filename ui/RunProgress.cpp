@@ -44,12 +44,15 @@ wxString ProgressText(const ProgressFigures& f)
 
 RunProgress::RunProgress(wxWindow* parent, wxSizer* row, int stopButtonId)
 {
-    m_gauge = new wxGauge(parent, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(44, -1));
+    // Named so that they can be found by name: the Stop button is not the window's "button".
+    m_gauge = new wxGauge(parent, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(44, -1), wxGA_HORIZONTAL,
+                          wxDefaultValidator, "progressGauge");
     m_label = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                               wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
+                               wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "progressLabel");
     // Room for the two lines of the label.
     m_label->SetMinSize(wxSize(-1, 2 * m_label->GetCharHeight() + 2));
-    m_stop = new wxButton(parent, stopButtonId, _("Stop"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_stop = new wxButton(parent, stopButtonId, _("Stop"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT,
+                          wxDefaultValidator, "stopButton");
     m_stop->SetToolTip(_("Stop the run (Esc)"));
     const int keep = wxRESERVE_SPACE_EVEN_IF_HIDDEN | wxALIGN_CENTER_VERTICAL;
     row->Add(m_gauge, 0, wxLEFT | keep, 6);

@@ -67,6 +67,13 @@ wxString Confirmation(const wxArrayString& files, int passes)
     return text;
 }
 
+// The name drawer and the removal the shredder is made with (tests replace them).
+struct ShredderSeams
+{
+    const Shredder::NameDrawer& drawName;
+    const Shredder::Remover& remove;
+};
+
 wxString Quoted(const wxString& path)
 {
     return "\"" + path + "\"";
@@ -75,68 +82,68 @@ wxString Quoted(const wxString& path)
 // The lines that tell what happened to one file after its passes.
 void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, const Shredder::Result& result)
 {
-    wxTextCtrl& status = *frame.m_statusText;
     const wxString notShredded = _("\nAn error occurred while attempting to Shred: \n") + Quoted(fullPath) + "\n";
     switch (result.outcome)
     {
     case Shredder::Outcome::Shredded:
         // Through a link it is the file the link pointed to that was shredded.
-        status.AppendText(_("\nSuccessfully Shredded: ") + Quoted(result.viaLink ? result.target : path) + "\n");
+        frame.AppendStatus(_("\nSuccessfully Shredded: ") + Quoted(result.viaLink ? result.target : path) + "\n");
         if (result.viaLink)
-            status.AppendText((result.linkRemoved ? _("\nRemoved the link to it: ")
-                                                  : _("\nError - couldn't remove the link to it: \n")) +
-                              Quoted(fullPath) + "\n");
+            frame.AppendStatus((result.linkRemoved ? _("\nRemoved the link to it: ")
+                                                   : _("\nError - couldn't remove the link to it: \n")) +
+                               Quoted(fullPath) + "\n");
         if (result.otherNames > 0)
-            status.AppendText(wxString::Format(_("\nOther names of this file remain (hard links: %llu); they hold "
-                                                 "only its overwritten content.\n"),
-                                               static_cast<unsigned long long>(result.otherNames)));
+            frame.AppendStatus(wxString::Format(_("\nOther names of this file remain (hard links: %llu); they hold "
+                                                  "only its overwritten content.\n"),
+                                                static_cast<unsigned long long>(result.otherNames)));
         if (result.removalMayNotBeOnDisk)
-            status.AppendText(_("\nThe removal may not be on the disk yet: the folder could not be synced.\n"));
+            frame.AppendStatus(_("\nThe removal may not be on the disk yet: the folder could not be synced.\n"));
         break;
     case Shredder::Outcome::NotInPlace:
-        status.AppendText(_("\nRemoved, not overwritten in place: its old data may remain on the disk until reused: \n") +
-                          Quoted(path) + "\n");
+        frame.AppendStatus(
+            _("\nRemoved, not overwritten in place: its old data may remain on the disk until reused: \n") +
+            Quoted(path) + "\n");
         if (result.moved)
-            status.AppendText(_("\nThe passes were written to other blocks than the old data.\n"));
+            frame.AppendStatus(_("\nThe passes were written to other blocks than the old data.\n"));
         if (result.shared)
         {
             wxString others;
             for (const wxString& other : result.sharedWith)
                 others += (others.empty() ? "" : ", ") + Quoted(other);
-            status.AppendText(_("\nIts blocks are shared with another file, which keeps the old data") +
-                              (others.empty() ? wxString() : " (" + others + ")") + ".\n");
+            frame.AppendStatus(_("\nIts blocks are shared with another file, which keeps the old data") +
+                               (others.empty() ? wxString() : " (" + others + ")") + ".\n");
         }
         break;
     case Shredder::Outcome::NotReadBack:
-        status.AppendText(_("\nRemoved, but the disk did not give back what the last pass wrote: its old data may "
-                            "remain on the disk: \n") +
-                          Quoted(path) + "\n");
+        frame.AppendStatus(_("\nRemoved, but the disk did not give back what the last pass wrote: its old data may "
+                             "remain on the disk: \n") +
+                           Quoted(path) + "\n");
         break;
     case Shredder::Outcome::InUse:
-        status.AppendText(_("\nError - another program has the file open: \n") + Quoted(fullPath) + "\n");
-        status.AppendText(notShredded);
+        frame.AppendStatus(_("\nError - another program has the file open: \n") + Quoted(fullPath) + "\n");
+        frame.AppendStatus(notShredded);
         if (result.overwritten)
-            status.AppendText(_("\nThe other program opened it during the passes: it keeps its name, but is "
-                                "already partly overwritten.\n"));
+            frame.AppendStatus(_("\nThe other program opened it during the passes: it keeps its name, but is "
+                                 "already partly overwritten.\n"));
         break;
     case Shredder::Outcome::Stopped:
-        status.AppendText(notShredded);
-        status.AppendText(_("\nIt was stopped during a pass and may already be partly overwritten.\n"));
+        frame.AppendStatus(notShredded);
+        frame.AppendStatus(_("\nIt was stopped during a pass and may already be partly overwritten.\n"));
         break;
     case Shredder::Outcome::NotRemoved:
-        status.AppendText(notShredded);
-        status.AppendText(_("\nError - the overwritten file was renamed but not removed; it is left as: \n") +
-                          Quoted(result.leftover) + "\n");
+        frame.AppendStatus(notShredded);
+        frame.AppendStatus(_("\nError - the overwritten file was renamed but not removed; it is left as: \n") +
+                           Quoted(result.leftover) + "\n");
         break;
     case Shredder::Outcome::PassFailed:
-        status.AppendText(notShredded);
+        frame.AppendStatus(notShredded);
         if (!result.passFailure.empty())
-            status.AppendText(_("\nA pass failed: ") + result.passFailure +
-                              (result.overwritten ? _(". The file keeps its name, but is already partly overwritten.\n")
-                                                  : _(".\n")));
+            frame.AppendStatus(
+                _("\nA pass failed: ") + result.passFailure +
+                (result.overwritten ? _(". The file keeps its name, but is already partly overwritten.\n") : _(".\n")));
         break;
     default:
-        status.AppendText(notShredded);
+        frame.AppendStatus(notShredded);
         break;
     }
 }
@@ -165,16 +172,14 @@ void ReportRefusal(DigestMain& frame, const wxString& path, const wxString& full
         wxMessageBox(_("Don't have 'write' access to Shred \"") + path +
                          _("\". Verify the file is available and you have 'write' permissions."),
                      _("File error..."), wxOK | wxICON_ERROR);
-        frame.m_statusText->AppendText(_("\nError - don't have write access to overwrite (Shred) file: \n\"") +
-                                       fullPath + "\"\n");
+        frame.AppendStatus(_("\nError - don't have write access to overwrite (Shred) file: \n\"") + fullPath + "\"\n");
         if (result.refusal == Shredder::Refusal::FolderRefuses)
-            frame.m_statusText->AppendText(
-                _("\nError - the folder does not allow the file to be renamed and removed: \n") +
-                Quoted(result.refusingFolder) + "\n");
+            frame.AppendStatus(_("\nError - the folder does not allow the file to be renamed and removed: \n") +
+                               Quoted(result.refusingFolder) + "\n");
         return;
     }
     wxMessageBox(_("Can't Shred \"") + path + cause, _("File error..."), wxOK | wxICON_ERROR);
-    frame.m_statusText->AppendText(line + fullPath + "\"\n");
+    frame.AppendStatus(line + fullPath + "\"\n");
 }
 
 // One box at the end of a run for the files removed but not shown to be
@@ -193,15 +198,17 @@ void ReportNotDestroyed(const wxArrayString& paths)
 
 // Shreds file number (from 1) of count; false when the user stopped the run.
 // A file removed but not overwritten in place is added to notDestroyed.
-bool ShredOne(DigestMain& frame, const wxString& path, int number, int count, wxArrayString& notDestroyed)
+bool ShredOne(DigestMain& frame, const ShredderSeams& seams, const wxString& path, int number, int count,
+              wxArrayString& notDestroyed)
 {
-    frame.m_shredFailed = false;
+    WindowState& state = frame.State();
+    state.ClearShredFailed();
     const wxString fullPath = wxFileName(path).GetFullPath();
 
     // Everything that can be foreseen is checked here, before any byte is
     // overwritten; the file then stays open, held against other programs,
     // until Finish.
-    Shredder shredder(frame.m_drawShredName, frame.m_removeShredded);
+    Shredder shredder(seams.drawName, seams.remove);
     // The record offered after the run holds what the file held: its digest
     // is taken while the first pass reads it anyway.
     shredder.DigestContentBefore();
@@ -212,14 +219,14 @@ bool ShredOne(DigestMain& frame, const wxString& path, int number, int count, wx
     if (accepted || shredder.GetResult().outcome == Shredder::Outcome::InUse)
     {
         // A file another program has open gets its passes too, and every one fails.
-        frame.m_shredder = &shredder;
-        // m_wipePasses is read before every pass: Set passes stays live during a run.
-        for (int pass = 0; pass < frame.m_wipePasses && !frame.CloseRequested() && !frame.StopRequested(); ++pass)
+        state.SetShredderForPass(&shredder);
+        // The passes are read before every pass: Set passes stays live during a run.
+        for (int pass = 0; pass < state.WipePasses() && !frame.CloseRequested() && !frame.StopRequested(); ++pass)
         {
-            frame.m_progress->BeginFile(number, pass + 1, frame.m_wipePasses);
+            frame.BeginFileProgress(number, pass + 1, state.WipePasses());
             frame.RunWorker(path, 0);
         }
-        frame.m_shredder = nullptr;
+        state.SetShredderForPass(nullptr);
         // Stopped between passes or during one: never renamed or removed.
         if (frame.StopRequested())
             shredder.Stop();
@@ -236,7 +243,7 @@ bool ShredOne(DigestMain& frame, const wxString& path, int number, int count, wx
     const Shredder::Result* result = nullptr;
     RunOffTheWindowThread([&] { result = &shredder.Finish(); });
     Report(frame, path, fullPath, *result);
-    frame.m_shredRecord += ShredRecordLine(path, *result, frame.m_wipePasses);
+    state.AddToShredRecord(ShredRecordLine(path, *result, state.WipePasses()));
     if (result->outcome == Shredder::Outcome::NotInPlace || result->outcome == Shredder::Outcome::NotReadBack)
         notDestroyed.Add(path);
     if (!frame.StopRequested())
@@ -249,7 +256,7 @@ bool ShredOne(DigestMain& frame, const wxString& path, int number, int count, wx
 
 void DigestMain::ShredFiles()
 {
-    if (m_files.empty())
+    if (m_state.Files().empty())
     {
         wxMessageBox(_("No file(s) were selected"), _("Selection required..."), wxOK | wxICON_EXCLAMATION, this);
         return;
@@ -258,28 +265,27 @@ void DigestMain::ShredFiles()
     // Busy from here, the confirmation box included.
     BeginRun();
 
-    if (!shredding::PassesInRange(m_wipePasses))
-        m_wipePasses = shredding::kDefaultPasses;
-    const int answer =
-        wxMessageBox(Confirmation(m_files, m_wipePasses), _("Proceed?"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+    m_state.KeepPassesInRange();
+    const int answer = wxMessageBox(Confirmation(m_state.Files(), m_state.WipePasses()), _("Proceed?"),
+                                    wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
 
     if (answer == wxYES && !CloseRequested())
     {
         AppendProcessingLine();
-        m_shredRecord.clear();
+        m_state.StartShredRecord();
         // A copy: the list must not change under the loop.
-        const wxArrayString files = m_files;
+        const wxArrayString files = m_state.Files();
         const int count = static_cast<int>(files.size());
-        m_progress->Begin(count, m_wipePasses);
+        m_progress->Begin(count, m_state.WipePasses());
         wxArrayString notDestroyed;
+        const ShredderSeams seams{m_drawShredName, m_removeShredded};
         for (int i = 0; i < count && !CloseRequested(); ++i)
-            if (!ShredOne(*this, files[i], i + 1, count, notDestroyed))
+            if (!ShredOne(*this, seams, files[i], i + 1, count, notDestroyed))
                 break;
         if (!CloseRequested())
             ReportNotDestroyed(notDestroyed);
         // Every file leaves the list, shredded or not.
-        m_files.Clear();
-        m_files.Shrink();
+        m_state.ClearChoice();
     }
 
     EndRun();

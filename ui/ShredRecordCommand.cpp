@@ -9,7 +9,8 @@
 
 void DigestMain::OnSaveShredRecord(wxCommandEvent&)
 {
-    if (m_shredRecord.empty())
+    const std::string& shredRecord = m_state.ShredRecord();
+    if (shredRecord.empty())
     {
         wxMessageBox(_("There is no shred record to save: it is made by a Shred run, and kept until the next one."),
                      _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
@@ -25,7 +26,7 @@ void DigestMain::OnSaveShredRecord(wxCommandEvent&)
     errno = 0;
     std::ofstream record(PathOfText(path), std::ios::binary | std::ios::app);
     if (record)
-        record.write(m_shredRecord.data(), static_cast<std::streamsize>(m_shredRecord.size()));
+        record.write(shredRecord.data(), static_cast<std::streamsize>(shredRecord.size()));
     if (record)
         record.flush();
     if (!record)

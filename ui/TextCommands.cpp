@@ -1,6 +1,5 @@
 // Enter Text and the text hashing routine that Paste shares.
 #include "ui/DigestMain.h"
-#include "ui/DropFile.h"
 
 #include "digest/Hasher.h"
 #include "ui/DigestResultBox.h"
@@ -57,15 +56,15 @@ wxString TextForStatus(const wxString& text)
 
 void DigestMain::OnEnterText(wxCommandEvent&)
 {
-    if (m_algorithm == NoAlgorithm())
+    if (!m_state.AlgorithmChosen())
     {
         wxMessageBox(_("You need to select a hashing algorithm\nbefore entering text."), _("Selection required..."),
                      wxOK | wxICON_EXCLAMATION, this);
         return;
     }
-    m_textToHash.clear();
-    m_textToHash = wxGetTextFromUser(_("Enter the text you'd like to hash..."), _("Text entry..."), wxEmptyString,
-                                     this, wxDefaultCoord, wxDefaultCoord, true);
+    m_state.SetTextToHash(wxEmptyString);
+    m_state.SetTextToHash(wxGetTextFromUser(_("Enter the text you'd like to hash..."), _("Text entry..."),
+                                            wxEmptyString, this, wxDefaultCoord, wxDefaultCoord, true));
     HashText();
 }
 
@@ -73,10 +72,10 @@ void DigestMain::HashText()
 {
     // A text replaces the file selection, also when it turns out to be empty,
     // and a drop still waiting for Process with it.
-    m_files.Clear();
-    m_choiceHandedOver = false;
-    m_dropTarget->m_hasDrop = false;
-    if (m_textToHash.empty())
+    m_state.ClearChoice();
+    m_state.SetDropAside();
+    const wxString& textToHash = m_state.TextToHash();
+    if (textToHash.empty())
     {
         wxMessageBox(_("No text was entered."), _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
         return;
@@ -85,16 +84,16 @@ void DigestMain::HashText()
     m_statusText->AppendText(wxGetTranslation(kSeparator));
     // A long text is recorded shortened: the status area would take minutes
     // to lay out megabytes. The digest is of the whole text.
-    m_statusText->AppendText(_("\nText entered to hash: \"") + TextForStatus(m_textToHash) + _("\"\n"));
+    m_statusText->AppendText(_("\nText entered to hash: \"") + TextForStatus(textToHash) + _("\"\n"));
 
     // Megabytes of text take seconds to encode and hash: done off the window's
     // thread, in the busy state, as a read is; a close asked for meanwhile
     // ends the command there.
-    const bool ownRun = !m_runInProgress;
+    const bool ownRun = !m_state.RunInProgress();
     if (ownRun)
         BeginRun();
-    const wxString algorithm = m_algorithm;
-    const wxString& text = m_textToHash;
+    const wxString algorithm = m_state.Algorithm();
+    const wxString& text = textToHash;
     wxString digest;
     RunOffTheWindowThread([&] { digest = Hasher().HashByName(algorithm, text, false); });
     if (CloseRequested())
@@ -105,9 +104,8 @@ void DigestMain::HashText()
     }
     if (ownRun)
         EndRun();
-    m_digests.Insert(digest, 0);
-    m_lastDigest = digest;
+    m_state.StoreTextDigest(digest);
 
-    if (AskToCopyDigest(this, m_algorithm, TextForBox(m_textToHash), digest))
+    if (AskToCopyDigest(this, m_state.Algorithm(), TextForBox(textToHash), digest))
         CopyDigestToClipboard();
 }

@@ -8,16 +8,19 @@ void DigestMain::VerifyDigest(int index, const wxString& algorithm)
     const size_t i = static_cast<size_t>(index);
     // The worker inserts the digest at i before it asks for the verification;
     // guard all the same so that nothing reads past the end of a list.
-    if (index < 0 || i >= m_digests.size() || i >= m_files.size())
+    const wxArrayString& digests = m_state.Digests();
+    const wxArrayString& files = m_state.Files();
+    if (index < 0 || i >= digests.size() || i >= files.size())
         return;
     // After a close was asked for, no new box: the run is ending.
     if (CloseRequested())
         return;
 
-    const wxString& computed = m_digests[i];
-    const wxString supplied = i < m_suppliedDigests.size() ? m_suppliedDigests[i] : wxString();
-    const wxString& path = m_files[i];
-    m_lastDigest = computed;
+    // Copies: the boxes below let the run go on changing the lists.
+    const wxString computed = digests[i];
+    const wxString supplied = m_state.SuppliedDigestAt(i);
+    const wxString path = files[i];
+    m_state.SetLastDigest(computed);
 
     if (SuppliedDigestMatches(computed, supplied))
     {

@@ -20,22 +20,18 @@ RunMode DigestMain::CurrentMode() const
 
 void DigestMain::StoreDigest(int index, const wxString& digest)
 {
-    // Entry index must be this file's digest even when an earlier file of the
-    // run stored none: pad the list up to it rather than lose the digest.
-    while (static_cast<int>(m_digests.size()) < index)
-        m_digests.Add(wxEmptyString);
-    m_digests.Insert(digest, index);
+    m_state.StoreDigest(index, digest);
 }
 
 void DigestMain::ShowDigest(const wxString& algorithm, const wxString& path, const wxString& digest)
 {
-    m_lastDigest = digest;
+    m_state.SetLastDigest(digest);
     if (CloseRequested())
         return;
     // No status line for a digest shown in Hash Only mode; the caller copies
     // after the worker has ended.
     if (AskToCopyDigest(this, algorithm, PathForBox(path), digest))
-        m_copyRequested = true;
+        m_state.RequestCopy();
 }
 
 void DigestMain::ReportMissingFile(const wxString& path)
@@ -82,7 +78,7 @@ void DigestMain::ReportNoFile(const wxString& path)
 
 void DigestMain::ShredPassFailed()
 {
-    m_shredFailed = true;
+    m_state.MarkShredFailed();
 }
 
 bool DigestMain::RunWorker(const wxString& path, int index)

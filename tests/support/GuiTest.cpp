@@ -322,14 +322,16 @@ void FrameTest::TearDown()
 
 void FrameTest::ChooseAlgorithm(const wxString& name)
 {
-    const int index = frame->m_algorithmChooser->FindString(name);
+    wxBitmapComboBox* chooser = Chooser(frame);
+    ASSERT_NE(chooser, nullptr);
+    const int index = chooser->FindString(name);
     ASSERT_NE(index, wxNOT_FOUND) << name.utf8_string();
-    frame->m_algorithmChooser->SetSelection(index);
-    wxCommandEvent event(wxEVT_COMBOBOX, frame->m_algorithmChooser->GetId());
-    event.SetEventObject(frame->m_algorithmChooser);
+    chooser->SetSelection(index);
+    wxCommandEvent event(wxEVT_COMBOBOX, chooser->GetId());
+    event.SetEventObject(chooser);
     event.SetInt(index);
     event.SetString(name);
-    frame->m_algorithmChooser->GetEventHandler()->ProcessEvent(event);
+    chooser->GetEventHandler()->ProcessEvent(event);
 }
 
 bool FileModesApplyOrRerun()

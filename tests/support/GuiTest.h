@@ -1,5 +1,6 @@
 // Support for tests of the real main window under an X server: the modal hook
-// that answers and inspects boxes, command sending, event pumping, temp folders.
+// that answers and inspects boxes, command sending, event pumping, temp folders;
+// the window's controls and state through WindowProbe.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ class TestModalHook;
 
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/WindowProbe.h"
 #include "ui/DigestMain.h"
 
 // Reports dialog mismatches as test failures and cancels an unexpected dialog
@@ -194,7 +196,7 @@ protected:
     // Picks an algorithm in the chooser the way the user does (selection event).
     void ChooseAlgorithm(const wxString& name);
     void Send(int id) { SendCommand(frame, id); }
-    wxString StatusText() const { return frame->m_statusText->GetValue(); }
+    wxString StatusText() const { return StatusArea(frame)->GetValue(); }
 
     DigestMain* frame = nullptr;
 

@@ -147,20 +147,20 @@ protected:
     // A state that commands must either keep or change on purpose.
     void SeedState()
     {
-        frame->m_files = wxArrayString();
-        frame->m_files.Add("/some/chosen/file");
-        frame->m_digests.Add("earlier");
-        frame->m_textToHash = "earlier text";
+        Probe(frame).SetFiles(wxArrayString());
+        Probe(frame).AddFile("/some/chosen/file");
+        Probe(frame).AddDigest("earlier");
+        Probe(frame).SetTextToHash("earlier text");
     }
 
     void ExpectSeedStateKept(const char* where)
     {
         SCOPED_TRACE(where);
-        ASSERT_EQ(frame->m_files.size(), 1u);
-        EXPECT_EQ(frame->m_files[0], "/some/chosen/file");
-        ASSERT_EQ(frame->m_digests.size(), 1u);
-        EXPECT_EQ(frame->m_digests[0], "earlier");
-        EXPECT_EQ(frame->m_textToHash, "earlier text");
+        ASSERT_EQ(Probe(frame).Files().size(), 1u);
+        EXPECT_EQ(Probe(frame).Files()[0], "/some/chosen/file");
+        ASSERT_EQ(Probe(frame).Digests().size(), 1u);
+        EXPECT_EQ(Probe(frame).Digests()[0], "earlier");
+        EXPECT_EQ(Probe(frame).TextToHash(), "earlier text");
         EXPECT_EQ(StatusText(), "");
     }
 
