@@ -32,7 +32,7 @@ class Shredder;
 
 class DigestMain : public wxFrame, public WorkerClient
 {
-    // First: the frame's other members and its controls' commands rest on it.
+    // Declared first, so that it outlives the controls and seams that reach it.
     WindowState m_state;
     // Tests read the state and install their seams through it.
     friend class WindowProbe;
