@@ -96,15 +96,14 @@ void BM_ProcessCommand(benchmark::State& state)
     DigestMain* frame = new DigestMain("Tallyhash Hashing Utility");
     frame->Show(true);
     wxTheApp->SetTopWindow(frame);
-    frame->m_algorithm = "SHA-256";
+    frame->State().ChooseAlgorithm("SHA-256");
     AnswerNo hook;
     hook.Register();
 
     std::vector<double> delaysMs;
     for (auto _ : state)
     {
-        frame->m_files.clear();
-        frame->m_files.Add(kFile);
+        frame->State().ChooseFiles(wxArrayString(1, wxString(kFile)));
 
         // A second thread posts a timestamped call every 10 ms; the main thread
         // notes how long each waited before it ran.
@@ -151,14 +150,13 @@ void BM_StopLatency(benchmark::State& state)
     std::filesystem::resize_file(sparse, 10ull << 30);
     auto* frame = new DigestMain("Tallyhash Hashing Utility");
     frame->Show();
-    frame->m_algorithm = state.range(0) ? "WHIRLPOOL" : "SHA-256";
+    frame->State().ChooseAlgorithm(state.range(0) ? "WHIRLPOOL" : "SHA-256");
     AnswerNo hook;
     hook.Register();
     std::vector<double> latenciesMs;
     for (auto _ : state)
     {
-        frame->m_files.clear();
-        frame->m_files.Add(sparse);
+        frame->State().ChooseFiles(wxArrayString(1, wxString(sparse)));
         Clock::time_point stoppedAt;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {

@@ -81,9 +81,9 @@ void BM_FolderWindowAgainstCli(benchmark::State& state)
     DigestMain* frame = new DigestMain("Tallyhash Hashing Utility");
     frame->Show(true);
     wxTheApp->SetTopWindow(frame);
-    frame->m_algorithm = "SHA-256";
-    frame->m_manyFiles->HashFolder(kFolder);
-    frame->m_manyFiles->LatestResults()->Destroy();
+    frame->State().ChooseAlgorithm("SHA-256");
+    frame->Many().HashFolder(kFolder);
+    frame->Many().LatestResults()->Destroy();
     wxTheApp->ProcessPendingEvents();
 
     std::vector<double> windowSeconds, cliSeconds, delaysMs;
@@ -103,12 +103,12 @@ void BM_FolderWindowAgainstCli(benchmark::State& state)
             }
         });
         auto start = Clock::now();
-        frame->m_manyFiles->HashFolder(kFolder);
+        frame->Many().HashFolder(kFolder);
         windowSeconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         running = false;
         ticker.join();
         wxTheApp->ProcessPendingEvents();
-        ResultsWindow* window = frame->m_manyFiles->LatestResults();
+        ResultsWindow* window = frame->Many().LatestResults();
         rows = static_cast<double>(window->Rows().Size());
         bytesPerRow = static_cast<double>(window->BytesHeld()) / rows;
         window->Destroy();
