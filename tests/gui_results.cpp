@@ -15,6 +15,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
@@ -185,6 +186,35 @@ TEST_F(Results, SfvListIsCheckedWithCrc32)
     EXPECT_EQ(rows.at("c.txt").result, "FAILED");
     EXPECT_EQ(rows.at("gone.txt").result, "missing");
     EXPECT_EQ(rows.at("list.SFV, line 5").result, "line not understood");
+}
+
+// A long sums file is read off the window's thread, in the busy state: the
+// window answers (a timer fires) before the results window opens.
+TEST_F(Results, ALongSumsFileIsReadWhileTheWindowAnswers)
+{
+    constexpr int kLines = 100000;
+    std::string sums;
+    const std::string digest(64, 'a');
+    for (int i = 0; i < kLines; ++i)
+        sums += digest + "  missing-" + std::to_string(i) + "\n";
+    dir.Write("SHA256SUMS", sums);
+    bool ticked = false, busyBeforeTheResults = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (ticked)
+            return;
+        ticked = true;
+        busyBeforeTheResults = Window() == nullptr && Probe(frame).RunInProgress() &&
+                               !frame->GetMenuBar()->IsEnabled(ID_MENU_OPEN_FILE);
+    });
+    timer.Start(5);
+    CheckSums(dir / "SHA256SUMS");
+    timer.Stop();
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(busyBeforeTheResults);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(Window()->List()->GetItemCount(), kLines);
+    EXPECT_TRUE(Idle());
 }
 
 TEST_F(Results, AnUnreadableSumsFileIsSaidSoAndNoWindowOpens)

@@ -131,16 +131,30 @@ bool ManyFiles::AlgorithmChosen()
     return false;
 }
 
+bool ManyFiles::ReadSumsFile(const std::filesystem::path& sumsFile, const DigestAlgorithm* chooser,
+                             std::vector<RunItem>& items)
+{
+    // A sums file of 100,000 lines takes a while to read and parse: off the
+    // window's thread, in the busy state; a close asked for meanwhile ends
+    // the command there.
+    wxString problem;
+    bool read = false;
+    m_frame.BeginRun();
+    RunOffTheWindowThread([&] { read = ReadSumsFileItems(sumsFile, chooser, items, problem); });
+    m_frame.EndRun();
+    if (m_frame.CloseRequested())
+        return false;
+    if (!read)
+        wxMessageBox(_("The sums file could not be read:\n") + PathText(sumsFile) + "\n(" + problem + ")",
+                     _("File error..."), wxOK | wxICON_ERROR, &m_frame);
+    return read;
+}
+
 void ManyFiles::CheckSumsFile(const std::filesystem::path& sumsFile)
 {
     std::vector<RunItem> items;
-    wxString problem;
-    if (!ReadSumsFileItems(sumsFile, FindAlgorithm(m_frame.State().Algorithm()), items, problem))
-    {
-        wxMessageBox(_("The sums file could not be read:\n") + PathText(sumsFile) + "\n(" + problem + ")",
-                     _("File error..."), wxOK | wxICON_ERROR, &m_frame);
+    if (!ReadSumsFile(sumsFile, FindAlgorithm(m_frame.State().Algorithm()), items))
         return;
-    }
     const std::filesystem::path absolute = std::filesystem::absolute(sumsFile);
     ResultsWindow* window = NewResults(_("Check: ") + PathText(absolute), absolute.parent_path());
     RunResults(m_frame, *window, std::move(items));
@@ -216,13 +230,8 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     if (sumsFile.empty())
         return;
     std::vector<RunItem> listed;
-    wxString problem;
-    if (!ReadSumsFileItems(sumsFile, algorithm, listed, problem))
-    {
-        wxMessageBox(_("The sums file could not be read:\n") + PathText(sumsFile) + "\n(" + problem + ")",
-                     _("File error..."), wxOK | wxICON_ERROR, &m_frame);
+    if (!ReadSumsFile(sumsFile, algorithm, listed))
         return;
-    }
     std::map<std::string, bool> inSums;
     for (const RunItem& item : listed)
         if (item.preset == RowResult::Ok)

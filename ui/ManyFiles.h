@@ -11,7 +11,9 @@
 #include <functional>
 #include <vector>
 
+struct DigestAlgorithm;
 class DigestMain;
+struct RunItem;
 class ResultsWindow;
 
 class ManyFiles
@@ -45,6 +47,10 @@ private:
 
     ResultsWindow* NewResults(const wxString& title, const std::filesystem::path& folder);
     bool AlgorithmChosen();
+    // Reads a sums file's lines as a run's items, off the window's thread;
+    // says why when it cannot be read. False then, or when the window closes.
+    bool ReadSumsFile(const std::filesystem::path& sumsFile, const DigestAlgorithm* chooser,
+                      std::vector<RunItem>& items);
 
     DigestMain& m_frame;
     wxWeakRef<ResultsWindow> m_latest;
