@@ -90,6 +90,8 @@ const char* RiskKeyword(StorageRisk risk)
         return "removable";
     case StorageRisk::Snapshots:
         return "snapshots";
+    case StorageRisk::Sparse:
+        return "sparse";
     }
     return "";
 }

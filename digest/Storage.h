@@ -30,7 +30,8 @@ struct StorageFacts
     bool network = false;
     bool userSpace = false; // a FUSE file system: a program decides where data goes
     bool memory = false;    // tmpfs and the like: RAM, which the system may write to swap
-    bool snapshots = false; // older versions are kept (volume shadow copies)
+    bool snapshots = false; // older versions may be kept (volume shadow copies)
+    bool sparse = false;    // the file has ranges without blocks (Windows says so of a file)
     Medium medium = Medium::Unknown;
     bool removable = false;
     wxString deviceName; // the device the data ends on, as the system names it ("sda", "loop0")
@@ -63,7 +64,8 @@ enum class StorageRisk
     Memory,
     Flash,
     Removable,
-    Snapshots
+    Snapshots,
+    Sparse
 };
 std::vector<StorageRisk> RisksOf(const StorageFacts& facts);
 

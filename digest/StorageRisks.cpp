@@ -11,7 +11,7 @@ std::vector<StorageRisk> RisksOf(const StorageFacts& facts)
         {facts.userSpace && !facts.network, StorageRisk::UserSpace},
         {facts.memory, StorageRisk::Memory},           {facts.medium == Medium::Flash, StorageRisk::Flash},
         {facts.removable, StorageRisk::Removable},     {facts.snapshots, StorageRisk::Snapshots},
-        {facts.encrypted, StorageRisk::Encrypted}};
+        {facts.encrypted, StorageRisk::Encrypted},     {facts.sparse, StorageRisk::Sparse}};
     for (const auto& [applies, risk] : table)
         if (applies)
             risks.push_back(risk);
@@ -44,6 +44,9 @@ const char* RiskWords(StorageRisk risk)
         return "a removable drive: if it is flash, it remaps writes";
     case StorageRisk::Snapshots:
         return "snapshots (shadow copies) may keep older versions of the file";
+    case StorageRisk::Sparse:
+        return "a sparse file: data it held in ranges emptied since may remain in freed blocks the passes cannot "
+               "reach";
     }
     return "";
 }

@@ -92,6 +92,7 @@ StorageFacts DescribeStorage(const wxString& path)
     // and an offline file's data lives with a remote store.
     facts.compressed = facts.compressed || (attributes & FILE_ATTRIBUTE_COMPRESSED) != 0;
     facts.encrypted = (attributes & FILE_ATTRIBUTE_ENCRYPTED) != 0;
+    facts.sparse = (attributes & FILE_ATTRIBUTE_SPARSE_FILE) != 0;
     DWORD remote = FILE_ATTRIBUTE_OFFLINE;
 #ifdef FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
     remote |= FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS; // a cloud file not on this disk
@@ -111,6 +112,11 @@ StorageFacts DescribeStorage(const wxString& path)
     default:
         break;
     }
+    // Volume shadow copies (System Protection, backups) keep older versions
+    // of an NTFS or ReFS volume's blocks; whether a volume has any, only an
+    // administrator's query tells, so a local volume of either kind may.
+    facts.snapshots = !facts.network && !facts.memory &&
+                      (facts.fileSystem.CmpNoCase("NTFS") == 0 || facts.fileSystem.CmpNoCase("ReFS") == 0);
     if (!facts.network && !facts.memory)
         facts.medium = MediumOf(root);
     facts.deviceName = root;
