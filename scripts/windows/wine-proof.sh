@@ -145,10 +145,10 @@ got="$(cd "$work/cli" && wine "$cli_exe" -c folder.sums 2> "$work/cli-folder-che
   { tr -d '\r' < "$work/cli-folder-check.err"; fail "tallyhash-cli.exe -c of its folder listing failed"; }
 [ "$(printf '%s' "$got" | tr '\\' '/')" = "$(printf 'folder/deeper/two.txt: OK (SHA-256)\nfolder/one.txt: OK (SHA-256)')" ] ||
   fail "tallyhash-cli.exe -c of its folder listing printed '$got'"
-# Algorithms beyond the ten, each against its reference tool.
-for spec in "sha3-256:python3 -c 'import hashlib,sys;print(hashlib.sha3_256(open(sys.argv[1],\"rb\").read()).hexdigest())'" \
+# Some of the later algorithms, each against its reference tool.
+for check in "sha3-256:python3 -c 'import hashlib,sys;print(hashlib.sha3_256(open(sys.argv[1],\"rb\").read()).hexdigest())'" \
             "blake2b:b2sum" "blake3:b3sum" "xxh128:xxhsum -H2"; do
-  alg="${spec%%:*}"; ref="${spec#*:}"
+  alg="${check%%:*}"; ref="${check#*:}"
   want="$(cd "$work/cli" && eval "$ref abc.txt" | cut -d' ' -f1)"
   got="$(cd "$work/cli" && wine "$cli_exe" -a "$alg" abc.txt 2>/dev/null | tr -d '\r' | cut -d' ' -f1)"
   [ -n "$want" ] && [ "$got" = "$want" ] || fail "tallyhash-cli.exe -a $alg printed '$got', its reference '$want'"
