@@ -148,13 +148,20 @@ bool SumLineReader::Read(std::string_view line, SumLine& parsed)
     return TakeName(line.substr(at + 1), escaped, parsed.name);
 }
 
-std::vector<SumsFileLine> ReadSumsText(std::string content)
+namespace
+{
+
+// The lines of a list's content that are neither empty nor a comment, each
+// with its number, without its line end (LF or CRLF) and without a
+// byte-order mark before the first; read turns each into a SumsFileLine, or
+// says (false) that it is no line of the list after all.
+template <typename ReadLine>
+std::vector<SumsFileLine> ReadListLines(std::string content, char comment, ReadLine read)
 {
     // A byte-order mark that some editors put before the first line.
     if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
         content.erase(0, 3);
     std::vector<SumsFileLine> out;
-    SumLineReader reader;
     std::istringstream lines(std::move(content));
     std::string line;
     unsigned long long number = 0;
@@ -163,58 +170,58 @@ std::vector<SumsFileLine> ReadSumsText(std::string content)
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty() || line.front() == '#')
+        if (line.empty() || line.front() == comment)
             continue;
-        SumsFileLine read;
-        read.number = number;
-        read.readable = reader.Read(line, read.line);
-        out.push_back(std::move(read));
+        SumsFileLine parsed;
+        parsed.number = number;
+        if (read(line, parsed))
+            out.push_back(std::move(parsed));
     }
     return out;
 }
 
+// One line of a .sfv list: "name CRC", the CRC's eight hexadecimal digits
+// last; the name, which may hold blanks of its own, is all before the blanks
+// in front of it. Blanks alone make no line.
+bool ReadSfvLine(std::string line, SumsFileLine& parsed)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!line.empty() && blank(line.back()))
+        line.pop_back();
+    if (line.empty())
+        return false;
+    const std::size_t space = line.find_last_of(" \t");
+    if (space == std::string::npos)
+        return true;
+    std::string digest = line.substr(space + 1);
+    std::size_t nameEnd = space;
+    while (nameEnd > 0 && blank(line[nameEnd - 1]))
+        --nameEnd;
+    const bool hex = digest.size() == 8 &&
+                     std::all_of(digest.begin(), digest.end(), [](unsigned char c) { return std::isxdigit(c); });
+    if (!hex || nameEnd == 0)
+        return true;
+    parsed.readable = true;
+    parsed.line.digest = std::move(digest);
+    parsed.line.name = line.substr(0, nameEnd);
+    parsed.line.tag = "CRC32";
+    return true;
+}
+
+} // namespace
+
+std::vector<SumsFileLine> ReadSumsText(std::string content)
+{
+    SumLineReader reader;
+    return ReadListLines(std::move(content), '#', [&](const std::string& line, SumsFileLine& parsed) {
+        parsed.readable = reader.Read(line, parsed.line);
+        return true;
+    });
+}
+
 std::vector<SumsFileLine> ReadSfvText(std::string content)
 {
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        content.erase(0, 3);
-    std::vector<SumsFileLine> out;
-    std::istringstream lines(std::move(content));
-    std::string line;
-    unsigned long long number = 0;
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (std::getline(lines, line))
-    {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        while (!line.empty() && blank(line.back()))
-            line.pop_back();
-        if (line.empty() || line.front() == ';')
-            continue;
-        SumsFileLine read;
-        read.number = number;
-        // "name CRC": the CRC is the last word; the name, which may hold
-        // blanks of its own, is all before the blanks in front of it.
-        const std::size_t space = line.find_last_of(" \t");
-        if (space != std::string::npos)
-        {
-            std::string digest = line.substr(space + 1);
-            std::size_t nameEnd = space;
-            while (nameEnd > 0 && blank(line[nameEnd - 1]))
-                --nameEnd;
-            const bool hex = digest.size() == 8 &&
-                             std::all_of(digest.begin(), digest.end(), [](unsigned char c) { return std::isxdigit(c); });
-            if (hex && nameEnd > 0)
-            {
-                read.readable = true;
-                read.line.digest = std::move(digest);
-                read.line.name = line.substr(0, nameEnd);
-                read.line.tag = "CRC32";
-            }
-        }
-        out.push_back(std::move(read));
-    }
-    return out;
+    return ReadListLines(std::move(content), ';', ReadSfvLine);
 }
 
 std::vector<const DigestAlgorithm*> SumLineAlgorithms(const SumLine& line,
