@@ -98,6 +98,9 @@ std::string Refusal(const std::string& name, const Shredder::Result& result)
             return "it is on a read-only file system; nothing was written";
         return "the folder " + Quoted(folder) + " does not allow the file to be renamed and removed; nothing was written";
     }
+    if (result.refusal == Shredder::Refusal::Replaced)
+        return "it is no longer the file that was named: a link or another file was put in its place since; nothing "
+               "was written";
     std::string cause = console::ShredRefusal(path);
     if (cause.empty())
         cause = "it cannot be opened for writing in place";
@@ -141,6 +144,10 @@ bool Report(const std::string& name, const Shredder::Result& result)
         Error(shown + (result.readBack == Shredder::ReadBack::Unreadable
                            ? ": reading it back from the disk failed"
                            : ": what was read back from the disk differs from what was written"));
+        return false;
+    case Shredder::Outcome::Journaled:
+        Out(shown + ": removed, but not destroyed: the journal keeps copies of the old data, which may remain on the "
+                    "disk until reused\n");
         return false;
     case Shredder::Outcome::Refused:
         Error(shown + ": not shredded: " + Refusal(name, result));
@@ -204,7 +211,20 @@ int RunShred(const Options& options)
             Error(Quoted(*options.record) + ": cannot open the record for appending; nothing shredded");
             return kExitFailure;
         }
+        std::vector<wxString> names;
+        for (const std::string& name : options.files)
+            names.push_back(WxName(name));
+        if (RecordIsAmong(WxName(*options.record), names))
+        {
+            Error(Quoted(*options.record) + ": the record is one of the files to shred; nothing shredded");
+            return kExitFailure;
+        }
     }
+    // What each name stands for now, before the question: only that file is
+    // overwritten, not a link or another file put in its place meanwhile.
+    std::vector<FileIdentity> named;
+    for (const std::string& name : options.files)
+        named.push_back(IdentityOf(WxName(name)));
     if (options.yes)
     {
         // Not asked, but told all the same, before anything is written.
@@ -251,7 +271,7 @@ int RunShred(const Options& options)
         const wxString path = WxName(name);
         // A file another program has open gets its passes too, and every one
         // fails, as in the window; a refused file gets none.
-        if (shredder.Begin(path) || shredder.GetResult().outcome == Shredder::Outcome::InUse)
+        if (shredder.Begin(path, named[i]) || shredder.GetResult().outcome == Shredder::Outcome::InUse)
             for (int pass = 0; pass < options.passes && !console::Interrupted(); ++pass)
             {
                 std::optional<FileProgress> progress;

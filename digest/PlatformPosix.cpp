@@ -141,16 +141,22 @@ File::~File()
     Close();
 }
 
-bool File::OpenReadWrite(const wxString& path)
+bool File::OpenReadWrite(const wxString& path, bool followLink)
 {
     Close();
     // No O_CREAT, no O_TRUNC: the file keeps its blocks and is overwritten in them.
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
     // An append-only or immutable file is refused here (EPERM), before any write.
-    const int fd = ::open(path.fn_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(path.fn_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
     {
-        m_openFailure = FailureOf(errno);
+        const int error = errno;
+        struct stat entry;
+        // ELOOP is also a loop of links among the folders; only a link at the
+        // end is one put in the file's place.
+        m_openFailure = !followLink && error == ELOOP && ::lstat(path.fn_str(), &entry) == 0 && S_ISLNK(entry.st_mode)
+                            ? OpenFailure::Link
+                            : FailureOf(error);
         return false;
     }
     struct stat info;
@@ -338,6 +344,16 @@ std::uint64_t File::Size() const
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+bool File::DataJournaled() const
+{
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS) && defined(FS_JOURNAL_DATA_FL)
+    int flags = 0;
+    return m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_JOURNAL_DATA_FL) != 0;
+#else
+    return false;
+#endif
+}
+
 bool File::Close()
 {
     if (m_fd < 0)
@@ -394,18 +410,31 @@ FolderSync SyncFolderEntries(const wxString& folder)
     return closed ? FolderSync::Done : FolderSync::Failed;
 }
 
-PathInfo Inspect(const wxString& path)
+namespace
+{
+PathInfo InfoOf(const struct stat& info)
 {
     PathInfo result;
-    struct stat info;
-    if (::lstat(path.fn_str(), &info) != 0)
-        return result;
     result.exists = true;
     result.isLink = S_ISLNK(info.st_mode);
     result.isRegular = S_ISREG(info.st_mode);
     result.device = info.st_dev;
     result.inode = info.st_ino;
+    result.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     return result;
+}
+} // namespace
+
+PathInfo Inspect(const wxString& path)
+{
+    struct stat info;
+    return ::lstat(path.fn_str(), &info) == 0 ? InfoOf(info) : PathInfo{};
+}
+
+PathInfo InspectFollowing(const wxString& path)
+{
+    struct stat info;
+    return ::stat(path.fn_str(), &info) == 0 ? InfoOf(info) : PathInfo{};
 }
 
 wxString ResolveLinks(const wxString& path)

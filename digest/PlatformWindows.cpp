@@ -43,14 +43,15 @@ File::~File()
     Close();
 }
 
-bool File::OpenReadWrite(const wxString& path)
+bool File::OpenReadWrite(const wxString& path, bool followLink)
 {
     Close();
     // Other programs may read meanwhile but not write or delete the file.
     // A file another program holds open for writing fails here with a sharing
-    // violation, which is why the write lease is a no-op on Windows.
+    // violation, which is why the write lease is a no-op on Windows. Not
+    // following a link, the reparse point itself is opened, and refused below.
     HANDLE handle = ::CreateFileW(path.wc_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+                                  FILE_ATTRIBUTE_NORMAL | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
     if (handle == INVALID_HANDLE_VALUE)
     {
         switch (::GetLastError())
@@ -79,6 +80,16 @@ bool File::OpenReadWrite(const wxString& path)
         ::CloseHandle(handle);
         m_openFailure = OpenFailure::NotRegular;
         return false;
+    }
+    if (!followLink)
+    {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!::GetFileInformationByHandle(handle, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        {
+            ::CloseHandle(handle);
+            m_openFailure = OpenFailure::Link;
+            return false;
+        }
     }
     m_openFailure = OpenFailure::None;
     m_handle = handle;
@@ -188,6 +199,12 @@ std::uint64_t File::Size() const
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+bool File::DataJournaled() const
+{
+    // NTFS journals metadata only.
+    return false;
+}
+
 bool File::Close()
 {
     EndUncachedReads();
@@ -220,10 +237,11 @@ FolderSync SyncFolderEntries(const wxString&)
     return FolderSync::Done;
 }
 
-PathInfo Inspect(const wxString& path)
+namespace
+{
+PathInfo InspectWith(const wxString& path, DWORD flags)
 {
     PathInfo result;
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
     HANDLE handle = ::CreateFileW(path.wc_str(), FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   flags, nullptr);
@@ -237,9 +255,21 @@ PathInfo Inspect(const wxString& path)
         result.isRegular = !result.isLink && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
         result.device = info.dwVolumeSerialNumber;
         result.inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        result.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     }
     ::CloseHandle(handle);
     return result;
+}
+} // namespace
+
+PathInfo Inspect(const wxString& path)
+{
+    return InspectWith(path, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+}
+
+PathInfo InspectFollowing(const wxString& path)
+{
+    return InspectWith(path, FILE_FLAG_BACKUP_SEMANTICS);
 }
 
 wxString ResolveLinks(const wxString& path)

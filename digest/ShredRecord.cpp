@@ -122,6 +122,8 @@ const char* OutcomeKeyword(Shredder::Outcome outcome)
         return "removed-not-overwritten-in-place";
     case Shredder::Outcome::NotReadBack:
         return "removed-read-back-failed";
+    case Shredder::Outcome::Journaled:
+        return "removed-journal-keeps-old-data";
     }
     return "";
 }
@@ -142,6 +144,20 @@ const char* ReadBackKeyword(Shredder::ReadBack readBack)
         return "not-possible";
     }
     return "";
+}
+
+bool RecordIsAmong(const wxString& record, const std::vector<wxString>& files)
+{
+    const FileIdentity kept = IdentityOf(record);
+    if (kept.taken != FileIdentity::Taken::Yes)
+        return false;
+    for (const wxString& file : files)
+    {
+        const FileIdentity other = IdentityOf(file);
+        if (other.taken == FileIdentity::Taken::Yes && other.device == kept.device && other.file == kept.file)
+            return true;
+    }
+    return false;
 }
 
 std::string ShredRecordLine(const wxString& path, const Shredder::Result& result, int passesAsked)

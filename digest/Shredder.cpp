@@ -20,7 +20,40 @@ Shredder::Shredder(NameDrawer drawName, Remover remove)
 
 Shredder::~Shredder() = default;
 
-bool Shredder::Begin(const wxString& path)
+FileIdentity IdentityOf(const wxString& path)
+{
+    FileIdentity identity;
+    const platform::PathInfo info = platform::InspectFollowing(path);
+    identity.taken = info.exists ? FileIdentity::Taken::Yes : FileIdentity::Taken::Missing;
+    identity.device = info.device;
+    identity.file = info.inode;
+    return identity;
+}
+
+FileIdentity IdentityOfListedFile(const wxString& path)
+{
+    FileIdentity identity;
+    const platform::PathInfo info = platform::Inspect(path);
+    identity.taken = info.isRegular ? FileIdentity::Taken::Yes : FileIdentity::Taken::Missing;
+    identity.device = info.device;
+    identity.file = info.inode;
+    return identity;
+}
+
+void Shredder::NoteWhatItIs()
+{
+    // The record tells the file's true length and storage whatever the
+    // outcome, also for a file refused or held by another program.
+    const platform::PathInfo info = platform::InspectFollowing(m_result.target);
+    if (!info.exists || !info.isRegular)
+        return;
+    if (m_result.size == 0)
+        m_result.size = info.size;
+    if (!m_result.storage.known)
+        m_result.storage = DescribeStorage(m_result.target);
+}
+
+bool Shredder::Begin(const wxString& path, const FileIdentity& chosen)
 {
     m_chosen = path;
     m_result.started = std::chrono::system_clock::now();
@@ -29,14 +62,20 @@ bool Shredder::Begin(const wxString& path)
         m_result.outcome = Outcome::Refused;
         m_result.refusal = why;
         m_result.refusingFolder = folder;
+        // Not the chosen file: nothing of it goes into the record.
+        if (why != Refusal::Replaced)
+            NoteWhatItIs();
         return false;
     };
 
-    const platform::PathInfo chosen = platform::Inspect(path);
-    if (!chosen.exists)
+    const platform::PathInfo named = platform::Inspect(path);
+    if (!named.exists)
         return refuse(Refusal::NotWritable);
+    // A name that stood for nothing when it was chosen stands for a stranger now.
+    if (chosen.taken == FileIdentity::Taken::Missing)
+        return refuse(Refusal::Replaced);
     m_result.target = path;
-    if (chosen.isLink)
+    if (named.isLink)
     {
         // The content lives in the file the link points to: that file is
         // shredded under its own name, and the link goes as well.
@@ -55,14 +94,18 @@ bool Shredder::Begin(const wxString& path)
     if (target.exists && target.isRegular &&
         platform::CanRenameAndRemove(m_result.target) != platform::FolderVerdict::Allowed)
         return refuse(Refusal::FolderRefuses, platform::FolderOf(m_result.target));
-    if (!m_file->OpenReadWrite(m_result.target))
+    // The target is a resolved name: a link at its end now was put there since.
+    if (!m_file->OpenReadWrite(m_result.target, false))
     {
         switch (m_file->LastOpenFailure())
         {
         case platform::OpenFailure::InUse:
             m_inUse = true;
             m_result.outcome = Outcome::InUse;
+            NoteWhatItIs();
             return false;
+        case platform::OpenFailure::Link:
+            return refuse(Refusal::Replaced);
         case platform::OpenFailure::NotRegular:
             return refuse(Refusal::NotAFile);
         case platform::OpenFailure::Protected:
@@ -75,6 +118,16 @@ bool Shredder::Begin(const wxString& path)
     }
     if (!m_file->Identity(m_device, m_inode, m_links))
         return refuse(Refusal::NotWritable);
+    // The file open now must be the one the user chose: anyone who may write
+    // in its folder could have put another in its place since.
+    if (chosen.taken == FileIdentity::Taken::Yes && (chosen.device != m_device || chosen.file != m_inode))
+        return refuse(Refusal::Replaced);
+    m_result.size = m_file->Size();
+    m_result.storage = DescribeStorage(m_result.target);
+    // ext3 and ext4 journal the data of a file flagged so, whatever the mount says.
+    if ((m_result.storage.fileSystem == "ext4" || m_result.storage.fileSystem == "ext3") &&
+        m_file->DataJournaled())
+        m_result.storage.dataJournal = true;
 
     switch (m_file->TakeWriteLease())
     {
@@ -96,8 +149,6 @@ bool Shredder::Begin(const wxString& path)
     }
     // Where the data lies before a byte is written, to tell after every pass
     // whether the pass landed on it.
-    m_result.size = m_file->Size();
-    m_result.storage = DescribeStorage(m_result.target);
     WatchExtents(true);
     return true;
 }
@@ -315,6 +366,10 @@ const Shredder::Result& Shredder::Finish()
     // read back as written, is called shredded.
     if (m_result.moved || m_result.shared)
         return finish(Outcome::NotInPlace);
+    // In place, but the journal wrote every pass, and the old data before
+    // them, to its own blocks as well: as with copy-on-write, copies remain.
+    if (m_result.storage.dataJournal)
+        return finish(Outcome::Journaled);
     if (m_result.readBack == ReadBack::Differed || m_result.readBack == ReadBack::Unreadable)
         return finish(Outcome::NotReadBack);
     return finish(Outcome::Shredded);

@@ -42,6 +42,26 @@ constexpr bool PassesInRange(long passes)
 
 } // namespace shredding
 
+// The file a name stood for when the user chose it, links followed: before the
+// first byte is written the shredder checks that the name stands for the same
+// file still, and not for a link or another file put in its place meanwhile.
+struct FileIdentity
+{
+    enum class Taken
+    {
+        No,      // not taken: nothing to compare with
+        Missing, // the name stood for nothing then
+        Yes
+    };
+    Taken taken = Taken::No;
+    std::uint64_t device = 0, file = 0; // device and inode; Windows: volume serial number and file index
+};
+// What the name stands for now, links followed.
+FileIdentity IdentityOf(const wxString& path);
+// What the entry in a folder listing is, links not followed: a regular file,
+// else Missing (a link or anything else by now is never taken for the file).
+FileIdentity IdentityOfListedFile(const wxString& path);
+
 class Shredder
 {
 public:
@@ -57,7 +77,9 @@ public:
         Stopped,    // the user stopped a pass: keeps its name, may be partly overwritten
         NotInPlace, // renamed and removed, but a pass's data went to other blocks than the old data
                     // (moved), or another file shares those blocks: the old data may remain
-        NotReadBack // renamed and removed, but the disk did not give back what the last pass wrote
+        NotReadBack, // renamed and removed, but the disk did not give back what the last pass wrote
+        Journaled   // renamed and removed, but its data went through a journal too, which keeps copies of the
+                    // old data
     };
 
     // What reading the file back from the disk after the last pass found.
@@ -77,7 +99,9 @@ public:
         NotAFile,         // a folder, a pipe, a device or a socket
         Protected,        // an immutable or append-only file
         ReadOnlyStorage,  // on a file system mounted read-only
-        FolderRefuses     // its folder (or its link's folder) would refuse the rename or the removal
+        FolderRefuses,    // its folder (or its link's folder) would refuse the rename or the removal
+        Replaced          // the name no longer stands for the file that was chosen (a link or another
+                          // file was put in its place): that file is not ours to overwrite
     };
 
     struct Result
@@ -119,8 +143,9 @@ public:
 
     // Checks the file and its folder, opens it once and makes sure nobody else
     // has it open (a write lease, held until the end). False when it must not
-    // be shredded: GetResult says why (Refused, or InUse).
-    bool Begin(const wxString& path);
+    // be shredded: GetResult says why (Refused, or InUse). chosen: what the
+    // name stood for when the user chose it; the file opened must be that one.
+    bool Begin(const wxString& path, const FileIdentity& chosen = {});
 
     // One overwrite pass over the open file. False when it failed, when Begin
     // did not accept the file, when another program opened the file, or when
@@ -148,6 +173,7 @@ public:
 
 private:
     bool StillOurs();
+    void NoteWhatItIs();
     void LoseToAnotherProgram();
     void WatchExtents(bool beforeFirstPass);
     void CheckReadBack();

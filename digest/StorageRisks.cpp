@@ -26,7 +26,8 @@ const char* RiskWords(StorageRisk risk)
         return "a copy-on-write file system: every pass is written to new blocks, and the old data stays on the disk "
                "until they are reused";
     case StorageRisk::DataJournal:
-        return "data journaling: file data also goes through the journal, where older copies may remain";
+        return "data journaling: file data also goes through the journal, which keeps copies of the old data until "
+               "it reuses its blocks";
     case StorageRisk::Compressed:
         return "compression: data is stored compressed, so a pass may not land where the old data lies";
     case StorageRisk::Encrypted:

@@ -2,6 +2,7 @@
 // passes run on workers over real files, renaming without replacing, removal,
 // the reports for files that cannot be shredded, and closing during a run.
 #include "support/GuiTest.h"
+#include "ui/ManyFilesIds.h"
 
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -704,6 +705,140 @@ TEST_F(Shredder, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
     EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(target)) + "\nRemoved the link to it: \"" + Wx(link) + "\"\n");
     EXPECT_TRUE(Names(targets).empty()) << "the target must be gone";
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"targets"}) << "the link must be gone";
+}
+
+// ---- The file chosen is the file overwritten ----
+
+// What is put in a listed file's place while the "Shred all..." question is open.
+enum class Swap
+{
+    LinkToOutside,   // a symbolic link to a file outside the folder
+    OutsideMovedIn,  // the outside file itself, moved over the listed name
+    LinkedFolderPart // the listed file's subfolder becomes a link to the outside folder
+};
+
+struct SwapCase
+{
+    const char* name;
+    Swap swap;
+};
+
+class ShredFolderSwap : public Shredder, public ::testing::WithParamInterface<SwapCase>
+{
+};
+
+TEST_P(ShredFolderSwap, FileSwappedAfterTheListingIsLeftAloneAndNamed)
+{
+    // Anyone who may write in a shared folder must not be able to aim the
+    // shredder at a file of the user's elsewhere between the listing and Yes.
+    const auto shared = dir.Path() / "shared";
+    const auto sub = shared / "sub";
+    const auto outside = dir.Path() / "outside";
+    fs::create_directories(sub);
+    fs::create_directories(outside);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+        std::ofstream(shared / name) << std::string(200, 'f');
+    std::ofstream(sub / "b.txt") << std::string(200, 'f');
+    const std::string precious(300, 'P');
+    const auto secret = outside / "b.txt";
+    std::ofstream(secret) << precious;
+    // The name swapped: in the folder itself, or under the subfolder swapped.
+    const auto swapped = GetParam().swap == Swap::LinkedFolderPart ? sub / "b.txt" : shared / "b.txt";
+    DrawNames({"40404040", "41414141", "42424242", "43434343"});
+
+    const auto swap = [&](const BoxInfo&) {
+        switch (GetParam().swap)
+        {
+        case Swap::LinkToOutside:
+            fs::remove(swapped);
+            fs::create_symlink(secret, swapped);
+            break;
+        case Swap::OutsideMovedIn:
+            fs::rename(secret, swapped);
+            break;
+        case Swap::LinkedFolderPart:
+            fs::rename(sub, dir.Path() / "sub.away");
+            fs::create_symlink(outside, sub);
+            break;
+        }
+    };
+    Probe(frame).SetChooseFolder([shared] { return shared; });
+    wxTEST_DIALOG(Send(ID_MENU_ADD_FOLDER), ExpectBox(wxID_YES).Caption("Proceed?").Then(swap), Confirm(),
+                  ExpectBox()
+                      .Text("Can't Shred \"" + Wx(swapped) +
+                            "\" is no longer the file that was chosen: a link or another file was put in its place "
+                            "since. It was left alone.")
+                      .Caption("File error...")
+                      .Style(wxOK | wxICON_ERROR));
+
+    const auto victim = GetParam().swap == Swap::OutsideMovedIn ? swapped : secret;
+    EXPECT_EQ(ReadAll(victim), precious) << "the file put in the listed one's place was overwritten";
+    EXPECT_TRUE(StatusText().Contains(
+        "\nError - replaced since it was chosen (a link or another file is in its place), not shredded: \n\"" +
+        Wx(swapped) + "\"\n"))
+        << StatusText();
+    EXPECT_TRUE(StatusText().Contains(ShreddedLine(Wx(shared / "a.txt")))) << StatusText();
+    EXPECT_TRUE(StatusText().Contains(ShreddedLine(Wx(shared / "c.txt")))) << StatusText();
+    EXPECT_FALSE(fs::exists(shared / "a.txt"));
+    EXPECT_FALSE(fs::exists(shared / "c.txt"));
+    EXPECT_TRUE(Probe(frame).Files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShredFolderSwap,
+                         ::testing::Values(SwapCase{"LinkToOutside", Swap::LinkToOutside},
+                                           SwapCase{"OutsideMovedIn", Swap::OutsideMovedIn},
+                                           SwapCase{"LinkedFolderPart", Swap::LinkedFolderPart}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Shredder, FileChosenInTheDialogAndSwappedForALinkIsLeftAlone)
+{
+    // The same for a file picked in the file dialog and replaced before
+    // Process: the name now leads elsewhere, and nothing there is touched.
+    const auto victim = dir.Write("notes.txt", std::string(100, 'n'));
+    const auto other = dir.Path() / "other";
+    fs::create_directory(other);
+    const auto secret = other / "keep.txt";
+    std::ofstream(secret) << "precious";
+    PickInTheRealFileDialog(frame, dir.Path(), {victim});
+    ASSERT_EQ(Probe(frame).Files().size(), 1u);
+    fs::remove(victim);
+    fs::create_symlink(secret, victim);
+
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(), ExpectBox().Caption("File error...").Style(wxOK | wxICON_ERROR));
+
+    EXPECT_EQ(ReadAll(secret), "precious");
+    EXPECT_TRUE(fs::is_symlink(victim));
+    EXPECT_TRUE(StatusText().Contains("\nError - replaced since it was chosen")) << StatusText();
+}
+
+TEST_F(Shredder, FileWhoseDataTheJournalKeepsIsNeverCalledShredded)
+{
+    // ext3 and ext4 journal the data of a file flagged so (chattr +j) as a
+    // mount with data=journal does for every file: the journal's blocks keep
+    // copies of the old data whatever the passes overwrite in place.
+    const auto victim = dir.Write("journaled.txt", std::string(64 * 1024, 'j'));
+    const auto plain = dir.Write("plain.txt", std::string(100, 'p'));
+    Attribute journaled(victim, "j");
+    if (!journaled.set)
+        GTEST_SKIP() << "chattr +j is not available here (ext3 or ext4, and root, are needed)";
+    Choose({victim, plain});
+    DrawNames({"50505050", "51515151"});
+
+    BoxInfo warning;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
+                  ExpectBox().Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Record(&warning));
+    journaled.set = false; // gone with the file
+
+    EXPECT_EQ(warning.message, "This file was removed, but the journal keeps copies of its old data, which may remain "
+                               "on the disk until reused:\n\n" +
+                                   Wx(victim) + "\n");
+    EXPECT_FALSE(StatusText().Contains(ShreddedLine(Wx(victim)))) << StatusText();
+    EXPECT_TRUE(StatusText().Contains("\nRemoved, but not destroyed: the journal keeps copies of the old data, which "
+                                      "may remain on the disk until reused: \n\"" +
+                                      Wx(victim) + "\"\n"))
+        << StatusText();
+    EXPECT_TRUE(StatusText().Contains(ShreddedLine(Wx(plain)))) << "only the flagged file is journaled";
+    EXPECT_FALSE(fs::exists(victim)) << "removed as asked all the same";
 }
 
 TEST_F(Shredder, HardLinkedFileSaysItsOtherNamesRemain)

@@ -174,6 +174,115 @@ grep -q "no-such-folder/record.jsonl: cannot open the record for appending; noth
 [ "$(cat kept)" = keep ] || fail "unwritable record: the file was written"
 [ "$failures" -eq "$before" ] && ok "copy-on-write storage is named, the file is not called shredded, and the record holds the facts"
 
+# --- the record is never one of the files, and tells a file's true size and storage
+before=$failures
+printf 'self' >self
+ln self self-other-name
+# RECORD|FILES...: the record under its own name, under another name of the same file
+while IFS='|' read -r record files; do
+  cp self self.copy
+  # shellcheck disable=SC2086
+  "$cli" --shred --yes --record "$record" $files >out.txt 2>err.txt
+  status=$?
+  [ "$status" -eq 1 ] || fail "record $record among $files: exit status $status"
+  grep -qx "tallyhash-cli: $record: the record is one of the files to shred; nothing shredded" err.txt ||
+    fail "record $record among $files: $(cat err.txt)"
+  cmp -s self self.copy || fail "record $record among $files: the file was written: $(od -c self | head -3)"
+  [ ! -s out.txt ] || fail "record $record among $files: said '$(cat out.txt)'"
+done <<'TABLE'
+self|self
+self|kept-missing self
+self-other-name|self
+TABLE
+# A file another program holds is not shredded, and its record says what it is.
+head -c 12345 /dev/urandom >held
+sleep 120 <held &
+holder=$!
+sleep 0.2
+"$cli" --shred --yes --record held.jsonl held >out.txt 2>err.txt
+status=$?
+kill "$holder"
+wait "$holder" 2>/dev/null
+[ "$status" -eq 1 ] || fail "held file: exit status $status"
+grep -q 'held: not shredded: another program has the file open' err.txt || fail "held file: $(cat err.txt)"
+for field in '"size":12345' '"outcome":"in-use"' "\"mountPoint\":\"$(findmnt -n -o TARGET -T held)\""; do
+  grep -qF -- "$field" held.jsonl || fail "held file: the record lacks $field: $(cat held.jsonl)"
+done
+grep -qF '"device":""' held.jsonl && fail "held file: the record names no device: $(cat held.jsonl)"
+[ "$failures" -eq "$before" ] && ok "the record is never one of the files, and holds a held file's true size and storage"
+
+# --- a name swapped for a link while the question is open: the file it now leads to is left alone
+before=$failures
+mkdir -p shared outside
+printf 'listed' >shared/victim
+printf 'precious' >outside/secret
+python3 - "$cli" >swap.txt <<'PY'
+import os, pty, select, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], [sys.argv[1], "--shred", "shared/victim"])
+seen = b""
+deadline = time.time() + 30
+while b"Proceed? [y/N]" not in seen and time.time() < deadline:
+    if select.select([fd], [], [], 1)[0]:
+        try:
+            seen += os.read(fd, 4096)
+        except OSError:
+            break
+# Another user of the shared folder, while the question is open.
+os.remove("shared/victim")
+os.symlink(os.path.abspath("outside/secret"), "shared/victim")
+os.write(fd, b"y\n")
+while True:
+    try:
+        chunk = os.read(fd, 4096)
+    except OSError:
+        break
+    if not chunk:
+        break
+    seen += chunk
+_, status = os.waitpid(pid, 0)
+print(os.waitstatus_to_exitcode(status))
+sys.stdout.write(seen.decode(errors="replace"))
+PY
+[ "$(head -1 swap.txt)" = 1 ] || fail "swapped name: exit status $(head -1 swap.txt)"
+[ "$(cat outside/secret)" = precious ] || fail "swapped name: the file the link leads to was written"
+grep -q "shared/victim: not shredded: it is no longer the file that was named: a link or another file was put in its place since; nothing was written" swap.txt ||
+  fail "swapped name: $(cat swap.txt)"
+[ -L shared/victim ] || fail "swapped name: the link was removed"
+[ "$failures" -eq "$before" ] && ok "a name swapped for a link after the question leaves the file it leads to alone"
+
+# --- ext4 with data=journal: the journal keeps copies, so the file is never called shredded
+before=$failures
+if [ "$(id -u)" -eq 0 ] && command -v mkfs.ext4 >/dev/null && unshare -m true 2>/dev/null; then
+  truncate -s 128M journal.img
+  mkfs.ext4 -q -F journal.img >/dev/null 2>&1
+  mkdir -p journaled
+  unshare -m bash -c '
+    mount --make-rprivate / && mount -o loop,data=journal journal.img journaled || exit 77
+    seq -f "marker line %05g" 40000 >journaled/file && sync
+    "$1" --shred --yes --record journal.jsonl journaled/file >out.txt 2>err.txt; echo $? >status.txt
+    [ -e journaled/file ] && echo present >left.txt' _ "$cli"
+  if [ $? -eq 77 ]; then
+    echo "note: the kernel refused an ext4 data=journal loop mount; journaled data not tried"
+  else
+    [ "$(cat status.txt)" = 1 ] || fail "data=journal: exit status $(cat status.txt)"
+    grep -qx "journaled/file: removed, but not destroyed: the journal keeps copies of the old data, which may remain on the disk until reused" out.txt ||
+      fail "data=journal: the outcome line: $(cat out.txt)"
+    grep -q ': shredded$' out.txt && fail "data=journal: called shredded"
+    grep -q "^tallyhash-cli: note: on '/dev/loop[0-9]* (ext4 at .*/journaled)': data journaling: file data also goes through the journal, which keeps copies of the old data" err.txt ||
+      fail "data=journal: the storage is not named first: $(cat err.txt)"
+    [ ! -e left.txt ] || fail "data=journal: the file was not removed"
+    grep -qF '"outcome":"removed-journal-keeps-old-data"' journal.jsonl ||
+      fail "data=journal: the record's outcome: $(cat journal.jsonl)"
+    grep -q '"warnings":\[[^]]*"data-journal"' journal.jsonl || fail "data=journal: the record's warnings: $(cat journal.jsonl)"
+    grep -qF '"outcome":"shredded"' journal.jsonl && fail "data=journal: the record says shredded"
+  fi
+else
+  echo "note: needs root, mkfs.ext4 and a mount namespace; data=journal not tried"
+fi
+[ "$failures" -eq "$before" ] && ok "journaled data is named, never called shredded, and recorded so"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1

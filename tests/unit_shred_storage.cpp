@@ -242,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
         // In place: overwritten where the data lay, and read back as written.
         StorageCase{"ext4", "ext4", "mkfs.ext4 -q -F", "", false, false, Outcome::Shredded, {}, true, ReadBack::Matched,
                     nullptr},
-        StorageCase{"ext4_DataJournal", "ext4", "mkfs.ext4 -q -F", "data=journal", false, false, Outcome::Shredded,
+        // In place, but the journal keeps copies of the old data: never called shredded.
+        StorageCase{"ext4_DataJournal", "ext4", "mkfs.ext4 -q -F", "data=journal", false, false, Outcome::Journaled,
                     {StorageRisk::DataJournal}, true, ReadBack::Matched, "data-journal"},
         // Every pass goes to new blocks: never called shredded.
         StorageCase{"btrfs", "btrfs", "mkfs.btrfs -q -f", "", false, false, Outcome::NotInPlace, {StorageRisk::CopyOnWrite},

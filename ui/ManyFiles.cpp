@@ -172,8 +172,17 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     // Walking 100,000 files takes a while: off the window's thread, in the
     // busy state; a close asked for meanwhile ends it there.
     std::vector<ListedFile> listing;
+    // To shred, what each file is at the listing: the shredder overwrites
+    // that file only, not a link or another file put in its place later.
+    std::vector<FileIdentity> identities;
     m_frame.BeginRun();
-    RunOffTheWindowThread([&] { listing = ListFiles({folderName}, false); });
+    RunOffTheWindowThread([&] {
+        listing = ListFiles({folderName}, false);
+        if (mode == RunMode::Shred)
+            for (const ListedFile& listed : listing)
+                identities.push_back(listed.problem.empty() ? IdentityOfListedFile(ListedNameText(listed.name))
+                                                            : FileIdentity{});
+    });
     const bool stopped = m_frame.StopRequested();
     m_frame.EndRun();
     if (m_frame.CloseRequested() || stopped)
@@ -206,9 +215,14 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
         if (answer != wxYES || files.empty())
             return;
         wxArrayString chosen;
-        for (const std::string& file : files)
-            chosen.Add(ListedNameText(file));
-        m_frame.State().ChooseFiles(chosen);
+        std::vector<FileIdentity> chosenIdentities;
+        for (size_t i = 0; i < listing.size(); ++i)
+            if (listing[i].problem.empty())
+            {
+                chosen.Add(ListedNameText(listing[i].name));
+                chosenIdentities.push_back(identities[i]);
+            }
+        m_frame.State().ChooseFiles(chosen, chosenIdentities);
         m_frame.ShredFiles();
         return;
     }

@@ -119,6 +119,11 @@ void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, c
                              "remain on the disk: \n") +
                            Quoted(path) + "\n");
         break;
+    case Shredder::Outcome::Journaled:
+        frame.AppendStatus(_("\nRemoved, but not destroyed: the journal keeps copies of the old data, which may remain "
+                             "on the disk until reused: \n") +
+                           Quoted(path) + "\n");
+        break;
     case Shredder::Outcome::InUse:
         frame.AppendStatus(_("\nError - another program has the file open: \n") + Quoted(fullPath) + "\n");
         frame.AppendStatus(notShredded);
@@ -168,6 +173,12 @@ void ReportRefusal(DigestMain& frame, const wxString& path, const wxString& full
         cause = _("\" is on a file system mounted read-only: nothing on it can be overwritten.");
         line = _("\nError - the file is on a read-only file system, not shredded: \n\"");
         break;
+    case Shredder::Refusal::Replaced:
+        cause = _("\" is no longer the file that was chosen: a link or another file was put in its place since. It "
+                  "was left alone.");
+        line = _("\nError - replaced since it was chosen (a link or another file is in its place), not shredded: "
+                 "\n\"");
+        break;
     default:
         wxMessageBox(_("Don't have 'write' access to Shred \"") + path +
                          _("\". Verify the file is available and you have 'write' permissions."),
@@ -184,22 +195,31 @@ void ReportRefusal(DigestMain& frame, const wxString& path, const wxString& full
 
 // One box at the end of a run for the files removed but not shown to be
 // destroyed: one per file would stop a long run again and again.
-void ReportNotDestroyed(const wxArrayString& paths)
+void ReportNotDestroyed(const wxArrayString& paths, const wxArrayString& journaled)
 {
-    if (paths.empty())
+    if (paths.empty() && journaled.empty())
         return;
-    wxMessageBox((paths.size() == 1 ? _("This file was removed, not overwritten in place: its old data may remain on the "
-                                        "disk until reused:\n\n")
-                                    : _("These files were removed, not overwritten in place: their old data may remain "
-                                        "on the disk until reused:\n\n")) +
-                     PathListForBox(paths),
-                 _("Warning..."), wxOK | wxICON_EXCLAMATION);
+    wxString text;
+    if (!paths.empty())
+        text = (paths.size() == 1 ? _("This file was removed, not overwritten in place: its old data may remain on the "
+                                      "disk until reused:\n\n")
+                                  : _("These files were removed, not overwritten in place: their old data may remain "
+                                      "on the disk until reused:\n\n")) +
+               PathListForBox(paths);
+    if (!journaled.empty())
+        text += (text.empty() ? wxString() : wxString("\n\n")) +
+                (journaled.size() == 1 ? _("This file was removed, but the journal keeps copies of its old data, which "
+                                           "may remain on the disk until reused:\n\n")
+                                       : _("These files were removed, but the journal keeps copies of their old data, "
+                                           "which may remain on the disk until reused:\n\n")) +
+                PathListForBox(journaled);
+    wxMessageBox(text, _("Warning..."), wxOK | wxICON_EXCLAMATION);
 }
 
 // Shreds file number (from 1) of count; false when the user stopped the run.
 // A file removed but not overwritten in place is added to notDestroyed.
 bool ShredOne(DigestMain& frame, const ShredderSeams& seams, const wxString& path, int number, int count,
-              wxArrayString& notDestroyed)
+              wxArrayString& notDestroyed, wxArrayString& journaled)
 {
     WindowState& state = frame.State();
     state.ClearShredFailed();
@@ -215,7 +235,9 @@ bool ShredOne(DigestMain& frame, const ShredderSeams& seams, const wxString& pat
     // Opening, checking and later renaming, removing and syncing run off the
     // window's thread: on a slow disk each may take seconds.
     bool accepted = false;
-    RunOffTheWindowThread([&] { accepted = shredder.Begin(path); });
+    // Only the very file the user chose: never one put in its place since.
+    const FileIdentity chosen = state.IdentityWhenChosen(path);
+    RunOffTheWindowThread([&] { accepted = shredder.Begin(path, chosen); });
     if (accepted || shredder.GetResult().outcome == Shredder::Outcome::InUse)
     {
         // A file another program has open gets its passes too, and every one fails.
@@ -246,6 +268,8 @@ bool ShredOne(DigestMain& frame, const ShredderSeams& seams, const wxString& pat
     state.AddToShredRecord(ShredRecordLine(path, *result, state.WipePasses()));
     if (result->outcome == Shredder::Outcome::NotInPlace || result->outcome == Shredder::Outcome::NotReadBack)
         notDestroyed.Add(path);
+    if (result->outcome == Shredder::Outcome::Journaled)
+        journaled.Add(path);
     if (!frame.StopRequested())
         return true;
     frame.AppendStoppedLine(path, number, count);
@@ -277,13 +301,13 @@ void DigestMain::ShredFiles()
         const wxArrayString files = m_state.Files();
         const int count = static_cast<int>(files.size());
         m_progress->Begin(count, m_state.WipePasses());
-        wxArrayString notDestroyed;
+        wxArrayString notDestroyed, journaled;
         const ShredderSeams seams{m_drawShredName, m_removeShredded};
         for (int i = 0; i < count && !CloseRequested(); ++i)
-            if (!ShredOne(*this, seams, files[i], i + 1, count, notDestroyed))
+            if (!ShredOne(*this, seams, files[i], i + 1, count, notDestroyed, journaled))
                 break;
         if (!CloseRequested())
-            ReportNotDestroyed(notDestroyed);
+            ReportNotDestroyed(notDestroyed, journaled);
         // Every file leaves the list, shredded or not.
         m_state.ClearChoice();
     }

@@ -24,24 +24,44 @@ wxString WindowState::AlgorithmForNextFile()
 void WindowState::ForgetChoiceAndDigests()
 {
     m_files.Clear();
+    m_identities.clear();
     m_digests.Clear();
+}
+
+void WindowState::ConfirmFiles(const wxArrayString& paths)
+{
+    m_confirmedFiles = paths;
+    m_confirmedIdentities.clear();
+    for (const wxString& path : paths)
+        m_confirmedIdentities[path] = IdentityOf(path);
 }
 
 void WindowState::ChooseConfirmedFiles()
 {
     m_files = m_confirmedFiles;
+    m_identities = m_confirmedIdentities;
     m_choiceHandedOver = false;
 }
 
-void WindowState::ChooseFiles(const wxArrayString& paths)
+void WindowState::ChooseFiles(const wxArrayString& paths, const std::vector<FileIdentity>& identities)
 {
     m_files = paths;
+    m_identities.clear();
+    for (size_t i = 0; i < paths.size() && i < identities.size(); ++i)
+        m_identities[paths[i]] = identities[i];
+}
+
+FileIdentity WindowState::IdentityWhenChosen(const wxString& path) const
+{
+    const auto found = m_identities.find(path);
+    return found == m_identities.end() ? FileIdentity{} : found->second;
 }
 
 void WindowState::ClearChoice()
 {
     m_files.Clear();
     m_files.Shrink();
+    m_identities.clear();
     m_choiceHandedOver = false;
 }
 
@@ -55,11 +75,13 @@ void WindowState::StartDrop()
 {
     m_hasDrop = false;
     m_droppedFiles.Clear();
+    m_droppedIdentities.clear();
 }
 
 void WindowState::AcceptDropped(const wxString& path)
 {
     m_droppedFiles.Insert(path, 0);
+    m_droppedIdentities[path] = IdentityOf(path);
     m_hasDrop = true;
 }
 
@@ -68,6 +90,7 @@ void WindowState::TakeOverDrop()
     if (!m_hasDrop)
         return;
     m_files = m_droppedFiles;
+    m_identities = m_droppedIdentities;
     m_hasDrop = false;
 }
 
@@ -94,10 +117,16 @@ std::vector<std::pair<std::optional<RunMode>, wxArrayString>> WindowState::TakeH
 void WindowState::TakeHandedOverFiles(const wxArrayString& accepted)
 {
     if (!m_choiceHandedOver)
+    {
         m_files.Clear();
+        m_identities.clear();
+    }
     for (const wxString& name : accepted)
         if (m_files.Index(name) == wxNOT_FOUND)
+        {
             m_files.Add(name);
+            m_identities[name] = IdentityOf(name);
+        }
     m_digests.Clear();
     // The last choice wins, as with Open File over a drop.
     m_hasDrop = false;

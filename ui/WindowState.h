@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "digest/Shredder.h"
 #include "worker/WorkerClient.h"
 
-class Shredder;
+#include <map>
+
 class WindowProbe;
 
 class WindowState
@@ -43,11 +45,15 @@ public:
     // Open File, before its dialog: the choice and its digests are gone.
     void ForgetChoiceAndDigests();
     // The dialog's OK; its paths stay the confirmed ones until the next OK.
-    void ConfirmFiles(const wxArrayString& paths) { m_confirmedFiles = paths; }
+    void ConfirmFiles(const wxArrayString& paths);
     // After the dialog (OK or Cancel): the last confirmed paths are the choice.
     void ChooseConfirmedFiles();
-    // A choice made by a command (a folder to shred).
-    void ChooseFiles(const wxArrayString& paths);
+    // A choice made by a command (a folder to shred), with what each file was
+    // when it was listed.
+    void ChooseFiles(const wxArrayString& paths, const std::vector<FileIdentity>& identities = {});
+    // What the chosen name stood for when it was chosen (the dialog's OK, the
+    // drop, the hand-over, the folder's listing); not taken for a name set otherwise.
+    FileIdentity IdentityWhenChosen(const wxString& path) const;
     // A text or a shred run replaces the choice with none.
     void ClearChoice();
     // A chosen file found missing before its run: it leaves the list.
@@ -165,8 +171,12 @@ private:
     wxArrayString m_digests;
     int m_wipePasses;
     wxArrayString m_files;
+    // What each chosen name stood for when it was chosen; the shredder
+    // overwrites nothing else.
+    std::map<wxString, FileIdentity> m_identities;
     // The last paths confirmed with OK in the file dialog (the GTK dialog forgets them).
     wxArrayString m_confirmedFiles;
+    std::map<wxString, FileIdentity> m_confirmedIdentities;
     std::string m_shredRecord;
     wxArrayString m_suppliedDigests;
     // The digest the user typed for the file being prompted for (Verify); only that.
@@ -176,6 +186,7 @@ private:
 
     bool m_hasDrop = false;
     wxArrayString m_droppedFiles;
+    std::map<wxString, FileIdentity> m_droppedIdentities;
 
     std::vector<std::pair<std::optional<RunMode>, wxArrayString>> m_handedOver;
     bool m_applyingHandOvers = false;

@@ -58,6 +58,7 @@ enum class OpenFailure
     Protected,  // an immutable or append-only file (even root may not overwrite it)
     ReadOnlyFileSystem,
     InUse,      // another program holds it so that it cannot be opened (Windows sharing, a running program)
+    Link,       // opened without following links, and the name is a link now
     Other
 };
 
@@ -80,7 +81,10 @@ public:
     // Opens an existing regular file for reading and writing. Never creates
     // and never truncates it, so later writes land on the file's own blocks.
     // False for anything but a regular file (a folder, a FIFO, a device).
-    bool OpenReadWrite(const wxString& path);
+    // Without followLink a link at the name's last part is refused (Link):
+    // the caller resolved the name already, and a link there now was put in
+    // its place meanwhile.
+    bool OpenReadWrite(const wxString& path, bool followLink = true);
     OpenFailure LastOpenFailure() const { return m_openFailure; }
 
     // Reads up to size bytes from offset; fewer only at the end of the file.
@@ -135,6 +139,9 @@ public:
     bool Identity(std::uint64_t& device, std::uint64_t& inode, std::uint64_t& links) const;
     // The file's length in bytes; 0 when it cannot be told.
     std::uint64_t Size() const;
+    // Whether the system journals this file's data as well as its metadata
+    // (the per-file flag of ext3 and ext4, chattr +j); false where there is none.
+    bool DataJournaled() const;
 
     // Closes the file; false when closing reports an error such as a write
     // that failed late. Closing a file that is not open does nothing.
@@ -161,9 +168,12 @@ struct PathInfo
     bool exists = false;
     bool isLink = false;
     bool isRegular = false;
-    std::uint64_t device = 0, inode = 0;
+    std::uint64_t device = 0, inode = 0; // the Windows volume serial number and file index
+    std::uint64_t size = 0;
 };
 PathInfo Inspect(const wxString& path);
+// The same, links followed: what the name stands for.
+PathInfo InspectFollowing(const wxString& path);
 
 // The folder that holds path: "." for a bare name, the root for a name in it.
 wxString FolderOf(const wxString& path);
