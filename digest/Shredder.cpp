@@ -71,8 +71,9 @@ bool Shredder::Begin(const wxString& path, const FileIdentity& chosen)
     const platform::PathInfo named = platform::Inspect(path);
     if (!named.exists)
         return refuse(Refusal::NotWritable);
-    // A name that stood for nothing when it was chosen stands for a stranger now.
-    if (chosen.taken == FileIdentity::Taken::Missing)
+    // A name that stood for nothing when it was chosen stands for a stranger
+    // now, if for anything (a link to nothing still is one).
+    if (chosen.taken == FileIdentity::Taken::Missing && platform::InspectFollowing(path).exists)
         return refuse(Refusal::Replaced);
     m_result.target = path;
     if (named.isLink)

@@ -811,6 +811,50 @@ TEST_F(Shredder, FileChosenInTheDialogAndSwappedForALinkIsLeftAlone)
     EXPECT_TRUE(StatusText().Contains("\nError - replaced since it was chosen")) << StatusText();
 }
 
+TEST_F(Shredder, FileOnAJournaledMountIsNeverCalledShredded)
+{
+    // ext4 mounted with data=journal: every pass lands on the file's own
+    // blocks, and the journal's blocks keep copies of the old data all the same.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount an ext4 image";
+    const auto image = dir.Path() / "ext4.img";
+    const auto mounted = dir.Path() / "mnt";
+    {
+        std::ofstream create(image);
+    }
+    fs::resize_file(image, 64u << 20);
+    fs::create_directory(mounted);
+    if (std::system(("mkfs.ext4 -q -F '" + image.string() + "' >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "cannot make an ext4 image (mkfs.ext4)";
+    if (std::system(("mount -o loop,data=journal '" + image.string() + "' '" + mounted.string() + "' 2>/dev/null")
+                        .c_str()) != 0)
+        GTEST_SKIP() << "the kernel refused an ext4 data=journal loop mount";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { (void)std::system(("umount -l '" + at.string() + "'").c_str()); }
+    } unmount{mounted};
+    const auto victim = mounted / "secret.txt";
+    std::ofstream(victim) << std::string(64 * 1024, 's');
+    Choose({victim});
+    DrawNames({"60606060"});
+
+    BoxInfo question, warning;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm().Record(&question),
+                  ExpectBox().Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Record(&warning));
+
+    EXPECT_TRUE(question.message.Contains("- data journaling: file data also goes through the journal, which keeps "
+                                          "copies of the old data until it reuses its blocks\n"))
+        << question.message;
+    EXPECT_EQ(warning.message, "This file was removed, but the journal keeps copies of its old data, which may remain "
+                               "on the disk until reused:\n\n" +
+                                   Wx(victim) + "\n");
+    EXPECT_EQ(StatusText(), kStartLine + "\nRemoved, but not destroyed: the journal keeps copies of the old data, "
+                                         "which may remain on the disk until reused: \n\"" +
+                                Wx(victim) + "\"\n");
+    EXPECT_FALSE(fs::exists(victim)) << "removed as asked all the same";
+}
+
 TEST_F(Shredder, FileWhoseDataTheJournalKeepsIsNeverCalledShredded)
 {
     // ext3 and ext4 journal the data of a file flagged so (chattr +j) as a
