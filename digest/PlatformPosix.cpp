@@ -7,6 +7,8 @@
 
 #include "digest/private/Platform.h"
 
+#include <wx/filename.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -531,6 +533,69 @@ bool OpenElsewhere(std::uint64_t device, std::uint64_t inode)
 bool RemoveFile(const wxString& path)
 {
     return ::unlink(path.fn_str()) == 0;
+}
+
+Folder::~Folder()
+{
+    Close();
+}
+
+bool Folder::Open(const wxString& path)
+{
+    Close();
+    m_path = path;
+#if defined(O_PATH)
+    // A hold on the folder itself, without the read permission an open for
+    // reading would need (a folder of mode -wx is held all the same).
+    m_fd = ::open(path.fn_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
+    return m_fd >= 0;
+}
+
+void Folder::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+PathInfo Folder::Inspect(const wxString& name) const
+{
+    if (m_fd < 0)
+        return platform::Inspect(wxFileName(m_path, name).GetFullPath());
+    struct stat info;
+    return ::fstatat(m_fd, name.fn_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 ? InfoOf(info) : PathInfo{};
+}
+
+RenameResult Folder::RenameNoReplace(const wxString& from, const wxString& to) const
+{
+    if (m_fd < 0)
+        return platform::RenameNoReplace(wxFileName(m_path, from).GetFullPath(), wxFileName(m_path, to).GetFullPath());
+    const wxCharBuffer source = from.fn_str();
+    const wxCharBuffer target = to.fn_str();
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    if (::renameat2(m_fd, source, m_fd, target, RENAME_NOREPLACE) == 0)
+        return RenameResult::Done;
+    if (errno == EEXIST)
+        return RenameResult::Taken;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return RenameResult::Failed;
+#endif
+    if (::linkat(m_fd, source, m_fd, target, 0) != 0)
+        return errno == EEXIST ? RenameResult::Taken : RenameResult::Failed;
+    if (::unlinkat(m_fd, source, 0) != 0)
+    {
+        ::unlinkat(m_fd, target, 0);
+        return RenameResult::Failed;
+    }
+    return RenameResult::Done;
+}
+
+bool Folder::Remove(const wxString& name) const
+{
+    if (m_fd < 0)
+        return RemoveFile(wxFileName(m_path, name).GetFullPath());
+    return ::unlinkat(m_fd, name.fn_str(), 0) == 0;
 }
 
 } // namespace platform

@@ -6,6 +6,8 @@
 
 #include "digest/private/Platform.h"
 
+#include <wx/filename.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -315,6 +317,32 @@ bool OpenElsewhere(std::uint64_t, std::uint64_t)
 bool RemoveFile(const wxString& path)
 {
     return ::DeleteFileW(path.wc_str()) != 0;
+}
+
+// No hold on a folder here: its names are reached through its path.
+Folder::~Folder() = default;
+
+bool Folder::Open(const wxString& path)
+{
+    m_path = path;
+    return false;
+}
+
+void Folder::Close() {}
+
+PathInfo Folder::Inspect(const wxString& name) const
+{
+    return platform::Inspect(wxFileName(m_path, name).GetFullPath());
+}
+
+RenameResult Folder::RenameNoReplace(const wxString& from, const wxString& to) const
+{
+    return platform::RenameNoReplace(wxFileName(m_path, from).GetFullPath(), wxFileName(m_path, to).GetFullPath());
+}
+
+bool Folder::Remove(const wxString& name) const
+{
+    return RemoveFile(wxFileName(m_path, name).GetFullPath());
 }
 
 } // namespace platform

@@ -13,7 +13,8 @@
 
 Shredder::Shredder(NameDrawer drawName, Remover remove)
     : m_drawName(drawName ? std::move(drawName) : NameDrawer(DrawShredName)),
-      m_remove(remove ? std::move(remove) : Remover(platform::RemoveFile)), m_file(std::make_unique<platform::File>()),
+      m_remove(std::move(remove)), m_file(std::make_unique<platform::File>()),
+      m_folder(std::make_unique<platform::Folder>()),
       m_extentsBefore(std::make_unique<platform::ExtentMap>())
 {
 }
@@ -123,6 +124,16 @@ bool Shredder::Begin(const wxString& path, const FileIdentity& chosen)
     // in its folder could have put another in its place since.
     if (chosen.taken == FileIdentity::Taken::Yes && (chosen.device != m_device || chosen.file != m_inode))
         return refuse(Refusal::Replaced);
+    // Its folder is held from here to the removal, and must be the folder
+    // that holds the file opened: the rename and the removal then happen
+    // there, whatever link is put in place of one of the folder's path parts.
+    m_targetName = wxFileName(m_result.target).GetFullName();
+    if (m_folder->Open(platform::FolderOf(m_result.target)))
+    {
+        const platform::PathInfo there = m_folder->Inspect(m_targetName);
+        if (!there.exists || there.device != m_device || there.inode != m_inode)
+            return refuse(Refusal::Replaced);
+    }
     m_result.size = m_file->Size();
     m_result.storage = DescribeStorage(m_result.target);
     // ext3 and ext4 journal the data of a file flagged so, whatever the mount says.
@@ -298,7 +309,7 @@ const Shredder::Result& Shredder::Finish()
         return finish(Outcome::PassFailed);
     // The path must still name the file that was overwritten: a file removed
     // or replaced meanwhile is not ours to rename or remove.
-    const platform::PathInfo now = platform::Inspect(m_result.target);
+    const platform::PathInfo now = m_folder->Inspect(m_targetName);
     if (!now.exists || !now.isRegular || now.device != m_device || now.inode != m_inode)
         return finish(Outcome::PassFailed);
 
@@ -310,26 +321,26 @@ const Shredder::Result& Shredder::Finish()
 
     wxFileName name(m_result.target);
     name.ClearExt();
-    wxString renamed;
+    wxString renamed, renamedName;
     for (int draw = 0; draw < kNameDraws && renamed.empty(); ++draw)
     {
         name.SetName(m_drawName());
-        const wxString candidate = name.GetFullPath();
-        switch (platform::RenameNoReplace(m_result.target, candidate))
+        switch (m_folder->RenameNoReplace(m_targetName, name.GetFullName()))
         {
         case platform::RenameResult::Taken:
             continue;
         case platform::RenameResult::Failed:
             return finish(Outcome::NotRenamed);
         case platform::RenameResult::Done:
-            renamed = candidate;
+            renamed = name.GetFullPath();
+            renamedName = name.GetFullName();
             break;
         }
     }
     if (renamed.empty())
         return finish(Outcome::NotRenamed);
 
-    if (!m_remove(renamed))
+    if (!(m_remove ? m_remove(renamed) : m_folder->Remove(renamedName)))
     {
         m_result.leftover = renamed;
         return finish(Outcome::NotRemoved);
@@ -358,7 +369,7 @@ const Shredder::Result& Shredder::Finish()
 
     if (m_result.viaLink)
     {
-        m_result.linkRemoved = m_remove(m_chosen);
+        m_result.linkRemoved = m_remove ? m_remove(m_chosen) : platform::RemoveFile(m_chosen);
         if (m_result.linkRemoved && platform::FolderOf(m_chosen) != platform::FolderOf(m_result.target) &&
             platform::SyncFolderEntries(platform::FolderOf(m_chosen)) == platform::FolderSync::Failed)
             m_result.removalMayNotBeOnDisk = true;

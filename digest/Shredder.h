@@ -21,6 +21,7 @@ class ProgressObserver;
 namespace platform
 {
 class File;
+class Folder;
 struct ExtentMap;
 }
 namespace digest_detail
@@ -132,7 +133,8 @@ public:
     };
 
     // drawName gives the eight-digit name (a fresh draw each call); remove
-    // removes a file by path. Empty functions mean the real ones. Tests
+    // removes a file by path. Empty functions mean the real ones (which
+    // remove the renamed file in the folder held since Begin). Tests
     // replace them.
     using NameDrawer = std::function<wxString()>;
     using Remover = std::function<bool(const wxString&)>;
@@ -183,6 +185,9 @@ private:
     Result m_result;
     wxString m_chosen;
     std::unique_ptr<platform::File> m_file;
+    // The target's folder, held from Begin, and the target's name in it.
+    std::unique_ptr<platform::Folder> m_folder;
+    wxString m_targetName;
     bool m_leased = false;
     bool m_inUse = false;
     bool m_passFailed = false;

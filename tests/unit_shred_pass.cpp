@@ -806,6 +806,80 @@ TEST_F(ShredderTest, FileReplacedDuringThePassesIsLeftAlone)
     EXPECT_EQ(ReadAll(path), "someone else's");
 }
 
+TEST_F(ShredderTest, FolderSwappedForALinkBeforeTheRenameLeavesTheOtherFolderAlone)
+{
+    // After the last check, while the name is drawn, the file's folder is
+    // moved away and a link to another folder, holding a file of the same
+    // name, takes its place: the rename and the removal still happen in the
+    // folder the file was in, and the other folder's file keeps its name.
+    const auto folder = dir / "shared";
+    const auto elsewhere = dir / "elsewhere";
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    const auto path = folder / "report.txt";
+    WriteAll(path, Pattern(1000, 53));
+    WriteAll(elsewhere / "report.txt", "precious");
+    const auto moved = dir / "shared.moved";
+    Shredder shredder([&] {
+        if (!fs::exists(moved))
+        {
+            fs::rename(folder, moved);
+            fs::create_directory_symlink(elsewhere, folder);
+        }
+        return wxString("45454545");
+    });
+
+    const auto& result = Shred(shredder, path);
+
+    EXPECT_EQ(result.outcome, Outcome::Shredded) << int(result.outcome);
+    EXPECT_EQ(ReadAll(elsewhere / "report.txt"), "precious");
+    EXPECT_EQ(fs::directory_iterator(elsewhere)->path().filename(), "report.txt") << "nothing renamed there";
+    EXPECT_TRUE(fs::is_empty(moved)) << "the file itself is gone from the folder it was in";
+}
+
+TEST_F(ShredderTest, NameThatNoLongerStandsForTheChosenFileIsRefused)
+{
+    // What the name stood for when chosen, and what is put in its place before
+    // the shred: only the chosen file may be overwritten.
+    const auto outside = dir / "outside";
+    fs::create_directories(outside);
+    const auto secret = outside / "secret";
+    const auto path = dir / "chosen";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> swap;
+    };
+    const Case cases[] = {
+        {"a link to a file elsewhere", [&] { fs::remove(path); fs::create_symlink(secret, path); }},
+        {"another file moved in", [&] { fs::rename(secret, path); }},
+        {"a file where none was", [&] { fs::rename(secret, path); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(path);
+        WriteAll(secret, "precious");
+        if (std::string(c.name) != "a file where none was")
+            WriteAll(path, Pattern(100, 59));
+        const FileIdentity chosen = IdentityOf(Wx(path));
+        c.swap();
+        Shredder shredder;
+        EXPECT_FALSE(shredder.Begin(Wx(path), chosen));
+        EXPECT_EQ(shredder.GetResult().refusal, Refusal::Replaced);
+        EXPECT_EQ(shredder.Finish().outcome, Outcome::Refused);
+        EXPECT_EQ(ReadAll(fs::exists(secret) ? secret : path), "precious");
+    }
+    // Unchanged, it is shredded.
+    fs::remove(path);
+    WriteAll(path, Pattern(100, 61));
+    const FileIdentity chosen = IdentityOf(Wx(path));
+    Shredder shredder;
+    ASSERT_TRUE(shredder.Begin(Wx(path), chosen));
+    ASSERT_TRUE(shredder.Pass());
+    EXPECT_EQ(shredder.Finish().outcome, Outcome::Shredded);
+}
+
 TEST_F(ShredderTest, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
 {
     const auto targets = dir / "targets";

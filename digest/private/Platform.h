@@ -219,6 +219,35 @@ enum class RenameResult
 // that already has the new name.
 RenameResult RenameNoReplace(const wxString& from, const wxString& to);
 
+// A folder held open from the first check of a file in it to the file's
+// removal: names in it are then renamed and removed there, even if one of the
+// folder's own path parts is swapped for a link meanwhile. Where the system
+// offers no such hold (Windows here), the folder's path is used.
+class Folder
+{
+public:
+    Folder() = default;
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // Needs no read permission on the folder; false when it cannot be held.
+    bool Open(const wxString& path);
+    void Close();
+    const wxString& Path() const { return m_path; }
+
+    // As Inspect, RenameNoReplace and RemoveFile, for names in this folder.
+    PathInfo Inspect(const wxString& name) const;
+    RenameResult RenameNoReplace(const wxString& from, const wxString& to) const;
+    bool Remove(const wxString& name) const;
+
+private:
+    wxString m_path;
+#ifndef _WIN32
+    int m_fd = -1;
+#endif
+};
+
 enum class FolderSync
 {
     Done,
