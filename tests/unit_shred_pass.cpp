@@ -833,7 +833,7 @@ TEST_F(ShredderTest, FolderSwappedForALinkBeforeTheRenameLeavesTheOtherFolderAlo
 
     EXPECT_EQ(result.outcome, Outcome::Shredded) << int(result.outcome);
     EXPECT_EQ(ReadAll(elsewhere / "report.txt"), "precious");
-    EXPECT_EQ(fs::directory_iterator(elsewhere)->path().filename(), "report.txt") << "nothing renamed there";
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1) << "nothing renamed there";
     EXPECT_TRUE(fs::is_empty(moved)) << "the file itself is gone from the folder it was in";
 }
 
