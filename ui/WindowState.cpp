@@ -30,7 +30,6 @@ void WindowState::ForgetChoiceAndDigests()
 void WindowState::ChooseConfirmedFiles()
 {
     m_files = m_confirmedFiles;
-    m_choiceHandedOver = false;
 }
 
 void WindowState::ChooseFiles(const wxArrayString& paths)
@@ -42,7 +41,6 @@ void WindowState::ClearChoice()
 {
     m_files.Clear();
     m_files.Shrink();
-    m_choiceHandedOver = false;
 }
 
 void WindowState::RemoveFile(size_t index)
@@ -73,7 +71,7 @@ void WindowState::TakeOverDrop()
 
 void WindowState::QueueHandOver(std::optional<RunMode> mode, const wxArrayString& names)
 {
-    m_handedOver.emplace_back(mode, names);
+    m_handedOver.push_back({mode, names, std::chrono::steady_clock::now()});
 }
 
 bool WindowState::HandOversCanApply() const
@@ -84,7 +82,7 @@ bool WindowState::HandOversCanApply() const
            !m_closeRequested;
 }
 
-std::vector<std::pair<std::optional<RunMode>, wxArrayString>> WindowState::TakeHandOvers()
+std::vector<WindowState::HandOver> WindowState::TakeHandOvers()
 {
     auto batch = std::move(m_handedOver);
     m_handedOver.clear();
@@ -93,15 +91,10 @@ std::vector<std::pair<std::optional<RunMode>, wxArrayString>> WindowState::TakeH
 
 void WindowState::TakeHandedOverFiles(const wxArrayString& accepted)
 {
-    if (!m_choiceHandedOver)
-        m_files.Clear();
-    for (const wxString& name : accepted)
-        if (m_files.Index(name) == wxNOT_FOUND)
-            m_files.Add(name);
+    m_files = accepted;
     m_digests.Clear();
     // The last choice wins, as with Open File over a drop.
     m_hasDrop = false;
-    m_choiceHandedOver = true;
 }
 
 void WindowState::StoreDigest(int index, const wxString& digest)
@@ -124,7 +117,6 @@ void WindowState::StartProcessCommand()
     m_suppliedDigest.clear();
     m_selectionWarning.clear();
     m_suppliedDigests.clear();
-    m_choiceHandedOver = false;
 }
 
 wxString WindowState::SuppliedDigestAt(size_t index) const
