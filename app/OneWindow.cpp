@@ -75,7 +75,9 @@ bool Answers(const wxString& service)
 {
     wxUNIXaddress address;
     address.Filename(service);
-    wxSocketClient socket(wxSOCKET_BLOCK | wxSOCKET_WAITALL);
+    // Not wxSOCKET_BLOCK: that reads without any time limit. Called before
+    // the event loop runs, so the waits dispatch no events either.
+    wxSocketClient socket(wxSOCKET_WAITALL);
     socket.SetTimeout(kStepSeconds);
     if (!socket.Connect(address, true))
         return false;

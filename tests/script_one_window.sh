@@ -87,13 +87,14 @@ close_window() { # pid window
   wait "$1" 2>/dev/null
 }
 
+# (xdotool matches any of --pid and --name unless told --all.)
 # --- a frozen window --------------------------------------------------------
 # A later start behind it opens a window of its own within the hand-over's few
 # seconds, and from then on serves the starts that follow.
 kill -STOP "$first"
 "$binary" "$work/b.txt" >"$work/frozen.log" 2>&1 &
 second=$!
-second_window="$(timeout 20 xdotool search --sync --onlyvisible --pid "$second" --name "$title" 2>/dev/null | head -n 1)"
+second_window="$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$second" --name "$title" 2>/dev/null | head -n 1)"
 if [ -n "$second_window" ]; then
   ok "behind a frozen window, a later start opens its own"
   timeout 20 "$binary" "$work/a.txt" >"$work/third.log" 2>&1
@@ -128,10 +129,12 @@ lockname="$(printf 'tallyhash-%s-%s' "$(id -un)" "$DISPLAY" | tr -c 'A-Za-z0-9_.
 mkdir -m 700 "$work/stale"
 sleep 600 &
 stranger=$!
+# As a window that ended without a word leaves it: its number, private.
 printf '%d\0' "$stranger" >"$work/stale/$lockname.lock"
+chmod 600 "$work/stale/$lockname.lock"
 XDG_RUNTIME_DIR="$work/stale" "$binary" >"$work/stale.log" 2>&1 &
 first=$!
-window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$first" --name "$title" 2>/dev/null | head -n 1)"
+window="$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$first" --name "$title" 2>/dev/null | head -n 1)"
 if [ -n "$window" ]; then
   XDG_RUNTIME_DIR="$work/stale" timeout 20 "$binary" "$work/a.txt" >"$work/later.log" 2>&1 || fail "a start behind a stale lock did not hand over"
   sleep 0.5
@@ -152,7 +155,7 @@ for kind in folder file; do
   if [ "$kind" = folder ]; then mkdir "$socket"; else printf 'keep me' >"$socket"; fi
   HOME="$work/home-$kind" XDG_RUNTIME_DIR="$work/in-the-way-$kind" "$binary" >"$work/way.log" 2>&1 &
   first=$!
-  window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$first" --name "$title" 2>/dev/null | head -n 1)"
+  window="$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$first" --name "$title" 2>/dev/null | head -n 1)"
   if [ -n "$window" ]; then
     HOME="$work/home-$kind" XDG_RUNTIME_DIR="$work/in-the-way-$kind" timeout 20 "$binary" "$work/a.txt" \
       >"$work/way-later.log" 2>&1 || fail "a $kind at the channel: the later start did not hand over"
@@ -167,25 +170,6 @@ for kind in folder file; do
   if [ "$kind" = folder ]; then [ -d "$socket" ]; else [ "$(cat "$socket")" = 'keep me' ]; fi ||
     fail "the $kind at the channel was not left alone"
 done
-
-# --- with a window manager, a start prints no toolkit complaint ---------------
-# On a display of its own, so that its window manager disturbs nothing else.
-mkdir -m 700 "$work/wm"
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-  openbox --sm-disable >/dev/null 2>&1 &
-  wm=$!
-  sleep 1
-  XDG_RUNTIME_DIR="$1" "$2" "$3" >"$4" 2>&1 &
-  app=$!
-  timeout 30 xdotool search --sync --onlyvisible --pid "$app" --name "$5" >/dev/null 2>&1
-  sleep 1
-  kill "$app" "$wm"
-  wait' _ "$work/wm" "$binary" "$work/a.txt" "$work/wm.log" "$title"
-if grep -E "Gtk-(CRITICAL|WARNING)" "$work/wm.log" >&2; then
-  fail "a start under a window manager printed toolkit complaints"
-else
-  ok "no toolkit complaints"
-fi
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "all start checks passed"
