@@ -6,12 +6,15 @@
 #include "app/StartRequest.h"
 #include "app/Terminal.h"
 #include "ui/DigestMain.h"
+#include "ui/PathText.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/stdpaths.h>
 #include <wx/weakref.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -26,11 +29,26 @@ bool AnsweredOnTerminal(const StartRequest& request, int* status)
     return true;
 }
 
+// A relative name means a file of the folder this start was made in, whoever
+// reads it later: the window of an earlier start has a folder of its own, and
+// this start may move to the pictures' folder. Made absolute first of all,
+// without tidying ".." (it may follow a link) or "~" (a name of its own).
+void MakeNamesAbsolute(StartRequest& request)
+{
+    for (wxString& name : request.files)
+    {
+        std::error_code error; // no working folder: the name stays as given
+        const std::filesystem::path absolute = std::filesystem::absolute(PathOfText(name), error);
+        if (!name.empty() && !error)
+            name = PathText(absolute);
+    }
+}
+
 // A file manager starts the program in a folder of its own choosing (the
 // files' folder, or the system's), and the program reads its pictures from
 // images/ under its working folder. Such a start moves to the folder that has
-// them beside the program (Windows) or in the installed share/tallyhash, after
-// the names have been made absolute. A start without files is left where it is.
+// them beside the program (Windows) or in the installed share/tallyhash; the
+// names are absolute by then. A start without files is left where it is.
 void MoveToThePictures(StartRequest& request)
 {
     if (!request.mode && request.files.empty())
@@ -45,12 +63,6 @@ void MoveToThePictures(StartRequest& request)
     {
         if (!wxDirExists(folder + wxFILE_SEP_PATH + "images"))
             continue;
-        for (wxString& name : request.files)
-        {
-            wxFileName absolute(name);
-            absolute.MakeAbsolute();
-            name = absolute.GetFullPath();
-        }
         wxSetWorkingDirectory(folder);
         return;
     }
@@ -83,6 +95,7 @@ bool DigestApp::OnInit()
     if (AnsweredOnTerminal(request, &m_exitWithoutWindow))
         return true;
 
+    MakeNamesAbsolute(request);
     MoveToThePictures(request);
     m_oneWindow = std::make_unique<OneWindow>(StartFolder());
     if (m_oneWindow->HandOver(request))
@@ -101,6 +114,8 @@ bool DigestApp::OnInit()
         if (window)
             window->TakeStartRequest(later.mode, later.files);
     });
+    m_keepServing.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_oneWindow->KeepServing(); });
+    m_keepServing.Start(2000);
     if (request.mode || !request.files.empty())
         frame->TakeStartRequest(request.mode, request.files);
     return true;
@@ -109,6 +124,7 @@ bool DigestApp::OnInit()
 int DigestApp::OnExit()
 {
     // The channel closes while the toolkit's sockets still work.
+    m_keepServing.Stop();
     m_oneWindow.reset();
     return wxApp::OnExit();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <wx/app.h>
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -26,6 +27,8 @@ private:
     // Set when this start ends without a window of its own: its exit status.
     int m_exitWithoutWindow = -1;
     std::unique_ptr<OneWindow> m_oneWindow;
+    // Now and then the window makes sure it still serves later starts.
+    wxTimer m_keepServing;
 };
 
 wxDECLARE_APP(DigestApp);

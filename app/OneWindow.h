@@ -29,10 +29,24 @@ public:
 
     // From now on, the requests of later starts go to deliver, on the main thread.
     // False when the channel could not be opened (later starts then open
-    // windows of their own).
+    // windows of their own). A lock whose live holder does not answer on the
+    // channel is taken over.
     bool Serve(std::function<void(const StartRequest&)> deliver);
+    // Called now and then: serves again when the lock or the channel has gone
+    // (a window that ended took them along), or the lock became free.
+    void KeepServing();
+    bool Serving() const { return m_server != nullptr; }
 
 private:
+    bool ServeNow(bool takeOverSilentLock);
+    wxString LockPath() const;
+    bool ChannelIsThere() const;
+    // False when the lock file is gone or names another process: a window
+    // that ended took this start's files along, or another took them over.
+    bool LockNamesThisStart() const;
+    void LetGoOfWhatIsAnothers();
+
+    std::function<void(const StartRequest&)> m_deliver;
     wxString m_name;
     wxString m_folder;
     std::unique_ptr<wxSingleInstanceChecker> m_checker;

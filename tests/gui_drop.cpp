@@ -222,7 +222,7 @@ TEST_F(RealDrop, DropWithNothingAcceptableIsRefusedAndDiscardsThePendingOne)
     wxTEST_DIALOG(DragOntoStatusArea({(dir.Path() / "only folder").string() + "/", missing}),
                   ExpectBox(wxID_OK)
                       .Text(wxString(missing.c_str(), *wxConvFileName) +
-                            "\nis currently in use, you'll need to close the file before it will be hashed.\n")
+                            "\ndoesn't exist, so it can't be hashed.\n")
                       .Caption("Warning..."));
     // GTK's drag source reports the action agreed during the motion, not whether
     // the target took the drop, so the refusal is checked on the target's side.

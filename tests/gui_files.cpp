@@ -33,6 +33,7 @@ namespace {
 
 const wxString kSeparator = wxString('_', 80) + "\n\n";
 const wxString kInUse = "\nis currently in use, you'll need to close the file before it will be hashed.\n";
+const wxString kMissing = "\ndoesn't exist, so it can't be hashed.\n";
 
 // What both ways write for a list of paths.
 wxString Listing(const wxArrayString& paths)
@@ -72,10 +73,19 @@ std::string Bytes(const wxString& path)
 }
 
 // The warning a drop gives for a name it leaves out.
+ExpectBox Warning(const wxString& text)
+{
+    return ExpectBox(wxID_OK).Text(text).Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Then(
+        [](const BoxInfo& box) { EXPECT_EQ(box.parent, wxTheApp->GetTopWindow()) << "owned by the top window"; });
+}
 ExpectBox InUseWarning(const wxString& path)
 {
-    return ExpectBox(wxID_OK).Text(path + kInUse).Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Then(
-        [](const BoxInfo& box) { EXPECT_EQ(box.parent, wxTheApp->GetTopWindow()) << "owned by the top window"; });
+    return Warning(path + kInUse);
+}
+// A name that names nothing is not "in use".
+ExpectBox MissingWarning(const wxString& path)
+{
+    return Warning(path + kMissing);
 }
 
 // Runs code with exactly these boxes expected in this order (any number of them).
@@ -390,7 +400,7 @@ TEST_F(FileIntake, FileDialogHandsOverNamesThatAreNotUtf8)
 TEST_F(FileIntake, DropSortsEveryKindOfName)
 {
     // What a drop does with each kind of name: kept, skipped silently, or warned about.
-    enum Outcome { Kept, Skipped, Warned, NotAFile };
+    enum Outcome { Kept, Skipped, Absent, InUse, NotAFile };
     const wxString readable = File("plain.txt");
     const wxString folder = Folder("folder");
     struct Case
@@ -408,12 +418,12 @@ TEST_F(FileIntake, DropSortsEveryKindOfName)
         {"folder, trailing separators", folder + "///", Skipped},
         {"link to a folder", Link("link-to-folder", dir.Path() / "folder"), Skipped},
         {"root folder", "/", Skipped},
-        {"missing file", Missing("gone.txt"), Warned},
-        {"dangling link", Link("dangling", dir.Path() / "nowhere"), Warned},
+        {"missing file", Missing("gone.txt"), Absent},
+        {"dangling link", Link("dangling", dir.Path() / "nowhere"), Absent},
         {"FIFO", Fifo("pipe"), NotAFile},
         {"link to a FIFO", Link("link-to-pipe", dir.Path() / "pipe"), NotAFile},
         {"character device", "/dev/null", NotAFile},
-        {"file with trailing separator", readable + "/", Warned},
+        {"file with trailing separator", readable + "/", InUse},
     };
 
     for (const Case& c : cases)
@@ -421,7 +431,9 @@ TEST_F(FileIntake, DropSortsEveryKindOfName)
         SCOPED_TRACE(c.what);
         FifoWatch watch(dir.Path() / "pipe");
         std::vector<ExpectBox> boxes;
-        if (c.outcome == Warned)
+        if (c.outcome == Absent)
+            boxes.push_back(MissingWarning(c.name));
+        if (c.outcome == InUse)
             boxes.push_back(InUseWarning(c.name));
         if (c.outcome == NotAFile)
             boxes.push_back(ExpectBox(wxID_OK)
@@ -451,7 +463,7 @@ TEST_F(FileIntake, DropKeepsFilesInReverseOrderAndWarnsBeforeTheListing)
     };
     bool accepted = false;
     WithBoxes([&] { accepted = Drop(Paths({a, missing, folder, b, gone, c})); },
-              {InUseWarning(missing).Then(noListingYet), InUseWarning(gone).Then(noListingYet)});
+              {MissingWarning(missing).Then(noListingYet), MissingWarning(gone).Then(noListingYet)});
     EXPECT_TRUE(accepted);
     EXPECT_TRUE(Probe(frame).HasDrop());
     EXPECT_EQ(Probe(frame).DroppedFiles(), Paths({c, b, a}));
@@ -502,7 +514,7 @@ TEST_F(FileIntake, DropStateMachine)
 
     // From Taken, a drop that accepts nothing returns to Idle.
     NewText();
-    WithBoxes([&] { EXPECT_FALSE(Drop(Paths({Missing("x")}))); }, {InUseWarning(Missing("x"))});
+    WithBoxes([&] { EXPECT_FALSE(Drop(Paths({Missing("x")}))); }, {MissingWarning(Missing("x"))});
     EXPECT_FALSE(Probe(frame).HasDrop());
     EXPECT_TRUE(Probe(frame).DroppedFiles().empty());
     EXPECT_EQ(NewText(), "");
@@ -610,7 +622,7 @@ TEST_F(FileIntake, OpenFileAndDropDifferAsDesigned)
          Paths({pending}),
          false, // the last choice wins over the pending drop
          given},
-        {"Drop", [&] { Drop(given); }, {InUseWarning(missing)}, Paths({pending}), true, Paths({b, a}), true,
+        {"Drop", [&] { Drop(given); }, {MissingWarning(missing)}, Paths({pending}), true, Paths({b, a}), true,
          Paths({b, a})},
     };
 

@@ -34,10 +34,10 @@ wxArrayString Names(std::initializer_list<wxString> names)
     return list;
 }
 
-ExpectBox InUseBox(const wxString& path)
+ExpectBox MissingBox(const wxString& path)
 {
     return ExpectBox(wxID_OK)
-        .Text(path + "\nis currently in use, you'll need to close the file before it will be hashed.\n")
+        .Text(path + "\ndoesn't exist, so it can't be hashed.\n")
         .Caption("Warning...")
         .Style(wxOK | wxICON_EXCLAMATION);
 }
@@ -167,7 +167,7 @@ TEST_F(Start, FilesAreChosenAsAfterOpenFileWithTheDropsRulesForTheRest)
             frame->TakeStartRequest(RunMode::Verify, Names({a, folder, missing, b, folder + "/"}));
             EXPECT_TRUE(Lists(Listing(Names({a, b}))));
         },
-        InUseBox(missing));
+        MissingBox(missing));
     // In the order given, as the file dialog gives them; folders passed over
     // without a word; the missing name warned about and left out.
     EXPECT_EQ(StatusText(), Listing(Names({a, b})));
@@ -217,12 +217,12 @@ TEST_F(Start, HandOversInQuickSuccessionAddUpToOneChoice)
     ASSERT_TRUE(Lists(Listing(Names({a, b}))));
     // One listing for both.
     EXPECT_EQ(StatusText(), Listing(Names({a, b})));
-    // A later one still adds while the choice is made of hand-overs alone...
+    // One that comes after the gathering time is a choice of its own...
     const wxString c = WxPath(dir.Write("c.txt", "c"));
     frame->TakeStartRequest(std::nullopt, Names({c}));
-    ASSERT_TRUE(Lists(Listing(Names({a, b, c}))));
-    EXPECT_EQ(Probe(frame).Files(), Names({a, b, c}));
-    // ...but after a text has replaced the choice, a hand-over starts afresh.
+    ASSERT_TRUE(Lists(Listing(Names({c}))));
+    EXPECT_EQ(Probe(frame).Files(), Names({c}));
+    // ...and so is one after a text has replaced the choice.
     Probe(frame).SetTextToHash("x");
     ChooseAlgorithm("MD5");
     wxTEST_DIALOG(frame->HashText(), ExpectBox(wxID_NO).Caption("Result..."));
@@ -233,23 +233,44 @@ TEST_F(Start, HandOversInQuickSuccessionAddUpToOneChoice)
 
 namespace {
 
-// The real program started as a later start, with the channel's folder of
-// this test: its exit status (0 once it handed over).
-int StartTheProgram(const std::filesystem::path& folder, const std::string& arguments)
+// The shell's command that starts the real program with the channel's folder
+// of this test.
+std::string Program(const std::filesystem::path& folder)
 {
     const char* binary = std::getenv("TALLYHASH_BINARY");
     if (!binary)
     {
         ADD_FAILURE() << "TALLYHASH_BINARY is not set (ctest sets it)";
-        return -1;
+        return "false";
     }
+    return "XDG_RUNTIME_DIR=" + Quoted(folder.string()) + " " + Quoted(binary);
+}
+
+// The real program started as a later start, in the folder from (the test's
+// own by default): its exit status (0 once it handed over).
+int StartTheProgram(const std::filesystem::path& folder, const std::string& arguments,
+                    const std::filesystem::path& from = {})
+{
+    const std::string into = from.empty() ? std::string() : std::string("cd ") + Quoted(from.string()) + " && ";
     int code = -1;
-    const std::string output =
-        RunWhilePumping("XDG_RUNTIME_DIR=" + Quoted(folder.string()) + " " + Quoted(binary) + " " + arguments + " 2>&1",
-                        &code, 30000);
+    const std::string output = RunWhilePumping(into + Program(folder) + " " + arguments + " 2>&1", &code, 30000);
     EXPECT_EQ(output, "");
     return code;
 }
+
+// The working folder of the window for a while (a window started elsewhere).
+class InFolder
+{
+public:
+    explicit InFolder(const std::filesystem::path& folder) : m_kept(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(m_kept); }
+
+private:
+    std::filesystem::path m_kept;
+};
 
 } // namespace
 
@@ -305,4 +326,114 @@ TEST_F(Start, FilesHandedOverWhileTheFileDialogIsUpComeAfterItsChoice)
     Send(ID_MENU_OPEN_FILE);
     EXPECT_EQ(StatusText(), Listing(Names({a})) + Listing(Names({b})));
     EXPECT_EQ(Probe(frame).Files(), Names({b}));
+}
+
+TEST_F(Start, ARelativeNameOfALaterStartIsTheFileInItsOwnFolder)
+{
+    // The window was started in one folder, the later start is made in
+    // another, and both hold a data.txt.
+    TempDir windowFolder, startFolder, channel;
+    const auto windows = windowFolder.Write("data.txt", "the window's folder");
+    const auto asked = startFolder.Write("data.txt", "the start's folder");
+    const wxString askedPath = WxPath(asked);
+    InFolder inWindowFolder(windowFolder.Path());
+    OneWindow oneWindow(WxPath(channel.Path()));
+    ASSERT_TRUE(oneWindow.Serve([this](const StartRequest& request) {
+        frame->TakeStartRequest(request.mode, request.files);
+    }));
+    const struct
+    {
+        const char* option;
+        RunMode mode;
+    } cases[] = {{"--hash", RunMode::HashOnly}, {"--verify", RunMode::Verify}, {"--shred", RunMode::Shred}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.option);
+        const size_t before = StatusText().length();
+        EXPECT_EQ(StartTheProgram(channel.Path(), std::string(test.option) + " data.txt", startFolder.Path()), 0);
+        EXPECT_TRUE(PumpUntil([&] { return StatusText().Mid(before).Contains("File: '"); }, 5000));
+        EXPECT_EQ(StatusText().Mid(before), Listing(Names({askedPath})));
+        EXPECT_EQ(Probe(frame).Files(), Names({askedPath}));
+        EXPECT_EQ(ShownMode(frame), test.mode);
+    }
+    // The question names the file in full, and Yes shreds that one alone.
+    BoxInfo question;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_YES).Caption("Proceed?").Record(&question));
+    EXPECT_TRUE(question.message.Contains("\n" + askedPath + "\n")) << question.message.utf8_string();
+    EXPECT_FALSE(std::filesystem::exists(asked));
+    EXPECT_EQ(ReadAll(windows), "the window's folder");
+}
+
+TEST_F(Start, AStartWithAModeOrAfterTheGatheringTimeReplacesTheChoice)
+{
+    TempDir channel;
+    OneWindow oneWindow(WxPath(channel.Path()));
+    ASSERT_TRUE(oneWindow.Serve([this](const StartRequest& request) {
+        frame->TakeStartRequest(request.mode, request.files);
+    }));
+    // The window shows Shred from an earlier use.
+    Send(ID_MENU_SHRED);
+    ASSERT_EQ(ShownMode(frame), RunMode::Shred);
+    // A file manager's Open With on twenty files: twenty starts at once, each
+    // with one file.
+    wxArrayString twenty;
+    std::string starts;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto path = dir.Write(wxString::Format("f%d.txt", i).utf8_string(), "f");
+        twenty.Add(WxPath(path));
+        starts += Program(channel.Path()) + " " + Quoted(path.string()) + " & ";
+    }
+    int code = -1;
+    EXPECT_EQ(RunWhilePumping(starts + "wait", &code, 60000), "");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Probe(frame).Files().size() == 20; }, 10000));
+    wxArrayString chosen = Probe(frame).Files();
+    chosen.Sort();
+    twenty.Sort();
+    EXPECT_EQ(chosen, twenty);
+    // Open With is the main action: Hash Only, whatever the window showed.
+    EXPECT_EQ(ShownMode(frame), RunMode::HashOnly);
+    EXPECT_EQ(MenuMode(frame), ID_MENU_HASH_ONLY);
+
+    // Later, "Shred with" on one file: that file alone is asked about.
+    PumpEvents(3 * DigestMain::kHandOverGatherMs);
+    EXPECT_EQ(StartTheProgram(channel.Path(), "--shred " + Quoted(std::string(b.fn_str()))), 0);
+    EXPECT_TRUE(PumpUntil([&] { return Probe(frame).Files() == Names({b}); }, 5000));
+    EXPECT_EQ(ShownMode(frame), RunMode::Shred);
+    BoxInfo question;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?").Record(&question));
+    EXPECT_TRUE(question.message.Contains("this file:\n\n" + b + "\n")) << question.message.utf8_string();
+    EXPECT_FALSE(question.message.Contains("f0.txt")) << question.message.utf8_string();
+
+    // Close together but with another mode: the mode asked for wins, with its
+    // own files only.
+    frame->TakeStartRequest(std::nullopt, Names({a}));
+    frame->TakeStartRequest(RunMode::Shred, Names({b}));
+    frame->TakeStartRequest(RunMode::Verify, Names({a}));
+    EXPECT_TRUE(PumpUntil([&] { return ShownMode(frame) == RunMode::Verify; }, 5000));
+    PumpEvents(DigestMain::kHandOverGatherMs);
+    EXPECT_EQ(Probe(frame).Files(), Names({a}));
+}
+
+TEST_F(Start, ASumsFileHandedOverAloneInVerifyIsOfferedForACheck)
+{
+    TempDir channel;
+    OneWindow oneWindow(WxPath(channel.Path()));
+    ASSERT_TRUE(oneWindow.Serve([this](const StartRequest& request) {
+        frame->TakeStartRequest(request.mode, request.files);
+    }));
+    const wxString sums =
+        WxPath(dir.Write("SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.txt\n"));
+    bool offered = false;
+    wxTEST_DIALOG(
+        {
+            EXPECT_EQ(StartTheProgram(channel.Path(), "--verify " + Quoted(std::string(sums.fn_str()))), 0);
+            EXPECT_TRUE(PumpUntil([&] { return offered; }, 5000));
+        },
+        ExpectBox(wxID_NO)
+            .Caption("Sums file...")
+            .Text(sums + "\nlooks like a sums file. Check the files it lists instead of hashing it?")
+            .Then([&](const BoxInfo&) { offered = true; }));
+    EXPECT_EQ(Probe(frame).Files(), Names({sums}));
 }

@@ -75,9 +75,101 @@ kill "$other" 2>/dev/null
 wait "$other" 2>/dev/null
 
 [ "$failures" -eq 0 ] && ok "later starts handed over; one process and one window remain"
-xdotool windowfocus "$window" 2>/dev/null
-xdotool key --clearmodifiers alt+F4
-for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$first" 2>/dev/null; then fail "Alt-F4 did not close the first window"; else wait "$first"; first=""; fi
+
+# The window's process by its window: a start that handed over has none.
+visible_windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null | wc -l; }
+# Closes a window of ours with Alt-F4 and waits for its process to end.
+close_window() { # pid window
+  xdotool windowfocus "$2" 2>/dev/null
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$1" 2>/dev/null; then fail "Alt-F4 did not close window $2"; kill "$1"; fi
+  wait "$1" 2>/dev/null
+}
+
+# (xdotool matches any of --pid and --name unless told --all.)
+# --- a frozen window --------------------------------------------------------
+# A later start behind it opens a window of its own within the hand-over's few
+# seconds, and from then on serves the starts that follow.
+kill -STOP "$first"
+"$binary" "$work/b.txt" >"$work/frozen.log" 2>&1 &
+second=$!
+second_window="$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$second" --name "$title" 2>/dev/null | head -n 1)"
+if [ -n "$second_window" ]; then
+  ok "behind a frozen window, a later start opens its own"
+  timeout 20 "$binary" "$work/a.txt" >"$work/third.log" 2>&1
+  status=$?
+  [ "$status" = 0 ] || { cat "$work/third.log" >&2; fail "the start after the frozen window's: exit status $status"; }
+  sleep 0.5
+  [ "$(visible_windows)" = 2 ] || fail "$(visible_windows) main windows beside the frozen one's, want 2"
+else
+  fail "behind a frozen window, a later start opened no window of its own within 20 s"
+fi
+kill -CONT "$first"
+if [ -n "$second_window" ]; then
+  # The first window serves again once the second has ended and taken the
+  # lock and the channel along.
+  close_window "$second" "$second_window"
+  sleep 3
+  timeout 20 "$binary" "$work/a.txt" >"$work/fourth.log" 2>&1 || fail "the start after the second window closed did not hand over"
+  sleep 0.5
+  [ "$(visible_windows)" = 1 ] || fail "$(visible_windows) main windows after the second closed, want 1"
+else
+  kill "$second" 2>/dev/null
+  wait "$second" 2>/dev/null
+fi
+
+# The first window's start printed no toolkit complaint.
+grep -E "Gtk-(CRITICAL|WARNING)" "$work/first.log" >&2 && fail "the first start printed toolkit complaints"
+close_window "$first" "$window"
+first=""
+
+# --- a lock that names a live process that is not ours ----------------------
+lockname="$(printf 'tallyhash-%s-%s' "$(id -un)" "$DISPLAY" | tr -c 'A-Za-z0-9_.\n-' '_')"
+mkdir -m 700 "$work/stale"
+sleep 600 &
+stranger=$!
+# As a window that ended without a word leaves it: its number, private.
+printf '%d\0' "$stranger" >"$work/stale/$lockname.lock"
+chmod 600 "$work/stale/$lockname.lock"
+XDG_RUNTIME_DIR="$work/stale" "$binary" >"$work/stale.log" 2>&1 &
+first=$!
+window="$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$first" --name "$title" 2>/dev/null | head -n 1)"
+if [ -n "$window" ]; then
+  XDG_RUNTIME_DIR="$work/stale" timeout 20 "$binary" "$work/a.txt" >"$work/later.log" 2>&1 || fail "a start behind a stale lock did not hand over"
+  sleep 0.5
+  [ "$(visible_windows)" = 1 ] || fail "$(visible_windows) main windows with a stale lock, want 1"
+  close_window "$first" "$window"
+else
+  fail "no window with a stale lock"
+fi
+first=""
+kill "$stranger"
+wait "$stranger" 2>/dev/null
+
+# --- something else where the channel goes ----------------------------------
+# A folder or a file there is left alone: a message, and the home folder.
+for kind in folder file; do
+  mkdir -m 700 "$work/in-the-way-$kind" "$work/home-$kind"
+  socket="$work/in-the-way-$kind/$lockname.socket"
+  if [ "$kind" = folder ]; then mkdir "$socket"; else printf 'keep me' >"$socket"; fi
+  HOME="$work/home-$kind" XDG_RUNTIME_DIR="$work/in-the-way-$kind" "$binary" >"$work/way.log" 2>&1 &
+  first=$!
+  window="$(timeout 30 xdotool search --all --sync --onlyvisible --pid "$first" --name "$title" 2>/dev/null | head -n 1)"
+  if [ -n "$window" ]; then
+    HOME="$work/home-$kind" XDG_RUNTIME_DIR="$work/in-the-way-$kind" timeout 20 "$binary" "$work/a.txt" \
+      >"$work/way-later.log" 2>&1 || fail "a $kind at the channel: the later start did not hand over"
+    sleep 0.5
+    [ "$(visible_windows)" = 1 ] || fail "a $kind at the channel: $(visible_windows) main windows, want 1"
+    close_window "$first" "$window"
+  else
+    fail "a $kind at the channel: no window"
+  fi
+  first=""
+  grep -q "home folder" "$work/way.log" || fail "a $kind at the channel: no message; got: $(cat "$work/way.log")"
+  if [ "$kind" = folder ]; then [ -d "$socket" ]; else [ "$(cat "$socket")" = 'keep me' ]; fi ||
+    fail "the $kind at the channel was not left alone"
+done
+
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
 echo "all start checks passed"

@@ -52,8 +52,12 @@ bool AcceptOrWarn(const wxString& name)
         return true;
 
     // No parent: the toolkit picks the application's top window itself.
-    // A pipe, a device or a socket is not "in use": it is no file at all.
-    if (NamesSomethingElseThanAFile(name))
+    // A pipe, a device or a socket is not "in use": it is no file at all; nor
+    // is a name that names nothing (a dangling link included).
+    if (NamesNothing(name))
+        wxMessageBox(name + _("\ndoesn't exist, so it can't be hashed.\n"), _("Warning..."),
+                     wxOK | wxICON_EXCLAMATION);
+    else if (NamesSomethingElseThanAFile(name))
         wxMessageBox(name + _("\nis not a regular file (it is a pipe, a device or a socket), so it can't be "
                               "hashed.\n"),
                      _("Warning..."), wxOK | wxICON_EXCLAMATION);

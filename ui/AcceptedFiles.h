@@ -5,5 +5,6 @@
 #include <wx/string.h>
 
 // True for a regular file that can be read. A folder is passed over without a
-// word; any other name gets the warning box (a pipe or device, or "in use").
+// word; any other name gets the warning box (missing, a pipe or device, or
+// "in use").
 bool AcceptOrWarn(const wxString& name);

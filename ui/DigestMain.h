@@ -101,8 +101,10 @@ public:
     // Files and a mode handed over by the command line or by a later start:
     // chosen and listed as after Open File, with the drop's rules for folders
     // and unreadable names, once no run and no file dialog is in the way.
-    // Hand-overs that follow each other closely (a file manager starting one
-    // program per file) add up to one choice. Nothing runs until Process.
+    // Hand-overs with one mode that follow each other closely (a file manager
+    // starting one program per file) add up to one choice; any other replaces
+    // the choice, and one without a mode means Hash Only. Nothing runs until
+    // Process.
     void TakeStartRequest(std::optional<RunMode> mode, const wxArrayString& names);
     // How long the window waits for more hand-overs before it lists them.
     static constexpr int kHandOverGatherMs = 300;

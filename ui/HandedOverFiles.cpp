@@ -4,6 +4,9 @@
 
 #include "ui/AcceptedFiles.h"
 #include "ui/DropFile.h"
+#include "ui/ManyFiles.h"
+
+#include <chrono>
 
 void DigestMain::TakeStartRequest(std::optional<RunMode> mode, const wxArrayString& names)
 {
@@ -30,26 +33,55 @@ void DigestMain::ApplyHandedOverFiles()
     if (IsIconized())
         Iconize(false);
     Raise();
+    // Starts that follow each other closely with one mode are one choice (a
+    // file manager starts one program per file). Any other start replaces the
+    // choice: one made minutes later, or with another mode, above all Shred,
+    // must never inherit files the user did not ask it for. A start without a
+    // mode is the file manager's Open With, the main action: Hash Only.
+    std::optional<RunMode> shownMode;
+    std::optional<RunMode> choiceMode;
+    std::chrono::steady_clock::time_point lastArrival;
+    wxArrayString accepted;
+    bool chosen = false;
     // A warning box below lets more hand-overs arrive: they are taken in turn.
     while (m_state.HandOversWaiting())
     {
-        const auto batch = m_state.TakeHandOvers();
-        std::optional<RunMode> mode;
-        wxArrayString accepted;
-        for (const auto& [askedMode, names] : batch)
+        bool changed = false;
+        for (const WindowState::HandOver& handOver : m_state.TakeHandOvers())
         {
-            if (askedMode)
-                mode = askedMode;
-            for (const wxString& name : names)
-                if (AcceptOrWarn(name))
+            if (handOver.names.empty())
+            {
+                // A start without files only asks for the window (and a mode).
+                if (handOver.mode)
+                    shownMode = handOver.mode;
+                continue;
+            }
+            const RunMode mode = handOver.mode.value_or(RunMode::HashOnly);
+            if (!choiceMode || *choiceMode != mode ||
+                handOver.arrived - lastArrival > std::chrono::milliseconds(kHandOverGatherMs))
+                accepted.Clear();
+            choiceMode = mode;
+            shownMode = mode;
+            lastArrival = handOver.arrived;
+            changed = true;
+            for (const wxString& name : handOver.names)
+                if (AcceptOrWarn(name) && accepted.Index(name) == wxNOT_FOUND)
                     accepted.Add(name);
         }
-        if (mode)
-            ShowMode(*mode);
-        if (accepted.empty())
+        if (shownMode)
+            ShowMode(*shownMode);
+        if (!changed)
             continue;
+        chosen = true;
+        // Nothing accepted still replaces the choice: the mode asked for must
+        // not meet the files of an earlier one.
         m_state.TakeHandedOverFiles(accepted);
-        ListFiles(m_state.Files());
+        if (!accepted.empty())
+            ListFiles(m_state.Files());
     }
     m_state.EndApplyingHandOvers();
+    // A sums file handed over alone in Verify mode is offered for a check of
+    // the files it lists, as after Open File or a drop.
+    if (chosen && m_state.Files().size() == 1)
+        CallAfter([this, path = m_state.Files()[0]] { m_manyFiles->OfferCheck(path); });
 }

@@ -40,7 +40,6 @@ void WindowState::ChooseConfirmedFiles()
 {
     m_files = m_confirmedFiles;
     m_identities = m_confirmedIdentities;
-    m_choiceHandedOver = false;
 }
 
 void WindowState::ChooseFiles(const wxArrayString& paths, const std::vector<FileIdentity>& identities)
@@ -62,7 +61,6 @@ void WindowState::ClearChoice()
     m_files.Clear();
     m_files.Shrink();
     m_identities.clear();
-    m_choiceHandedOver = false;
 }
 
 void WindowState::RemoveFile(size_t index)
@@ -96,7 +94,7 @@ void WindowState::TakeOverDrop()
 
 void WindowState::QueueHandOver(std::optional<RunMode> mode, const wxArrayString& names)
 {
-    m_handedOver.emplace_back(mode, names);
+    m_handedOver.push_back({mode, names, std::chrono::steady_clock::now()});
 }
 
 bool WindowState::HandOversCanApply() const
@@ -107,7 +105,7 @@ bool WindowState::HandOversCanApply() const
            !m_closeRequested;
 }
 
-std::vector<std::pair<std::optional<RunMode>, wxArrayString>> WindowState::TakeHandOvers()
+std::vector<WindowState::HandOver> WindowState::TakeHandOvers()
 {
     auto batch = std::move(m_handedOver);
     m_handedOver.clear();
@@ -116,21 +114,13 @@ std::vector<std::pair<std::optional<RunMode>, wxArrayString>> WindowState::TakeH
 
 void WindowState::TakeHandedOverFiles(const wxArrayString& accepted)
 {
-    if (!m_choiceHandedOver)
-    {
-        m_files.Clear();
-        m_identities.clear();
-    }
+    m_files = accepted;
+    m_identities.clear();
     for (const wxString& name : accepted)
-        if (m_files.Index(name) == wxNOT_FOUND)
-        {
-            m_files.Add(name);
-            m_identities[name] = IdentityOf(name);
-        }
+        m_identities[name] = IdentityOf(name);
     m_digests.Clear();
     // The last choice wins, as with Open File over a drop.
     m_hasDrop = false;
-    m_choiceHandedOver = true;
 }
 
 void WindowState::StoreDigest(int index, const wxString& digest)
@@ -153,7 +143,6 @@ void WindowState::StartProcessCommand()
     m_suppliedDigest.clear();
     m_selectionWarning.clear();
     m_suppliedDigests.clear();
-    m_choiceHandedOver = false;
 }
 
 wxString WindowState::SuppliedDigestAt(size_t index) const

@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -73,16 +74,22 @@ public:
     void SetDropAside() { m_hasDrop = false; }
 
     // ---- Files handed over by the command line or a later start ----
+    struct HandOver
+    {
+        std::optional<RunMode> mode;
+        wxArrayString names;
+        std::chrono::steady_clock::time_point arrived;
+    };
     void QueueHandOver(std::optional<RunMode> mode, const wxArrayString& names);
     // Hand-overs wait for a run or an open file dialog to end, and are applied once at a time.
     bool HandOversCanApply() const;
     bool HandOversWaiting() const { return !m_handedOver.empty(); }
     // The hand-overs that arrived so far, in order of arrival; the queue is then empty.
-    std::vector<std::pair<std::optional<RunMode>, wxArrayString>> TakeHandOvers();
+    std::vector<HandOver> TakeHandOvers();
     void BeginApplyingHandOvers() { m_applyingHandOvers = true; }
     void EndApplyingHandOvers() { m_applyingHandOvers = false; }
-    // Adds the accepted names to a choice made of hand-overs alone, or makes
-    // them the new choice; the digests and a pending drop are set aside.
+    // The accepted names are the new choice; the digests and a pending drop
+    // are set aside.
     void TakeHandedOverFiles(const wxArrayString& accepted);
     // Open File's dialog is up: hand-overs wait for its choice.
     void BeginChoosingFiles() { m_choosingFiles = true; }
@@ -188,10 +195,8 @@ private:
     wxArrayString m_droppedFiles;
     std::map<wxString, FileIdentity> m_droppedIdentities;
 
-    std::vector<std::pair<std::optional<RunMode>, wxArrayString>> m_handedOver;
+    std::vector<HandOver> m_handedOver;
     bool m_applyingHandOvers = false;
-    // The file selection is made of hand-overs alone: the next one adds to it.
-    bool m_choiceHandedOver = false;
     bool m_choosingFiles = false;
 
     bool m_runInProgress = false;

@@ -11,3 +11,13 @@ inline bool NamesSomethingElseThanAFile(const wxString& path)
     return wxFileName::Exists(path, wxFILE_EXISTS_DIR | wxFILE_EXISTS_DEVICE | wxFILE_EXISTS_FIFO |
                                         wxFILE_EXISTS_SOCKET);
 }
+
+// True when the path names nothing at all: missing, a link whose target is,
+// or a file's name with a separator after it. Links are followed; folders are
+// asked apart, as the toolkit drops a trailing separator when it looks for one.
+inline bool NamesNothing(const wxString& path)
+{
+    return !wxFileName::Exists(path, wxFILE_EXISTS_REGULAR | wxFILE_EXISTS_DEVICE | wxFILE_EXISTS_FIFO |
+                                         wxFILE_EXISTS_SOCKET) &&
+           !wxFileName::DirExists(path);
+}
