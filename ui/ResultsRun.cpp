@@ -1,6 +1,7 @@
 #include "ui/ResultsRun.h"
 
 #include "digest/FileDigest.h"
+#include "digest/FileProblem.h"
 #include "digest/FolderListing.h"
 #include "digest/SuppliedDigest.h"
 #include "ui/DigestMain.h"
@@ -39,7 +40,7 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
         return {index, RowResult::Stopped, item.rows.front(), ""};
     const std::filesystem::path path = folder / PathOfListedName(item.name);
     RunStopObserver observer(frame);
-    const FileDigests digests = HashFileRows(item.rows, path, &observer);
+    const FileDigests digests = HashRegularFileRows(item.rows, path, &observer);
     switch (digests.status)
     {
     case FileDigestStatus::Done:
@@ -47,14 +48,17 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
     case FileDigestStatus::Stopped:
         return {index, RowResult::Stopped, item.rows.front(), ""};
     case FileDigestStatus::OpenFailed:
-    {
-        std::error_code error;
-        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
+        switch (ProblemOfPath(path))
+        {
+        case FileProblem::Missing:
             return {index, RowResult::Missing, item.rows.front(), ""};
-        const bool regular = std::filesystem::is_regular_file(path, error);
-        return {index, RowResult::Unreadable, item.rows.front(),
-                (regular ? _("could not be opened") : _("not a regular file")).utf8_string()};
-    }
+        case FileProblem::Folder:
+            return {index, RowResult::Unreadable, item.rows.front(), _("a folder").utf8_string()};
+        case FileProblem::NotRegular:
+            return {index, RowResult::Unreadable, item.rows.front(), _("not a regular file").utf8_string()};
+        default:
+            return {index, RowResult::Unreadable, item.rows.front(), _("could not be opened").utf8_string()};
+        }
     case FileDigestStatus::ReadFailed:
         return {index, RowResult::Unreadable, item.rows.front(), _("read error").utf8_string()};
     case FileDigestStatus::Changed:

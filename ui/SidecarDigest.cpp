@@ -5,6 +5,7 @@
 #include "digest/SuppliedDigest.h"
 #include "ui/PathText.h"
 #include "ui/SumsFileCheck.h"
+#include "worker/OffTheWindowThread.h"
 
 #include <wx/intl.h>
 
@@ -52,7 +53,10 @@ std::string ListedDigest(const std::filesystem::path& path, const std::string& n
 
 } // namespace
 
-SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestAlgorithm* chooser)
+namespace
+{
+
+SidecarDigest Find(const std::filesystem::path& file, const DigestAlgorithm* chooser)
 {
     const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     const std::string name = ListedNameOfPath(file.filename());
@@ -83,6 +87,16 @@ SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestA
             return {chooser ? PeerOrderDigest(*chooser, wxString(digest)) : wxString(digest), candidate};
     }
     return {};
+}
+
+} // namespace
+
+SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestAlgorithm* chooser)
+{
+    // Twenty lists of 15 MB take seconds to read: the window answers meanwhile.
+    SidecarDigest found;
+    RunOffTheWindowThread([&] { found = Find(file, chooser); });
+    return found;
 }
 
 wxString SidecarNote(const SidecarDigest& found)
