@@ -20,6 +20,9 @@
 #include <string>
 
 #include <dirent.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -639,6 +642,13 @@ bool Replacement::Commit()
         ::close(dir);
     }
     return true;
+}
+
+void TrimHeap()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 RegularFileReader::~RegularFileReader()

@@ -394,6 +394,12 @@ bool Replacement::Commit()
     return true;
 }
 
+void TrimHeap()
+{
+    // Returns the free pages at the ends of the process's heap.
+    ::HeapCompact(::GetProcessHeap(), 0);
+}
+
 RegularFileReader::~RegularFileReader()
 {
     if (m_handle)

@@ -3,6 +3,7 @@
 #include "digest/FileDigest.h"
 #include "digest/FileProblem.h"
 #include "digest/FolderListing.h"
+#include "digest/Memory.h"
 #include "digest/SuppliedDigest.h"
 #include "ui/DigestMain.h"
 #include "ui/RunStopObserver.h"
@@ -112,6 +113,9 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
             window.Rows().Add(items[shown].name, done.algorithm, done.result, done.text,
                               items[shown].rows.size() > 1);
             waiting[shown].reset();
+            // The row holds all of it now: a million items held to the end
+            // would double the run's memory.
+            items[shown] = RunItem();
         }
         if (shown != before)
         {
@@ -144,6 +148,11 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
     batches.Stop();
     handOver();
 
+    items = std::vector<RunItem>();
+    waiting = std::vector<std::optional<Finished>>();
+    // What the list and its items took goes back to the system, not only to
+    // this process's heap.
+    ReturnFreedMemory();
     window.SetRunning(false);
     if (frame.StopRequested() && !frame.CloseRequested())
         frame.AppendStatus(wxString::Format(_("\nStopped by the user after %zu of %zu files.\n"),

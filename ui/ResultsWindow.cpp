@@ -1,6 +1,7 @@
 #include "ui/ResultsWindow.h"
 
 #include "digest/FolderListing.h"
+#include "digest/Memory.h"
 #include "digest/SafeSave.h"
 #include "digest/SumsFile.h"
 #include "ui/AppClipboard.h"
@@ -97,6 +98,15 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
         return PathOfText(dialog.GetPath());
     };
     RowsAdded();
+}
+
+ResultsWindow::~ResultsWindow()
+{
+    // The list asks for rows while it lives: it goes first.
+    DestroyChildren();
+    m_rows.reset();
+    m_view = std::vector<std::uint32_t>();
+    ReturnFreedMemory();
 }
 
 void ResultsWindow::OnClose(wxCloseEvent& event)

@@ -27,6 +27,8 @@ public:
     // folder: the names of the rows are relative to it.
     ResultsWindow(wxWindow* parent, const wxString& title, const std::filesystem::path& folder,
                   AppClipboard& clipboard);
+    // Hands the rows' memory back to the system.
+    ~ResultsWindow() override;
 
     ResultRows& Rows() { return *m_rows; }
     // Memory the rows and their order hold, for the benchmark.

@@ -256,6 +256,9 @@ private:
     unsigned long m_lastError = 0;
 };
 
+// Gives the heap's free memory back to the system where it can.
+void TrimHeap();
+
 // A file open for reading that was a regular file when it was opened. The open
 // itself never waits: a FIFO nobody writes or a device is refused, not read.
 class RegularFileReader
