@@ -190,7 +190,8 @@ void BM_MillionLineCheck(benchmark::State& state)
     frame->Show(true);
     wxTheApp->SetTopWindow(frame);
     frame->State().ChooseAlgorithm("SHA-256");
-    double before = 0, peak = 0, afterRun = 0, afterCopy = 0, afterClose = 0, copyFreeze = 0, copySeconds = 0;
+    double before = 0, peak = 0, afterRun = 0, afterCopy = 0, afterClose = 0, selectFreeze = 0, copyFreeze = 0,
+           copySeconds = 0;
     for (auto _ : state)
     {
         before = StatusMb("VmRSS:");
@@ -201,14 +202,14 @@ void BM_MillionLineCheck(benchmark::State& state)
         afterRun = StatusMb("VmRSS:");
         ResultsWindow* window = frame->Many().LatestResults();
         const auto start = Clock::now();
-        copyFreeze = LongestFreezeMs([&] {
+        const auto press = [&](int code) {
             wxKeyEvent key(wxEVT_KEY_DOWN);
             key.m_controlDown = true;
-            key.m_keyCode = 'A';
+            key.m_keyCode = code;
             window->List()->ProcessWindowEvent(key);
-            key.m_keyCode = 'C';
-            window->List()->ProcessWindowEvent(key);
-        });
+        };
+        selectFreeze = LongestFreezeMs([&] { press('A'); });
+        copyFreeze = LongestFreezeMs([&] { press('C'); });
         copySeconds = std::chrono::duration<double>(Clock::now() - start).count();
         afterCopy = StatusMb("VmRSS:");
         window->Destroy();
@@ -223,7 +224,8 @@ void BM_MillionLineCheck(benchmark::State& state)
     state.counters["after_copy_mb"] = afterCopy;
     state.counters["after_close_mb"] = afterClose;
     state.counters["select_copy_s"] = copySeconds;
-    state.counters["select_copy_freeze_ms"] = copyFreeze;
+    state.counters["select_freeze_ms"] = selectFreeze;
+    state.counters["copy_freeze_ms"] = copyFreeze;
     std::printf("load (1, 5, 15 min): %s\n", Load().c_str());
 }
 
