@@ -11,6 +11,7 @@
 #include "ui/ResultsWindow.h"
 
 #include <wx/init.h>
+#include <wx/listctrl.h>
 #include <wx/modalhook.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -134,6 +136,100 @@ void BM_FolderWindowAgainstCli(benchmark::State& state)
 }
 
 BENCHMARK(BM_FolderWindowAgainstCli)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The process's resident memory now and at its peak since the last reset, in MB.
+double StatusMb(const char* field)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + std::strlen(field)) / 1024.0;
+    return 0;
+}
+
+// Waits for events posted to the main thread every 10 ms while work runs
+// there; the longest wait is how long the window froze.
+template <class Work>
+double LongestFreezeMs(Work work)
+{
+    std::vector<double> delays;
+    std::atomic<bool> running{true};
+    std::thread ticker([&] {
+        while (running)
+        {
+            const auto posted = Clock::now();
+            wxTheApp->CallAfter([posted, &delays] {
+                delays.push_back(std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    work();
+    running = false;
+    ticker.join();
+    wxTheApp->ProcessPendingEvents();
+    return Quantile(delays, 1.0);
+}
+
+// A list of a million lines checked into a results window (the files are
+// missing: the list, not the disk, is measured); then every row selected and
+// copied, and the window closed. Memory: peak during the check, what stays
+// after it, after the copy and after the window is closed.
+void BM_MillionLineCheck(benchmark::State& state)
+{
+    const fs::path sums = "/tmp/tallyhash-bench-1m.sums";
+    if (!fs::exists(sums))
+    {
+        std::ofstream out(sums, std::ios::binary);
+        const std::string digest(64, 'a');
+        for (int i = 0; i < 1000000; ++i)
+            out << digest << "  folder/missing-file-" << i << ".bin\n";
+    }
+    DigestMain* frame = new DigestMain("Tallyhash Hashing Utility");
+    frame->Show(true);
+    wxTheApp->SetTopWindow(frame);
+    frame->State().ChooseAlgorithm("SHA-256");
+    double before = 0, peak = 0, afterRun = 0, afterCopy = 0, afterClose = 0, selectFreeze = 0, copyFreeze = 0,
+           copySeconds = 0;
+    for (auto _ : state)
+    {
+        before = StatusMb("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5"; // resets the peak
+        frame->Many().CheckSumsFile(sums);
+        wxTheApp->ProcessPendingEvents();
+        peak = StatusMb("VmHWM:");
+        afterRun = StatusMb("VmRSS:");
+        ResultsWindow* window = frame->Many().LatestResults();
+        const auto start = Clock::now();
+        const auto press = [&](int code) {
+            wxKeyEvent key(wxEVT_KEY_DOWN);
+            key.m_controlDown = true;
+            key.m_keyCode = code;
+            window->List()->ProcessWindowEvent(key);
+        };
+        selectFreeze = LongestFreezeMs([&] { press('A'); });
+        copyFreeze = LongestFreezeMs([&] { press('C'); });
+        copySeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        afterCopy = StatusMb("VmRSS:");
+        window->Destroy();
+        wxTheApp->ProcessPendingEvents();
+        afterClose = StatusMb("VmRSS:");
+    }
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    state.counters["rss_before_mb"] = before;
+    state.counters["peak_mb"] = peak;
+    state.counters["after_run_mb"] = afterRun;
+    state.counters["after_copy_mb"] = afterCopy;
+    state.counters["after_close_mb"] = afterClose;
+    state.counters["select_copy_s"] = copySeconds;
+    state.counters["select_freeze_ms"] = selectFreeze;
+    state.counters["copy_freeze_ms"] = copyFreeze;
+    std::printf("load (1, 5, 15 min): %s\n", Load().c_str());
+}
+
+BENCHMARK(BM_MillionLineCheck)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 class BenchApp : public wxApp
 {

@@ -1,6 +1,7 @@
 #include "cli/Output.h"
 
 #include "cli/Console.h"
+#include "digest/FileProblem.h"
 #include "digest/SumsFile.h"
 
 #include <wx/strconv.h>
@@ -169,6 +170,9 @@ std::string FileProblem(const std::string& name, FileDigestStatus status)
         const std::string reason = console::OpenProblem(console::PathFromName(name));
         if (!reason.empty())
             return reason;
+        // A device or a FIFO opens, but is no file whose digest a list keeps.
+        if (ProblemOfPath(console::PathFromName(name)) == ::FileProblem::NotRegular)
+            return "not a regular file";
     }
     (void)status;
     return "read error";

@@ -5,6 +5,7 @@
 #include "cli/Output.h"
 #include "cli/Progress.h"
 #include "cli/Console.h"
+#include "digest/SafeSave.h"
 #include "digest/ShredRecord.h"
 #include "digest/Shredder.h"
 #include "digest/Storage.h"
@@ -201,11 +202,12 @@ private:
 int RunShred(const Options& options)
 {
     // The record is opened before anything is asked or written: a record
-    // that cannot be kept is known at once.
-    std::ofstream record;
-    if (options.record)
+    // that cannot be kept is known at once. Its lines are then added by saves
+    // that replace it whole, so that a full disk never cuts the old ones.
+    const bool recording = options.record.has_value();
+    if (recording)
     {
-        record.open(console::PathFromName(*options.record), std::ios::binary | std::ios::app);
+        std::ofstream record(console::PathFromName(*options.record), std::ios::binary | std::ios::app);
         if (!record)
         {
             Error(Quoted(*options.record) + ": cannot open the record for appending; nothing shredded");
@@ -266,7 +268,7 @@ int RunShred(const Options& options)
             return console::kInterruptedExit;
         }
         Shredder shredder;
-        if (record.is_open())
+        if (recording)
             shredder.DigestContentBefore();
         const wxString path = WxName(name);
         // A file another program has open gets its passes too, and every one
@@ -288,12 +290,14 @@ int RunShred(const Options& options)
         const Shredder::Result& result = shredder.Finish();
         if (!Report(name, result))
             status = kExitFailure;
-        if (record.is_open())
+        if (recording)
         {
-            record << ShredRecordLine(path, result, options.passes) << std::flush;
-            if (!record)
+            const SaveOutcome saved =
+                SaveAppended(console::PathFromName(*options.record), ShredRecordLine(path, result, options.passes));
+            if (!saved.saved)
             {
-                Error(Quoted(*options.record) + ": could not write the record");
+                Error(Quoted(*options.record) + ": could not write the record" +
+                      (saved.reason.empty() ? std::string() : ": " + saved.reason.utf8_string()));
                 status = kExitFailure;
             }
         }

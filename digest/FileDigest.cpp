@@ -1,6 +1,7 @@
 #include "digest/FileDigest.h"
 
 #include "digest/private/DigestChain.h"
+#include "digest/private/Platform.h"
 #include "digest/private/ProgressPacer.h"
 #include "digest/private/ReadAhead.h"
 #include "digest/private/TextBytes.h"
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <streambuf>
 #include <system_error>
 #include <vector>
 
@@ -140,16 +142,14 @@ bool ProgressObserver::StopRequested()
     return false;
 }
 
-FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& native,
-                         ProgressObserver* observer)
+namespace
+{
+
+// The file read by a caller that holds it open: native names it for its size.
+FileDigests HashOpened(std::span<const DigestAlgorithm* const> rows, std::istream& in,
+                       const std::filesystem::path& native, ProgressObserver* observer)
 {
     FileDigests result;
-    if (native.empty())
-        return result;
-    std::ifstream in(native, std::ios::in | std::ios::binary);
-    if (!in.is_open())
-        return result;
-
     result.status = FileDigestStatus::ReadFailed;
     std::error_code error;
     const std::uintmax_t sizeBefore = std::filesystem::file_size(native, error);
@@ -182,6 +182,77 @@ FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std
     pacer.Final(total);
     Finish(chains, result);
     return result;
+}
+
+// A stream over a file the platform opened: reads go straight to it, a chunk
+// at a time, with no buffer of its own in between.
+class ReaderBuffer : public std::streambuf
+{
+public:
+    explicit ReaderBuffer(platform::RegularFileReader& file) : m_file(file) {}
+
+protected:
+    int_type underflow() override
+    {
+        const std::int64_t got = m_file.Read(&m_one, 1);
+        if (got < 0)
+            throw std::ios_base::failure("read");
+        if (got == 0)
+            return traits_type::eof();
+        setg(&m_one, &m_one, &m_one + 1);
+        return traits_type::to_int_type(m_one);
+    }
+    std::streamsize xsgetn(char* data, std::streamsize size) override
+    {
+        std::streamsize done = 0;
+        if (gptr() < egptr() && size > 0)
+        {
+            *data = *gptr();
+            gbump(1);
+            done = 1;
+        }
+        while (done < size)
+        {
+            const std::int64_t got = m_file.Read(data + done, static_cast<std::size_t>(size - done));
+            if (got < 0)
+                throw std::ios_base::failure("read");
+            if (got == 0)
+                break;
+            done += got;
+        }
+        return done;
+    }
+
+private:
+    platform::RegularFileReader& m_file;
+    char m_one = 0;
+};
+
+} // namespace
+
+FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& native,
+                         ProgressObserver* observer)
+{
+    FileDigests result;
+    if (native.empty())
+        return result;
+    std::ifstream in(native, std::ios::in | std::ios::binary);
+    if (!in.is_open())
+        return result;
+    return HashOpened(rows, in, native, observer);
+}
+
+FileDigests HashRegularFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& native,
+                                ProgressObserver* observer)
+{
+    FileDigests result;
+    platform::RegularFileReader file;
+    if (native.empty() || !file.Open(native))
+        return result;
+    ReaderBuffer buffer(file);
+    // A failed read throws from the buffer; the stream turns it into badbit.
+    std::istream in(&buffer);
+    return HashOpened(rows, in, native, observer);
 }
 
 FileDigests HashStreamRows(std::span<const DigestAlgorithm* const> rows, std::istream& in, ProgressObserver* observer)

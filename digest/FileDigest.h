@@ -61,6 +61,12 @@ struct FileDigests
 FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& path,
                          ProgressObserver* observer = nullptr);
 
+// HashFileRows for a file named by a list or found in a folder: anything but a
+// regular file (a folder, a FIFO, a device) is OpenFailed, and is never opened
+// in a way that could wait for a writer.
+FileDigests HashRegularFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& path,
+                                ProgressObserver* observer = nullptr);
+
 // Reads a stream (standard input, a pipe) to its end through every row. Its
 // size is not known beforehand: progress reports give 0 as the total.
 FileDigests HashStreamRows(std::span<const DigestAlgorithm* const> rows, std::istream& in,

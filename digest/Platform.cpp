@@ -56,4 +56,9 @@ wxString File::LastErrorText() const
     return m_lastError ? wxSysErrorMsgStr(m_lastError) : wxString();
 }
 
+wxString Replacement::LastErrorText() const
+{
+    return m_lastError ? wxSysErrorMsgStr(m_lastError) : wxString();
+}
+
 } // namespace platform

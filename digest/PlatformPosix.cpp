@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 
 #include <cerrno>
@@ -21,6 +22,9 @@
 #include <string>
 
 #include <dirent.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -596,6 +600,188 @@ bool Folder::Remove(const wxString& name) const
     if (m_fd < 0)
         return RemoveFile(wxFileName(m_path, name).GetFullPath());
     return ::unlinkat(m_fd, name.fn_str(), 0) == 0;
+}
+
+namespace
+{
+
+// Save the error of the last call, and say no.
+bool Failed(unsigned long& lastError)
+{
+    lastError = static_cast<unsigned long>(errno);
+    return false;
+}
+
+} // namespace
+
+Replacement::~Replacement()
+{
+    Discard();
+}
+
+void Replacement::Discard()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+bool Replacement::Create(const std::filesystem::path& target)
+{
+    Discard();
+    m_target = target;
+    struct stat old{};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (!exists && errno != ENOENT)
+        return Failed(m_lastError);
+    if (exists && S_ISDIR(old.st_mode))
+    {
+        m_lastError = EISDIR;
+        return false;
+    }
+    // A link stays a link: the file it leads to is the one replaced.
+    struct stat self{};
+    if (exists && ::lstat(target.c_str(), &self) == 0 && S_ISLNK(self.st_mode))
+    {
+        char* real = ::realpath(target.c_str(), nullptr);
+        if (!real)
+            return Failed(m_lastError);
+        m_target = real;
+        std::free(real);
+    }
+    const std::filesystem::path folder = m_target.has_parent_path() ? m_target.parent_path() : ".";
+    // Created with the usual modes (the umask applies); a name nobody else
+    // takes, since O_EXCL refuses one that exists.
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const std::string name = "." + m_target.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                                 std::to_string(counter++) + ".tmp";
+        const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return Failed(m_lastError);
+        m_fd = fd;
+        m_temporary = folder / name;
+        break;
+    }
+    if (m_fd < 0)
+    {
+        m_lastError = EEXIST;
+        return false;
+    }
+    if (exists)
+    {
+        // The owner first: a change of owner clears the set-id bits.
+        struct stat now{};
+        if (::fstat(m_fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+            ::fchown(m_fd, old.st_uid, old.st_gid) != 0)
+        {
+            // Only root may give a file away: the new file is then the saver's.
+        }
+        if (::fchmod(m_fd, old.st_mode & 07777) != 0)
+        {
+            const bool ok = Failed(m_lastError);
+            Discard();
+            return ok;
+        }
+    }
+    return true;
+}
+
+bool Replacement::Write(const void* data, std::size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        const ssize_t written = ::write(m_fd, at, std::min(size, kMaxTransfer));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return Failed(m_lastError);
+        if (written == 0)
+        {
+            m_lastError = ENOSPC;
+            return false;
+        }
+        at += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool Replacement::Commit()
+{
+    // A file system may find out only now that the data has no room.
+    if (::fsync(m_fd) != 0)
+        return Failed(m_lastError);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return Failed(m_lastError);
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return Failed(m_lastError);
+    m_temporary.clear();
+    // The new name made durable; where the folder cannot be synced the file
+    // is whole all the same.
+    const std::filesystem::path folder = m_target.has_parent_path() ? m_target.parent_path() : ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0)
+    {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void TrimHeap()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool RegularFileReader::Open(const std::filesystem::path& path)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    // O_NONBLOCK: a FIFO nobody writes would hold the open for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_fd = fd;
+    return true;
+}
+
+std::int64_t RegularFileReader::Read(void* data, std::size_t size)
+{
+    for (;;)
+    {
+        const ssize_t got = ::read(m_fd, data, std::min(size, kMaxTransfer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got;
+    }
 }
 
 } // namespace platform

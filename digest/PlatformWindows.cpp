@@ -9,6 +9,8 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <iterator>
 
 #ifndef NOMINMAX
@@ -343,6 +345,153 @@ RenameResult Folder::RenameNoReplace(const wxString& from, const wxString& to) c
 bool Folder::Remove(const wxString& name) const
 {
     return RemoveFile(wxFileName(m_path, name).GetFullPath());
+}
+
+namespace
+{
+
+bool FailedWith(unsigned long& lastError)
+{
+    lastError = ::GetLastError();
+    return false;
+}
+
+} // namespace
+
+Replacement::~Replacement()
+{
+    Discard();
+}
+
+void Replacement::Discard()
+{
+    if (m_handle)
+        ::CloseHandle(m_handle);
+    m_handle = nullptr;
+    if (!m_temporary.empty())
+        ::DeleteFileW(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+bool Replacement::Create(const std::filesystem::path& target)
+{
+    Discard();
+    m_target = target;
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
+        m_lastError = ERROR_DIRECTORY;
+        return false;
+    }
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : L".";
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const std::wstring name = L"." + target.filename().wstring() + L"." +
+                                  std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
+                                  L".tmp";
+        const std::filesystem::path path = folder / name;
+        // CREATE_NEW refuses a name that exists.
+        HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+        {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+                continue;
+            m_lastError = error;
+            return false;
+        }
+        m_handle = handle;
+        m_temporary = path;
+        return true;
+    }
+    m_lastError = ERROR_FILE_EXISTS;
+    return false;
+}
+
+bool Replacement::Write(const void* data, std::size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0)
+    {
+        DWORD written = 0;
+        if (!::WriteFile(m_handle, at, static_cast<DWORD>(std::min(size, kMaxTransfer)), &written, nullptr))
+            return FailedWith(m_lastError);
+        if (written == 0)
+        {
+            m_lastError = ERROR_DISK_FULL;
+            return false;
+        }
+        at += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool Replacement::Commit()
+{
+    if (!::FlushFileBuffers(m_handle))
+        return FailedWith(m_lastError);
+    HANDLE handle = m_handle;
+    m_handle = nullptr;
+    if (!::CloseHandle(handle))
+        return FailedWith(m_lastError);
+    // ReplaceFileW keeps the old file's security, attributes and streams;
+    // where there is no old file, a plain move.
+    if (::GetFileAttributesW(m_target.c_str()) != INVALID_FILE_ATTRIBUTES)
+    {
+        if (!::ReplaceFileW(m_target.c_str(), m_temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                            nullptr, nullptr) &&
+            !::MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return FailedWith(m_lastError);
+    }
+    else if (!::MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH))
+        return FailedWith(m_lastError);
+    m_temporary.clear();
+    return true;
+}
+
+void TrimHeap()
+{
+    // Returns the free pages at the ends of the process's heap.
+    ::HeapCompact(::GetProcessHeap(), 0);
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (m_handle)
+        ::CloseHandle(m_handle);
+}
+
+bool RegularFileReader::Open(const std::filesystem::path& path)
+{
+    if (m_handle)
+        ::CloseHandle(m_handle);
+    m_handle = nullptr;
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    // A pipe or a console: no file to read to its end.
+    if (::GetFileType(handle) != FILE_TYPE_DISK)
+    {
+        ::CloseHandle(handle);
+        return false;
+    }
+    m_handle = handle;
+    return true;
+}
+
+std::int64_t RegularFileReader::Read(void* data, std::size_t size)
+{
+    DWORD got = 0;
+    if (!::ReadFile(m_handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got, nullptr))
+        return -1;
+    return got;
 }
 
 } // namespace platform

@@ -6,6 +6,8 @@
 // compared; the digest prompt filled from a sums file beside the file.
 #include "support/GuiTest.h"
 
+#include "support/FullFileSystem.h"
+
 #include "digest/Hasher.h"
 #include "digest/SuppliedDigest.h"
 #include "ui/DropFile.h"
@@ -22,7 +24,9 @@
 #include <filesystem>
 #include <map>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -81,6 +85,14 @@ protected:
     {
         Probe(frame).SetChooseFolder([folder] { return folder; });
         Send(ID_MENU_ADD_FOLDER);
+    }
+    // Save Digests as the user clicks it, the file chosen through the window's seam.
+    void ClickSave(ResultsWindow* window, const fs::path& target)
+    {
+        Probe(frame).SetChooseSaveFile(*window, [target] { return target; });
+        wxCommandEvent click(wxEVT_BUTTON, window->SaveButton()->GetId());
+        click.SetEventObject(window->SaveButton());
+        window->SaveButton()->ProcessWindowEvent(click);
     }
     bool Idle() const
     {
@@ -610,6 +622,209 @@ TEST_F(Results, ShortcutsTriggerTheManyFilesCommands)
         PumpEvents(150);
         EXPECT_EQ(*c.count, 1);
     }
+}
+
+// A failed save keeps the list it would replace: Save Digests over SHA256SUMS
+// on a file system with no room left.
+TEST_F(Results, SaveDigestsOnAFullDiskKeepsTheOldListAndSaysWhy)
+{
+    FullFileSystem full(dir / "full", 64);
+    if (!full.Mounted())
+        GTEST_SKIP() << "no tmpfs could be mounted (not root?)";
+    const fs::path folder = dir / "full";
+    WriteAll(folder / "a.txt", "abc");
+    WriteAll(folder / "b.txt", "bee");
+    std::string old;
+    for (int i = 0; i < 80; ++i)
+        old += std::string(64, 'c') + "  old-" + std::to_string(i) + ".txt\n";
+    WriteAll(folder / "SHA256SUMS", old);
+    ChooseAlgorithm("SHA-256");
+    AddFolder(folder);
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    full.Fill();
+    BoxInfo box;
+    wxTEST_DIALOG(ClickSave(window, folder / "SHA256SUMS"),
+                  ExpectBox(wxID_OK).Caption("Error...").Style(wxOK | wxICON_ERROR).Record(&box));
+    EXPECT_TRUE(ReadAll(folder / "SHA256SUMS") == old) << "the old list changed";
+    EXPECT_EQ(box.message.utf8_string(), "The digests could not be saved in:\n" + (folder / "SHA256SUMS").string() +
+                                             "\n\nNo space left on device");
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"SHA256SUMS", "a.txt", "b.txt", "filler"}));
+}
+
+// A FAILED file's digest is that of the changed file: saved, it would pass a
+// later check. It is left out, and the box says how many were.
+TEST_F(Results, SavedDigestsLeaveTheFailedFilesOut)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("b.txt", "changed since");
+    dir.Write("c.txt", "changed too");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n" + std::string(64, '0') +
+                                "  b.txt\n" + std::string(64, '1') + "  c.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->Rows().Count(RowResult::Failed), 2u);
+    BoxInfo box;
+    wxTEST_DIALOG(ClickSave(window, dir / "SAVED"),
+                  ExpectBox(wxID_OK).Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Record(&box));
+    EXPECT_EQ(box.message.utf8_string(), "2 files FAILED their check: their digests were left out of the saved "
+                                         "file, which lists the files found OK.");
+    EXPECT_EQ(ReadAll(dir / "SAVED"), SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
+}
+
+// A sums file that names a FIFO nobody writes, devices and a folder: each row
+// says what the name is, and the run ends by itself; stopped or closed while
+// it runs, it ends too. A name with a right-to-left override shows it.
+TEST_F(Results, ListedFifosDevicesAndFoldersAreNamedNeverWaitedFor)
+{
+    dir.Write("a.txt", "abc");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    const std::string rlo = "invoice\xE2\x80\xAEgpj.exe";
+    dir.Write(rlo, "not a picture");
+    const std::string any(64, '0');
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n" + any + "  pipe\n" + any +
+                                "  /dev/zero\n" + any + "  /dev/urandom\n" + any + "  folder\n" +
+                                SumsDigest("SHA-256", dir / rlo) + "  " + rlo + "\nnot a line\nnor this\n");
+    ChooseAlgorithm("SHA-256");
+    enum class Then
+    {
+        LeftAlone,
+        Stopped,
+        Closed
+    };
+    for (const Then then : {Then::LeftAlone, Then::Stopped, Then::Closed})
+    {
+        SCOPED_TRACE(static_cast<int>(then));
+        // Stop, or close the results window, as soon as it shows.
+        wxTimer act;
+        act.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (!Window() || !Probe(frame).RunInProgress())
+                return;
+            act.Stop();
+            if (then == Then::Stopped)
+                frame->RequestStop();
+            else if (then == Then::Closed)
+                Window()->Close();
+        });
+        if (then != Then::LeftAlone)
+            act.Start(5);
+        // A run still waiting after a few seconds waits for the FIFO: a writer
+        // that comes and goes lets it go, so that the test ends and fails.
+        bool waitedForTheFifo = false;
+        wxTimer release;
+        release.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const int fd = ::open((dir / "pipe").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+            {
+                waitedForTheFifo = true;
+                ::close(fd);
+            }
+        });
+        release.Start(5000);
+        CheckSums(dir / "SHA256SUMS");
+        release.Stop();
+        act.Stop();
+        EXPECT_FALSE(waitedForTheFifo);
+        EXPECT_TRUE(Idle());
+        if (then != Then::LeftAlone)
+            continue;
+        const std::map<wxString, Row> rows = Shown();
+        struct Case
+        {
+            const char* name;
+            const char* result;
+            const char* why;
+        };
+        const Case cases[] = {{"pipe", "unreadable", "not a regular file"},
+                              {"/dev/zero", "unreadable", "not a regular file"},
+                              {"/dev/urandom", "unreadable", "not a regular file"},
+                              {"folder", "unreadable", "a folder"},
+                              {"a.txt", "OK", nullptr}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(rows.count(c.name), 1u);
+            EXPECT_EQ(rows.at(c.name).result.utf8_string(), c.result);
+            if (c.why)
+            {
+                EXPECT_EQ(rows.at(c.name).digest.utf8_string(), c.why);
+            }
+        }
+        EXPECT_EQ(rows.count("invoice<U+202E>gpj.exe"), 1u);
+        EXPECT_EQ(Window()->Summary().utf8_string(), "2 OK, 4 unreadable, 2 lines not understood");
+    }
+}
+
+// Verify reads the lists beside the chosen file off the window's thread: the
+// window answers (a timer fires) before the prompt comes filled.
+TEST_F(Results, SidecarListsAreReadWhileTheWindowAnswers)
+{
+    dir.Write("x.iso", "image");
+    std::string big;
+    for (int i = 0; i < 40000; ++i)
+        big += std::string(64, 'e') + "  other-" + std::to_string(i) + ".iso\n";
+    for (int i = 10; i < 30; ++i)
+        dir.Write("L" + std::to_string(i) + "SUMS", big);
+    const std::string x = SumsDigest("SHA-256", dir / "x.iso");
+    dir.Write("L29SUMS", big + x + "  x.iso\n");
+    ChooseAlgorithm("SHA-256");
+    SetMode(ID_TOOL_VERIFY);
+    Probe(frame).SetFiles(wxArrayString());
+    Probe(frame).AddFile(dir.Wx("x.iso"));
+    int ticks = 0, ticksAtThePrompt = -1;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
+    timer.Start(5);
+    wxString filled;
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectText(x, wxID_OK).Caption("Input Text").Then([&](wxTextEntryDialog* dlg) {
+                      ticksAtThePrompt = ticks;
+                      filled = dlg->GetValue();
+                  }),
+                  ExpectBox(wxID_OK).Caption("Success..."));
+    timer.Stop();
+    EXPECT_EQ(filled, wxString(x));
+    EXPECT_GT(ticksAtThePrompt, 0);
+}
+
+// Ctrl+A then Ctrl+C over many rows: every row is selected and copied, and the
+// window answers (a timer fires) while the text is made.
+TEST_F(Results, SelectAllAndCopyOfManyRowsLetTheWindowAnswer)
+{
+    dir.Write("a.txt", "abc");
+    const std::string digest = SumsDigest("SHA-256", dir / "a.txt");
+    dir.Write("SHA256SUMS", digest + "  a.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    constexpr int kRows = 200000;
+    for (int i = 0; i < kRows; ++i)
+        window->Rows().Add("row-" + std::to_string(i), FindAlgorithm("SHA-256"), RowResult::Ok, digest);
+    window->RowsAdded();
+    const auto key = [&](int code) {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = code;
+        event.m_controlDown = true;
+        event.SetEventObject(window->List());
+        window->List()->ProcessWindowEvent(event);
+    };
+    key('A');
+    EXPECT_EQ(window->List()->GetSelectedItemCount(), kRows + 1);
+    int ticks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
+    timer.Start(2);
+    key('C');
+    timer.Stop();
+    EXPECT_GT(ticks, 0);
+    EXPECT_EQ(RunWhilePumping("xclip -o -selection clipboard | wc -l"), std::to_string(kRows + 1) + "\n");
 }
 
 } // namespace

@@ -115,7 +115,7 @@ ResultsWindow* ManyFiles::LatestResults() const
 
 ResultsWindow* ManyFiles::NewResults(const wxString& title, const std::filesystem::path& folder)
 {
-    ResultsWindow* window = new ResultsWindow(&m_frame, title, folder, m_frame.Clipboard());
+    ResultsWindow* window = new ResultsWindow(&m_frame, VisibleControls(title), folder, m_frame.Clipboard());
     window->Show();
     m_latest = window;
     return window;

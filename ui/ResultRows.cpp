@@ -32,6 +32,23 @@ bool IsProblem(RowResult result)
     return result != RowResult::Ok;
 }
 
+wxString VisibleControls(const wxString& name)
+{
+    wxString shown;
+    shown.reserve(name.length());
+    for (const wxUniChar c : name)
+    {
+        const wxUint32 code = c.GetValue();
+        const bool reorders = (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+                              code == 0x200E || code == 0x200F || code == 0x061C;
+        if (reorders)
+            shown += wxString::Format("<U+%04X>", static_cast<unsigned>(code));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 namespace
 {
 

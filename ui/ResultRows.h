@@ -26,6 +26,12 @@ wxString ResultText(RowResult result);
 // The results that call for the user's attention.
 bool IsProblem(RowResult result);
 
+// A name as the window shows it: the controls that reorder text drawn after
+// them (U+202E and its kin) shown as "<U+202E>", so that "invoice<U+202E>gpj.exe"
+// cannot pass for "invoiceexe.jpg". Only for showing: names copied or saved
+// stay as they are.
+wxString VisibleControls(const wxString& name);
+
 class ResultRows
 {
 public:

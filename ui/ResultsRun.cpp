@@ -1,7 +1,9 @@
 #include "ui/ResultsRun.h"
 
 #include "digest/FileDigest.h"
+#include "digest/FileProblem.h"
 #include "digest/FolderListing.h"
+#include "digest/Memory.h"
 #include "digest/SuppliedDigest.h"
 #include "ui/DigestMain.h"
 #include "ui/RunStopObserver.h"
@@ -39,7 +41,7 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
         return {index, RowResult::Stopped, item.rows.front(), ""};
     const std::filesystem::path path = folder / PathOfListedName(item.name);
     RunStopObserver observer(frame);
-    const FileDigests digests = HashFileRows(item.rows, path, &observer);
+    const FileDigests digests = HashRegularFileRows(item.rows, path, &observer);
     switch (digests.status)
     {
     case FileDigestStatus::Done:
@@ -47,14 +49,17 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
     case FileDigestStatus::Stopped:
         return {index, RowResult::Stopped, item.rows.front(), ""};
     case FileDigestStatus::OpenFailed:
-    {
-        std::error_code error;
-        if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
+        switch (ProblemOfPath(path))
+        {
+        case FileProblem::Missing:
             return {index, RowResult::Missing, item.rows.front(), ""};
-        const bool regular = std::filesystem::is_regular_file(path, error);
-        return {index, RowResult::Unreadable, item.rows.front(),
-                (regular ? _("could not be opened") : _("not a regular file")).utf8_string()};
-    }
+        case FileProblem::Folder:
+            return {index, RowResult::Unreadable, item.rows.front(), _("a folder").utf8_string()};
+        case FileProblem::NotRegular:
+            return {index, RowResult::Unreadable, item.rows.front(), _("not a regular file").utf8_string()};
+        default:
+            return {index, RowResult::Unreadable, item.rows.front(), _("could not be opened").utf8_string()};
+        }
     case FileDigestStatus::ReadFailed:
         return {index, RowResult::Unreadable, item.rows.front(), _("read error").utf8_string()};
     case FileDigestStatus::Changed:
@@ -108,6 +113,9 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
             window.Rows().Add(items[shown].name, done.algorithm, done.result, done.text,
                               items[shown].rows.size() > 1);
             waiting[shown].reset();
+            // The row holds all of it now: a million items held to the end
+            // would double the run's memory.
+            items[shown] = RunItem();
         }
         if (shown != before)
         {
@@ -140,6 +148,11 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
     batches.Stop();
     handOver();
 
+    items = std::vector<RunItem>();
+    waiting = std::vector<std::optional<Finished>>();
+    // What the list and its items took goes back to the system, not only to
+    // this process's heap.
+    ReturnFreedMemory();
     window.SetRunning(false);
     if (frame.StopRequested() && !frame.CloseRequested())
         frame.AppendStatus(wxString::Format(_("\nStopped by the user after %zu of %zu files.\n"),

@@ -1,9 +1,12 @@
 #include "ui/ResultsWindow.h"
 
 #include "digest/FolderListing.h"
+#include "digest/Memory.h"
+#include "digest/SafeSave.h"
 #include "digest/SumsFile.h"
 #include "ui/AppClipboard.h"
 #include "ui/PathText.h"
+#include "worker/OffTheWindowThread.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -13,9 +16,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <wx/weakref.h>
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <numeric>
 #include <set>
 
 
@@ -71,8 +76,7 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
         if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'C')
             CopySelected();
         else if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'A')
-            for (long i = 0; i < m_list->GetItemCount(); ++i)
-                m_list->SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            m_list->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); // every row at once
         else
             event.Skip();
     });
@@ -96,8 +100,24 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     RowsAdded();
 }
 
+ResultsWindow::~ResultsWindow()
+{
+    // The list asks for rows while it lives: it goes first.
+    DestroyChildren();
+    m_rows.reset();
+    m_view = std::vector<std::uint32_t>();
+    ReturnFreedMemory();
+}
+
 void ResultsWindow::OnClose(wxCloseEvent& event)
 {
+    // A save or copy under way ends first; then the window closes.
+    if (m_busy && event.CanVeto())
+    {
+        event.Veto();
+        m_closeWhenDone = true;
+        return;
+    }
     // The run writes into these rows: it stops first, and the window stays
     // until it has.
     if (m_running && event.CanVeto())
@@ -114,25 +134,25 @@ void ResultsWindow::SetRunning(bool running, std::function<void()> stop)
 {
     m_running = running;
     m_stop = std::move(stop);
-    m_save->Enable(!running);
+    m_save->Enable(!running && !m_busy);
     RowsAdded();
 }
 
 bool ResultsWindow::Shows(std::size_t row) const
 {
-    return !m_problemsOnly->IsChecked() || IsProblem(m_rows.Result(row));
+    return !m_problemsOnly->IsChecked() || IsProblem(m_rows->Result(row));
 }
 
 void ResultsWindow::RowsAdded()
 {
-    if (m_sortColumn >= 0 && m_seen < m_rows.Size())
+    if (m_sortColumn >= 0 && m_seen < m_rows->Size())
     {
         // New rows land in their sorted places.
         Rebuild();
     }
     else
     {
-        for (; m_seen < m_rows.Size(); ++m_seen)
+        for (; m_seen < m_rows->Size(); ++m_seen)
             if (Shows(m_seen))
                 m_view.push_back(static_cast<std::uint32_t>(m_seen));
         m_list->SetItemCount(static_cast<long>(m_view.size()));
@@ -144,10 +164,10 @@ void ResultsWindow::RowsAdded()
 void ResultsWindow::Rebuild()
 {
     m_view.clear();
-    for (std::size_t i = 0; i < m_rows.Size(); ++i)
+    for (std::size_t i = 0; i < m_rows->Size(); ++i)
         if (Shows(i))
             m_view.push_back(static_cast<std::uint32_t>(i));
-    m_seen = m_rows.Size();
+    m_seen = m_rows->Size();
     if (m_sortColumn >= 0)
     {
         // Keys compared in place: a sort of 100,000 rows allocates nothing.
@@ -155,17 +175,17 @@ void ResultsWindow::Rebuild()
             switch (m_sortColumn)
             {
             case kName:
-                return m_rows.Name(a) < m_rows.Name(b);
+                return m_rows->Name(a) < m_rows->Name(b);
             case kAlgorithm:
             {
-                const DigestAlgorithm* x = m_rows.Algorithm(a);
-                const DigestAlgorithm* y = m_rows.Algorithm(b);
+                const DigestAlgorithm* x = m_rows->Algorithm(a);
+                const DigestAlgorithm* y = m_rows->Algorithm(b);
                 return y && (!x || std::strcmp(x->name, y->name) < 0);
             }
             case kDigest:
-                return m_rows.Text(a) < m_rows.Text(b);
+                return m_rows->Text(a) < m_rows->Text(b);
             default:
-                return m_rows.Result(a) < m_rows.Result(b);
+                return m_rows->Result(a) < m_rows->Result(b);
             }
         };
         // Stable: rows equal in the column keep their listing order.
@@ -195,8 +215,12 @@ wxString ResultsWindow::Summary() const
                                RowResult::Stopped, RowResult::Malformed, RowResult::NotListed};
     wxString text;
     for (const RowResult result : order)
-        if (const std::size_t count = m_rows.Count(result))
-            text += (text.empty() ? "" : ", ") + wxString::Format("%zu ", count) + ResultText(result);
+        if (const std::size_t count = m_rows->Count(result))
+            text += (text.empty() ? "" : ", ") +
+                    (result == RowResult::Malformed
+                         ? wxString::Format(wxPLURAL("%zu line not understood", "%zu lines not understood", count),
+                                            count)
+                         : wxString::Format("%zu ", count) + ResultText(result));
     if (text.empty())
         text = m_running ? _("Working...") : _("No files.");
     else if (m_running)
@@ -212,26 +236,26 @@ wxString ResultsWindow::CellText(long place, long column) const
     switch (column)
     {
     case kName:
-        return ListedNameText(m_rows.Name(row));
+        return VisibleControls(ListedNameText(m_rows->Name(row)));
     case kAlgorithm:
-        if (!m_rows.Algorithm(row))
+        if (!m_rows->Algorithm(row))
             return wxString();
         // Only the digest's length named it: say that it is a guess.
-        return wxGetTranslation(m_rows.Algorithm(row)->name) + (m_rows.ByLength(row) ? _(" (by length)") : "");
+        return wxGetTranslation(m_rows->Algorithm(row)->name) + (m_rows->ByLength(row) ? _(" (by length)") : "");
     case kDigest:
-        return wxString::FromUTF8(m_rows.Text(row).data(), m_rows.Text(row).size());
+        return wxString::FromUTF8(m_rows->Text(row).data(), m_rows->Text(row).size());
     case kResult:
-        return ResultText(m_rows.Result(row));
+        return ResultText(m_rows->Result(row));
     }
     return wxString();
 }
 
-wxString ResultsWindow::RowLine(std::size_t row) const
+wxString ResultsWindow::RowLine(const ResultRows& rows, std::size_t row)
 {
-    const DigestAlgorithm* algorithm = m_rows.Algorithm(row);
-    return ListedNameText(m_rows.Name(row)) + "\t" + (algorithm ? wxGetTranslation(algorithm->name) : wxString()) + "\t" +
-           wxString::FromUTF8(m_rows.Text(row).data(), m_rows.Text(row).size()) + "\t" +
-           ResultText(m_rows.Result(row)) + "\n";
+    const DigestAlgorithm* algorithm = rows.Algorithm(row);
+    return ListedNameText(rows.Name(row)) + "\t" + (algorithm ? wxGetTranslation(algorithm->name) : wxString()) + "\t" +
+           wxString::FromUTF8(rows.Text(row).data(), rows.Text(row).size()) + "\t" + ResultText(rows.Result(row)) +
+           "\n";
 }
 
 void ResultsWindow::PutOnClipboard(const wxString& text)
@@ -244,52 +268,130 @@ void ResultsWindow::PutOnClipboard(const wxString& text)
 
 void ResultsWindow::CopySelected()
 {
-    wxString text;
-    for (long place = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); place != -1;
-         place = m_list->GetNextItem(place, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        text += RowLine(ShownRow(place));
-    PutOnClipboard(text);
+    std::vector<std::uint32_t> places;
+    if (m_list->GetSelectedItemCount() == ShownCount())
+    {
+        // All of them (Ctrl+A): no walk over a million selections.
+        places.resize(m_view.size());
+        std::iota(places.begin(), places.end(), 0u);
+    }
+    else
+        for (long place = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); place != -1;
+             place = m_list->GetNextItem(place, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            places.push_back(static_cast<std::uint32_t>(place));
+    CopyPlaces(std::move(places));
 }
 
 void ResultsWindow::CopyAll()
 {
-    wxString text;
-    for (long place = 0; place < ShownCount(); ++place)
-        text += RowLine(ShownRow(place));
-    PutOnClipboard(text);
+    std::vector<std::uint32_t> places(m_view.size());
+    std::iota(places.begin(), places.end(), 0u);
+    CopyPlaces(std::move(places));
 }
 
-bool ResultsWindow::SaveDigests(const std::filesystem::path& path)
+void ResultsWindow::CopyPlaces(std::vector<std::uint32_t> places)
 {
-    // Rows in listing order, each named from the saved file's folder; tags
-    // only where one file would hold several algorithms.
+    if (m_busy || places.empty())
+        return;
+    wxString text;
+    if (m_running)
+    {
+        // The run is adding rows: they are read here, between its batches.
+        for (const std::uint32_t place : places)
+            text += RowLine(ShownRow(place));
+        PutOnClipboard(text);
+        return;
+    }
+    m_busy = true;
+    m_save->Disable();
+    // The text of a million rows takes seconds to make: made off the window's
+    // thread, from rows and an order kept alive for it.
+    const std::shared_ptr<const ResultRows> rows = m_rows;
+    const std::vector<std::uint32_t> view = m_view;
+    wxWeakRef<ResultsWindow> alive(this);
+    RunOffTheWindowThread([&] {
+        for (const std::uint32_t place : places)
+            text += RowLine(*rows, view[place]);
+    });
+    if (alive)
+        FinishBusy([&] { PutOnClipboard(text); });
+}
+
+void ResultsWindow::FinishBusy(const std::function<void()>& then)
+{
+    m_busy = false;
+    m_save->Enable(!m_running);
+    then();
+    if (m_closeWhenDone)
+        Close();
+}
+
+namespace
+{
+
+// The sums file's text: rows in listing order, each named from the saved
+// file's folder, tags only where one file would hold several algorithms. A
+// FAILED row's digest is the changed file's, not the one it should have:
+// left out, and counted.
+std::string SumsText(const ResultRows& rows, const std::filesystem::path& rowsFolder,
+                     const std::filesystem::path& path, std::size_t& leftOut)
+{
     std::set<const DigestAlgorithm*> algorithms;
-    for (std::size_t i = 0; i < m_rows.Size(); ++i)
-        if (m_rows.HasDigest(i))
-            algorithms.insert(m_rows.Algorithm(i));
+    for (std::size_t i = 0; i < rows.Size(); ++i)
+        if (rows.Result(i) == RowResult::Ok && rows.Algorithm(i))
+            algorithms.insert(rows.Algorithm(i));
     const bool tagged = algorithms.size() > 1;
     const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
     std::string text;
-    for (std::size_t i = 0; i < m_rows.Size(); ++i)
+    leftOut = 0;
+    for (std::size_t i = 0; i < rows.Size(); ++i)
     {
-        if (!m_rows.HasDigest(i) || !m_rows.Algorithm(i))
+        if (rows.Result(i) == RowResult::Failed)
+            ++leftOut;
+        if (rows.Result(i) != RowResult::Ok || !rows.HasDigest(i) || !rows.Algorithm(i))
             continue;
-        const std::filesystem::path file = m_folder / PathOfListedName(std::string(m_rows.Name(i)));
+        const std::filesystem::path file = rowsFolder / PathOfListedName(std::string(rows.Name(i)));
         std::filesystem::path name = file.lexically_relative(folder);
         if (name.empty())
             name = file;
-        text += SumsLineText(*m_rows.Algorithm(i), std::string(m_rows.Text(i)), ListedNameOfPath(name), tagged);
+        text += SumsLineText(*rows.Algorithm(i), std::string(rows.Text(i)), ListedNameOfPath(name), tagged);
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out)
-    {
-        wxMessageBox(_("The digests could not be saved in:\n") + PathText(path), _("Error..."),
-                     wxOK | wxICON_ERROR, this);
+    return text;
+}
+
+} // namespace
+
+bool ResultsWindow::SaveDigests(const std::filesystem::path& path)
+{
+    if (m_busy)
         return false;
-    }
-    return true;
+    m_busy = true;
+    m_save->Disable();
+    const std::shared_ptr<const ResultRows> rows = m_rows;
+    const std::filesystem::path folder = m_folder;
+    std::size_t leftOut = 0;
+    SaveOutcome outcome;
+    // The window may go while the disk works (its main window closed): the
+    // rows live on in the shared pointer, and nothing of it is touched after.
+    wxWeakRef<ResultsWindow> alive(this);
+    RunOffTheWindowThread([&] { outcome = SaveWhole(path, SumsText(*rows, folder, path, leftOut)); });
+    if (!alive)
+        return outcome.saved;
+    FinishBusy([&] {
+        if (!outcome.saved)
+            wxMessageBox(_("The digests could not be saved in:\n") + PathText(path) +
+                             (outcome.reason.empty() ? wxString() : "\n\n" + outcome.reason),
+                         _("Error..."), wxOK | wxICON_ERROR, this);
+        else if (leftOut > 0)
+            wxMessageBox(wxString::Format(wxPLURAL("%zu file FAILED its check: its digest was left out of the "
+                                                   "saved file, which lists the files found OK.",
+                                                   "%zu files FAILED their check: their digests were left out of "
+                                                   "the saved file, which lists the files found OK.",
+                                                   leftOut),
+                                          leftOut),
+                         _("Warning..."), wxOK | wxICON_EXCLAMATION, this);
+    });
+    return outcome.saved;
 }
 
 wxListCtrl* ResultsWindow::List() const

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class AppClipboard;
@@ -26,10 +27,12 @@ public:
     // folder: the names of the rows are relative to it.
     ResultsWindow(wxWindow* parent, const wxString& title, const std::filesystem::path& folder,
                   AppClipboard& clipboard);
+    // Hands the rows' memory back to the system.
+    ~ResultsWindow() override;
 
-    ResultRows& Rows() { return m_rows; }
+    ResultRows& Rows() { return *m_rows; }
     // Memory the rows and their order hold, for the benchmark.
-    std::size_t BytesHeld() const { return m_rows.BytesHeld() + m_view.capacity() * sizeof(m_view[0]); }
+    std::size_t BytesHeld() const { return m_rows->BytesHeld() + m_view.capacity() * sizeof(m_view[0]); }
     const std::filesystem::path& Folder() const { return m_folder; }
     // Shows the rows added since the last call (or all after a sort).
     void RowsAdded();
@@ -39,7 +42,8 @@ public:
     // "3 OK, 1 FAILED, 1 missing": the counts that are not zero.
     wxString Summary() const;
     // What a copied row holds: name, algorithm, digest (or why none), result, tab-separated.
-    wxString RowLine(std::size_t row) const;
+    wxString RowLine(std::size_t row) const { return RowLine(*m_rows, row); }
+    static wxString RowLine(const ResultRows& rows, std::size_t row);
     // The row shown at a place of the list, for the list and for tests.
     std::size_t ShownRow(long place) const { return m_view[static_cast<std::size_t>(place)]; }
     long ShownCount() const { return static_cast<long>(m_view.size()); }
@@ -57,8 +61,10 @@ public:
     void ShowProblemsOnly(bool only);
     void CopySelected();
     void CopyAll();
-    // Writes the rows that have a digest as a sums file at path, names
-    // relative to its folder; false with a box on failure.
+    // Writes the rows whose digest is the file's as a sums file at path,
+    // names relative to its folder, off the window's thread and whole or not
+    // at all; false with a box that says why on failure. A FAILED row's
+    // digest is left out: saved, it would make the changed file pass.
     bool SaveDigests(const std::filesystem::path& path);
 
     wxListCtrl* List() const;
@@ -72,9 +78,15 @@ private:
     void Rebuild();
     bool Shows(std::size_t row) const;
     void PutOnClipboard(const wxString& text);
+    // Copies the rows at these places, the text made off the window's thread.
+    void CopyPlaces(std::vector<std::uint32_t> places);
+    // Ends a save or copy: then runs, and a close asked meanwhile follows.
+    void FinishBusy(const std::function<void()>& then);
     void OnClose(wxCloseEvent& event);
 
-    ResultRows m_rows;
+    // Shared with a save or copy under way, which keeps them alive if the
+    // window goes meanwhile.
+    std::shared_ptr<ResultRows> m_rows = std::make_shared<ResultRows>();
     std::filesystem::path m_folder;
     AppClipboard& m_clipboard;
     std::vector<std::uint32_t> m_view; // rows in the order shown
@@ -82,6 +94,8 @@ private:
     int m_sortColumn = -1;
     bool m_sortDown = false;
     bool m_running = false;
+    bool m_busy = false;          // a save or copy is under way
+    bool m_closeWhenDone = false; // closing was asked meanwhile
     std::function<void()> m_stop;
 
     ResultsList* m_list;

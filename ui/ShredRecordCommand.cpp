@@ -2,10 +2,9 @@
 // file the user keeps, one line of JSON per file.
 #include "ui/DigestMain.h"
 
+#include "digest/SafeSave.h"
 #include "ui/PathText.h"
-
-#include <cerrno>
-#include <fstream>
+#include "worker/OffTheWindowThread.h"
 
 void DigestMain::OnSaveShredRecord(wxCommandEvent&)
 {
@@ -23,19 +22,26 @@ void DigestMain::OnSaveShredRecord(wxCommandEvent&)
         return;
     const wxString path = dialog.GetPath();
 
-    errno = 0;
-    std::ofstream record(PathOfText(path), std::ios::binary | std::ios::app);
-    if (record)
-        record.write(shredRecord.data(), static_cast<std::streamsize>(shredRecord.size()));
-    if (record)
-        record.flush();
-    if (!record)
+    // Old lines and new go to a new file that replaces the old one whole: a
+    // full disk leaves the record as it was. The disk is waited for off the
+    // window's thread, in the busy state, unless a run already holds it.
+    const std::string added = shredRecord;
+    SaveOutcome outcome;
+    const bool ownRun = !m_state.RunInProgress();
+    if (ownRun)
     {
-        const int cause = errno;
-        wxMessageBox(_("The shred record could not be written to \"") + path + "\"" +
-                         (cause != 0 ? ": " + wxSysErrorMsgStr(cause) : wxString()) + ".",
-                     _("File error..."), wxOK | wxICON_ERROR, this);
-        return;
+        BeginRun();
+        RunOffTheWindowThread([&] { outcome = SaveAppended(PathOfText(path), added); });
     }
-    m_statusText->AppendText(_("\nShred record saved to: \"") + path + "\"\n");
+    else
+        outcome = SaveAppended(PathOfText(path), added);
+    if (!outcome.saved)
+        wxMessageBox(_("The shred record could not be written to \"") + path + "\"" +
+                         (!outcome.reason.empty() ? ": " + outcome.reason : wxString()) + ".",
+                     _("File error..."), wxOK | wxICON_ERROR, this);
+    else
+        m_statusText->AppendText(_("\nShred record saved to: \"") + path + "\"\n");
+    // May close the window: the last step.
+    if (ownRun)
+        EndRun();
 }

@@ -5,6 +5,7 @@
 #include "digest/SuppliedDigest.h"
 #include "ui/PathText.h"
 #include "ui/SumsFileCheck.h"
+#include "worker/OffTheWindowThread.h"
 
 #include <wx/intl.h>
 
@@ -20,6 +21,8 @@ namespace
 
 // A sums file is small; anything larger beside the file is not one we read.
 constexpr std::uintmax_t kLargestSumsFile = 16u << 20;
+// Lists that together are no larger than this are read before a frame is missed.
+constexpr std::uintmax_t kReadAtOnce = 256u << 10;
 
 std::string Lower(std::string text)
 {
@@ -52,7 +55,11 @@ std::string ListedDigest(const std::filesystem::path& path, const std::string& n
 
 } // namespace
 
-SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestAlgorithm* chooser)
+namespace
+{
+
+// The sums files beside file, those that name it alone first.
+std::vector<std::filesystem::path> Candidates(const std::filesystem::path& file)
 {
     const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     const std::string name = ListedNameOfPath(file.filename());
@@ -74,6 +81,13 @@ SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestA
     std::sort(candidates.begin(), candidates.end());
     std::sort(lists.begin(), lists.end());
     candidates.insert(candidates.end(), lists.begin(), lists.end());
+    return candidates;
+}
+
+SidecarDigest Find(const std::vector<std::filesystem::path>& candidates, const std::filesystem::path& file,
+                   const DigestAlgorithm* chooser)
+{
+    const std::string name = ListedNameOfPath(file.filename());
     for (const std::filesystem::path& candidate : candidates)
     {
         const std::string digest = ListedDigest(candidate, name, chooser);
@@ -83,6 +97,25 @@ SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestA
             return {chooser ? PeerOrderDigest(*chooser, wxString(digest)) : wxString(digest), candidate};
     }
     return {};
+}
+
+} // namespace
+
+SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestAlgorithm* chooser)
+{
+    const std::vector<std::filesystem::path> candidates = Candidates(file);
+    std::uintmax_t bytes = 0;
+    std::error_code error;
+    for (const std::filesystem::path& candidate : candidates)
+        bytes += std::min(std::filesystem::file_size(candidate, error), kLargestSumsFile + 1);
+    // Twenty lists of 15 MB take seconds to read: the window answers
+    // meanwhile. A few small ones are read at once, with nothing else let in
+    // before the prompt.
+    if (bytes <= kReadAtOnce)
+        return Find(candidates, file, chooser);
+    SidecarDigest found;
+    RunOffTheWindowThread([&] { found = Find(candidates, file, chooser); });
+    return found;
 }
 
 wxString SidecarNote(const SidecarDigest& found)

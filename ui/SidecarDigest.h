@@ -17,6 +17,8 @@ struct SidecarDigest
 
 // The digest of file that a sums file beside it lists, of the chooser's
 // algorithm when one is chosen (by the line's tag, or else by its length).
+// The lists are read off the window's thread; the window's events go on
+// meanwhile, so call it only where a run holds the commands back.
 SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestAlgorithm* chooser);
 
 // What the prompt adds when a digest was found: where it came from. Empty

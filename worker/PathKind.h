@@ -1,15 +1,16 @@
 // What a path that is not an existing regular file names instead.
 #pragma once
 
-#include <wx/filename.h>
+#include "digest/FileProblem.h"
 
 // True when the path names something that exists but is no regular file (a
 // folder, a pipe, a device, a socket; links followed). False for a regular
-// file and for nothing at all (missing, or a dangling link).
+// file and for nothing at all (missing, or a dangling link). The engine's
+// verdict, the one the results window words too.
 inline bool NamesSomethingElseThanAFile(const wxString& path)
 {
-    return wxFileName::Exists(path, wxFILE_EXISTS_DIR | wxFILE_EXISTS_DEVICE | wxFILE_EXISTS_FIFO |
-                                        wxFILE_EXISTS_SOCKET);
+    const FileProblem problem = ProblemOfPath(path);
+    return problem == FileProblem::Folder || problem == FileProblem::NotRegular;
 }
 
 // True when the path names nothing at all: missing, a link whose target is,

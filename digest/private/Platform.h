@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace platform
@@ -259,5 +260,65 @@ enum class FolderSync
 // nothing where the system offers no such call.
 FolderSync SyncFolderEntries(const wxString& folder);
 bool SyncFolder(const wxString& folder);
+
+// ---- Files saved whole or not at all, and files read without blocking ----
+
+// A new file in the folder of the file it is to replace, renamed over it only
+// once all of it is on the disk, and removed if it never gets there: the old
+// file stays as it was until the new one is whole.
+class Replacement
+{
+public:
+    Replacement() = default;
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // Creates the new file beside target, with target's permissions (and, where
+    // it may, its owner) when target exists, else those of any new file.
+    bool Create(const std::filesystem::path& target);
+    // Writes all of it; false on an error or a short write.
+    bool Write(const void* data, std::size_t size);
+    // Syncs and closes the new file, renames it over target and syncs the folder.
+    bool Commit();
+    // The system's words for the last failure.
+    wxString LastErrorText() const;
+
+private:
+    void Discard();
+    std::filesystem::path m_target, m_temporary;
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+    unsigned long m_lastError = 0;
+};
+
+// Gives the heap's free memory back to the system where it can.
+void TrimHeap();
+
+// A file open for reading that was a regular file when it was opened. The open
+// itself never waits: a FIFO nobody writes or a device is refused, not read.
+class RegularFileReader
+{
+public:
+    RegularFileReader() = default;
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    // False when it cannot be opened or is no regular file.
+    bool Open(const std::filesystem::path& path);
+    // Up to size bytes; 0 at the end; -1 on an error.
+    std::int64_t Read(void* data, std::size_t size);
+
+private:
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
 
 } // namespace platform

@@ -1,0 +1,8 @@
+#include "digest/Memory.h"
+
+#include "digest/private/Platform.h"
+
+void ReturnFreedMemory()
+{
+    platform::TrimHeap();
+}
