@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -116,20 +117,23 @@ JobResult HashOne(const HashJob& job, ProgressObserver* observer)
 
 // One file after the other on the calling thread: no thread to start for the
 // usual single file.
-void HashInOrder(const std::vector<HashJob>& jobs, ProgressBoard* board, const Delivery& deliver)
+void HashInOrder(const JobSource& next, ProgressBoard* board, const Delivery& deliver)
 {
-    for (std::size_t i = 0; i < jobs.size(); ++i)
+    HashJob job;
+    for (std::size_t i = 0; next(job); ++i)
     {
         std::optional<FileProgress> observer;
         if (board)
-            observer.emplace(*board, i, jobs[i].name);
-        const JobResult result = HashOne(jobs[i], observer ? &*observer : nullptr);
+            observer.emplace(*board, i, job.name);
+        const JobResult result = HashOne(job, observer ? &*observer : nullptr);
+        observer.reset();
         if (board)
         {
             board->Done(i);
             board->Clear();
         }
-        deliver(i, jobs[i], result);
+        deliver(i, job, result);
+        job = HashJob{};
     }
 }
 
@@ -164,6 +168,148 @@ private:
     std::map<std::uint64_t, std::unique_ptr<std::mutex>> m_turns;
 };
 
+// Jobs read ahead per worker when several read: enough that a worker seldom
+// waits for the list, few enough that a list of any length costs the same.
+constexpr std::size_t kWindowPerWorker = 64;
+
+// Workers take the next job as they come free; results wait in their job's
+// place until every earlier one has been delivered. The list is read on a
+// thread of its own, so that a result is delivered while the reading waits
+// for more of a pipe, and no further ahead than the window.
+void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, ProgressBoard* board,
+                    const Delivery& deliver)
+{
+    struct Entry
+    {
+        HashJob job;
+        std::optional<JobResult> result;
+    };
+    const std::size_t window = std::size_t(workers) * kWindowPerWorker;
+    std::mutex mutex;
+    std::condition_variable room, work, done; // the reader, the workers, the delivery wait on these
+    std::deque<Entry> entries; // read and not yet delivered, in list order
+    std::size_t first = 0;     // the list index of entries.front()
+    std::size_t started = 0;   // the list index the next free worker takes
+    bool ended = false;
+    std::exception_ptr failure; // what the reading threw, thrown again here
+    DiskTurns turns;
+
+    std::thread reader([&] {
+        for (;;)
+        {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                room.wait(lock, [&] { return entries.size() < window; });
+            }
+            HashJob job;
+            bool more = false;
+            std::exception_ptr thrown;
+            try
+            {
+                more = next(job);
+            }
+            catch (...)
+            {
+                thrown = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (more)
+                    entries.push_back({std::move(job), std::nullopt});
+                else
+                {
+                    ended = true;
+                    failure = thrown;
+                }
+            }
+            if (more)
+            {
+                work.notify_one();
+                continue;
+            }
+            work.notify_all();
+            done.notify_one();
+            return;
+        }
+    });
+
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w)
+    {
+        threads.emplace_back([&] {
+            for (;;)
+            {
+                std::size_t i = 0;
+                const HashJob* job = nullptr;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    work.wait(lock, [&] { return started < first + entries.size() || ended; });
+                    if (started == first + entries.size())
+                        return;
+                    i = started++;
+                    // Stays in place: only entries with a result leave.
+                    job = &entries[i - first].job;
+                }
+                JobResult result;
+                {
+                    std::unique_lock<std::mutex> turn;
+                    if (byDisk)
+                        turn = turns.Take(job->name);
+                    std::optional<FileProgress> observer;
+                    if (board)
+                        observer.emplace(*board, i, job->name);
+                    result = HashOne(*job, observer ? &*observer : nullptr);
+                }
+                if (board)
+                    board->Done(i);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    entries[i - first].result = std::move(result);
+                }
+                done.notify_one();
+            }
+        });
+    }
+
+    for (std::size_t i = 0;; ++i)
+    {
+        Entry entry;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            done.wait(lock, [&] { return (!entries.empty() && entries.front().result) || (ended && entries.empty()); });
+            if (entries.empty())
+                break;
+            entry = std::move(entries.front());
+            entries.pop_front();
+            ++first;
+        }
+        room.notify_one();
+        if (board)
+            board->Clear();
+        deliver(i, entry.job, *entry.result);
+    }
+    reader.join();
+    for (std::thread& thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::unique_ptr<ProgressBoard> BoardIf(bool progress)
+{
+    return progress ? std::make_unique<ProgressBoard>(console::TerminalColumns()) : nullptr;
+}
+
+// Not given (0): as many as the cores, one at a time per disk that seeks;
+// never more than the cores or the files that may still be opened.
+unsigned WorkersOf(unsigned asked)
+{
+    const unsigned handles = console::FreeFileHandles();
+    return std::max(1u, std::min({asked ? asked : DefaultWorkers(), DefaultWorkers(),
+                                  handles > kSpareFileHandles ? handles - kSpareFileHandles : 1u}));
+}
+
 } // namespace
 
 unsigned DefaultWorkers()
@@ -173,73 +319,32 @@ unsigned DefaultWorkers()
 
 void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, const Delivery& deliver)
 {
-    // Not given: as many as the cores, one at a time per disk that seeks.
     const bool byDisk = workers == 0;
-    if (byDisk)
-        workers = DefaultWorkers();
-    const unsigned handles = console::FreeFileHandles();
-    workers = std::min({workers, DefaultWorkers(), handles > kSpareFileHandles ? handles - kSpareFileHandles : 1u});
-    workers = std::max(1u, std::min<unsigned>(workers, static_cast<unsigned>(std::min<std::size_t>(jobs.size(), 1024))));
-    std::unique_ptr<ProgressBoard> board;
-    if (progress)
-        board = std::make_unique<ProgressBoard>(console::TerminalColumns());
+    workers = std::max(1u, std::min<unsigned>(WorkersOf(workers),
+                                              static_cast<unsigned>(std::min<std::size_t>(jobs.size(), 1024))));
+    std::size_t taken = 0;
+    const JobSource next = [&](HashJob& job) {
+        if (taken == jobs.size())
+            return false;
+        job = jobs[taken++];
+        return true;
+    };
+    const std::unique_ptr<ProgressBoard> board = BoardIf(progress);
     if (workers <= 1)
-    {
-        HashInOrder(jobs, board.get(), deliver);
-        return;
-    }
+        HashInOrder(next, board.get(), deliver);
+    else
+        HashInParallel(next, workers, byDisk, board.get(), deliver);
+}
 
-    // Workers take the next job as they come free; results wait in their
-    // job's place until every earlier one has been delivered. A result is a
-    // few digest texts, so waiting ones cost next to nothing.
-    std::vector<std::optional<JobResult>> results(jobs.size());
-    DiskTurns turns;
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::atomic<std::size_t> next{0};
-
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w)
-    {
-        threads.emplace_back([&] {
-            for (std::size_t i = next++; i < jobs.size(); i = next++)
-            {
-                std::unique_lock<std::mutex> turn;
-                if (byDisk)
-                    turn = turns.Take(jobs[i].name);
-                std::optional<FileProgress> observer;
-                if (board)
-                    observer.emplace(*board, i, jobs[i].name);
-                JobResult result = HashOne(jobs[i], observer ? &*observer : nullptr);
-                if (turn)
-                    turn.unlock();
-                if (board)
-                    board->Done(i);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    results[i] = std::move(result);
-                }
-                ready.notify_all();
-            }
-        });
-    }
-
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-    {
-        JobResult result;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            ready.wait(lock, [&] { return results[i].has_value(); });
-            result = std::move(*results[i]);
-            results[i].reset();
-        }
-        if (board)
-            board->Clear();
-        deliver(i, jobs[i], result);
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+void HashEach(const JobSource& next, unsigned workers, bool progress, const Delivery& deliver)
+{
+    const bool byDisk = workers == 0;
+    workers = WorkersOf(workers);
+    const std::unique_ptr<ProgressBoard> board = BoardIf(progress);
+    if (workers <= 1)
+        HashInOrder(next, board.get(), deliver);
+    else
+        HashInParallel(next, workers, byDisk, board.get(), deliver);
 }
 
 } // namespace cli
