@@ -84,7 +84,12 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
             ++counts.proper;
             job.name = std::move(parsed.name);
             job.rows = std::move(rows);
-            job.expected = NormalizedSuppliedDigest(wxString(parsed.digest)).ToStdString();
+            // Hexadecimal digits (the reader checked them): in lower case,
+            // as the digests are made.
+            job.expected = std::move(parsed.digest);
+            for (char& c : job.expected)
+                if (c >= 'A' && c <= 'F')
+                    c = char(c - 'A' + 'a');
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 before.push_back(std::move(warnings));
@@ -124,7 +129,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         }
         std::size_t matched = job.rows.size();
         for (std::size_t r = 0; r < job.rows.size() && matched == job.rows.size(); ++r)
-            if (SuppliedDigestMatches(wxString(LineDigest(*job.rows[r], result.digests.digests[r])), job.expected))
+            if (DigestMatches(*job.rows[r], result.digests.digests[r], job.expected))
                 matched = r;
         if (matched == job.rows.size())
         {

@@ -46,29 +46,39 @@ bool IsStream(std::filesystem::file_type type)
            type == file_type::socket;
 }
 
-bool IsStreamName(const std::string& name, std::filesystem::path& path)
-{
-    if (name == "-")
-        return true;
-    path = console::PathFromName(name);
-    std::error_code error;
-    return IsStream(std::filesystem::status(path, error).type());
-}
-
-FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::string& name,
-                     ProgressObserver* observer)
+// A job's file as a path, and whether it is a stream (standard input, a
+// FIFO, a device): asked once per job, since a list of small files spends
+// more on asking the system than on hashing.
+struct Source
 {
     std::filesystem::path path;
-    if (!IsStreamName(name, path))
+    bool stream = true;
+};
+
+Source SourceOf(const std::string& name)
+{
+    Source source;
+    if (name == "-")
+        return source;
+    source.path = console::PathFromName(name);
+    std::error_code error;
+    source.stream = IsStream(std::filesystem::status(source.path, error).type());
+    return source;
+}
+
+FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::string& name, const Source& source,
+                     ProgressObserver* observer)
+{
+    if (!source.stream)
     {
         std::error_code error;
-        if (rows.size() > 1 && std::filesystem::file_size(path, error) >= kFanOutFrom && !error)
-            return HashRowsInParallel(rows, path, observer);
-        return HashFileRows(rows, path, observer);
+        if (rows.size() > 1 && std::filesystem::file_size(source.path, error) >= kFanOutFrom && !error)
+            return HashRowsInParallel(rows, source.path, observer);
+        return HashFileRows(rows, source.path, observer);
     }
     if (name == "-")
         return HashStreamRows(rows, std::cin, observer);
-    std::ifstream in(path, std::ios::in | std::ios::binary);
+    std::ifstream in(source.path, std::ios::in | std::ios::binary);
     if (!in.is_open())
         return {};
     return HashStreamRows(rows, in, observer);
@@ -76,19 +86,18 @@ FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::st
 
 FileDigests HashNamed(const HashJob& job, ProgressObserver* observer)
 {
-    std::filesystem::path path;
-    if (job.expected.empty() || job.rows.size() < 2 || IsStreamName(job.name, path))
-        return HashRows(job.rows, job.name, observer);
+    const Source source = SourceOf(job.name);
+    if (job.expected.empty() || job.rows.size() < 2 || source.stream)
+        return HashRows(job.rows, job.name, source, observer);
 
     const std::span<const DigestAlgorithm* const> rows(job.rows);
-    FileDigests first = HashRows(rows.first(1), job.name, observer);
-    if (first.status != FileDigestStatus::Done ||
-        SuppliedDigestMatches(wxString(LineDigest(*rows.front(), first.digests.front())), job.expected))
+    FileDigests first = HashRows(rows.first(1), job.name, source, observer);
+    if (first.status != FileDigestStatus::Done || DigestMatches(*rows.front(), first.digests.front(), job.expected))
     {
         first.digests.resize(first.status == FileDigestStatus::Done ? rows.size() : 0);
         return first;
     }
-    FileDigests others = HashRows(rows.subspan(1), job.name, observer);
+    FileDigests others = HashRows(rows.subspan(1), job.name, source, observer);
     if (others.status == FileDigestStatus::Done)
         others.digests.insert(others.digests.begin(), first.digests.front());
     return others;
@@ -175,7 +184,9 @@ constexpr std::size_t kWindowPerWorker = 64;
 // Workers take the next job as they come free; results wait in their job's
 // place until every earlier one has been delivered. The list is read on a
 // thread of its own, so that a result is delivered while the reading waits
-// for more of a pipe, and no further ahead than the window.
+// for more of a pipe, and no further ahead than the window. A thread is woken
+// only when it waits for what changed: with a list of small files the
+// wake-ups would cost more than the hashing.
 void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, ProgressBoard* board,
                     const Delivery& deliver)
 {
@@ -187,6 +198,8 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
     const std::size_t window = std::size_t(workers) * kWindowPerWorker;
     std::mutex mutex;
     std::condition_variable room, work, done; // the reader, the workers, the delivery wait on these
+    bool readerWaits = false, deliveryWaits = false;
+    unsigned idle = 0;         // workers waiting for a job
     std::deque<Entry> entries; // read and not yet delivered, in list order
     std::size_t first = 0;     // the list index of entries.front()
     std::size_t started = 0;   // the list index the next free worker takes
@@ -199,7 +212,9 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
         {
             {
                 std::unique_lock<std::mutex> lock(mutex);
+                readerWaits = true;
                 room.wait(lock, [&] { return entries.size() < window; });
+                readerWaits = false;
             }
             HashJob job;
             bool more = false;
@@ -212,21 +227,19 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
             {
                 thrown = std::current_exception();
             }
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (more)
-                    entries.push_back({std::move(job), std::nullopt});
-                else
-                {
-                    ended = true;
-                    failure = thrown;
-                }
-            }
+            std::unique_lock<std::mutex> lock(mutex);
             if (more)
             {
-                work.notify_one();
+                entries.push_back({std::move(job), std::nullopt});
+                const bool wake = idle > 0;
+                lock.unlock();
+                if (wake)
+                    work.notify_one();
                 continue;
             }
+            ended = true;
+            failure = thrown;
+            lock.unlock();
             work.notify_all();
             done.notify_one();
             return;
@@ -238,20 +251,29 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
     for (unsigned w = 0; w < workers; ++w)
     {
         threads.emplace_back([&] {
+            std::optional<JobResult> finished;
+            std::size_t i = 0;
             for (;;)
             {
-                std::size_t i = 0;
                 const HashJob* job = nullptr;
                 {
                     std::unique_lock<std::mutex> lock(mutex);
+                    if (finished)
+                    {
+                        entries[i - first].result = std::move(finished);
+                        finished.reset();
+                        if (i == first && deliveryWaits)
+                            done.notify_one();
+                    }
+                    ++idle;
                     work.wait(lock, [&] { return started < first + entries.size() || ended; });
+                    --idle;
                     if (started == first + entries.size())
                         return;
                     i = started++;
                     // Stays in place: only entries with a result leave.
                     job = &entries[i - first].job;
                 }
-                JobResult result;
                 {
                     std::unique_lock<std::mutex> turn;
                     if (byDisk)
@@ -259,35 +281,41 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
                     std::optional<FileProgress> observer;
                     if (board)
                         observer.emplace(*board, i, job->name);
-                    result = HashOne(*job, observer ? &*observer : nullptr);
+                    finished = HashOne(*job, observer ? &*observer : nullptr);
                 }
                 if (board)
                     board->Done(i);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    entries[i - first].result = std::move(result);
-                }
-                done.notify_one();
             }
         });
     }
 
-    for (std::size_t i = 0;; ++i)
+    std::vector<Entry> ready;
+    for (std::size_t i = 0;;)
     {
-        Entry entry;
+        bool wakeReader = false;
         {
             std::unique_lock<std::mutex> lock(mutex);
+            deliveryWaits = true;
             done.wait(lock, [&] { return (!entries.empty() && entries.front().result) || (ended && entries.empty()); });
+            deliveryWaits = false;
             if (entries.empty())
                 break;
-            entry = std::move(entries.front());
-            entries.pop_front();
-            ++first;
+            for (; !entries.empty() && entries.front().result; ++first)
+            {
+                ready.push_back(std::move(entries.front()));
+                entries.pop_front();
+            }
+            wakeReader = readerWaits;
         }
-        room.notify_one();
-        if (board)
-            board->Clear();
-        deliver(i, entry.job, *entry.result);
+        if (wakeReader)
+            room.notify_one();
+        for (Entry& entry : ready)
+        {
+            if (board)
+                board->Clear();
+            deliver(i++, entry.job, *entry.result);
+        }
+        ready.clear();
     }
     reader.join();
     for (std::thread& thread : threads)
@@ -311,6 +339,30 @@ unsigned WorkersOf(unsigned asked)
 }
 
 } // namespace
+
+bool DigestMatches(const DigestAlgorithm& row, const wxString& computed, const std::string& expected)
+{
+    const bool hex = !expected.empty() && std::all_of(expected.begin(), expected.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+    if (!hex)
+        return SuppliedDigestMatches(wxString(LineDigest(row, computed)), expected);
+    // Digits compared as they are, without a round trip through the
+    // toolkit's strings for each line of a long list.
+    wxString reversed;
+    if (row.peerOrder == PeerOrder::BytesReversed)
+        reversed = PeerOrderDigest(row, computed);
+    const wxString& shown = row.peerOrder == PeerOrder::BytesReversed ? reversed : computed;
+    if (shown.length() != expected.size())
+        return false;
+    for (std::size_t d = 0; d < expected.size(); ++d)
+    {
+        const char c = expected[d] >= 'A' && expected[d] <= 'F' ? char(expected[d] - 'A' + 'a') : expected[d];
+        if (shown[d] != wxUniChar(c))
+            return false;
+    }
+    return true;
+}
 
 unsigned DefaultWorkers()
 {

@@ -53,6 +53,10 @@ using JobSource = std::function<bool(HashJob& job)>;
 // HashEach returned.
 void HashEach(const JobSource& next, unsigned workers, bool progress, const Delivery& deliver);
 
+// Whether a computed digest, in the row's peer order, is the digest expected
+// as a sums line or an argument gives it (any case).
+bool DigestMatches(const DigestAlgorithm& row, const wxString& computed, const std::string& expected);
+
 // The number of files hashed at a time when -j is not given, and the most at
 // any -j: each one read holds its buffers, and more than the cores only
 // share them.
