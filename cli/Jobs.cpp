@@ -55,14 +55,17 @@ struct Source
     bool stream = true;
 };
 
-Source SourceOf(const std::string& name)
+// type: what the system already said the name is, none when not asked.
+Source SourceOf(const std::string& name, std::filesystem::file_type type = std::filesystem::file_type::none)
 {
     Source source;
     if (name == "-")
         return source;
     source.path = console::PathFromName(name);
     std::error_code error;
-    source.stream = IsStream(std::filesystem::status(source.path, error).type());
+    if (type == std::filesystem::file_type::none)
+        type = std::filesystem::status(source.path, error).type();
+    source.stream = IsStream(type);
     return source;
 }
 
@@ -84,9 +87,8 @@ FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::st
     return HashStreamRows(rows, in, observer);
 }
 
-FileDigests HashNamed(const HashJob& job, ProgressObserver* observer)
+FileDigests HashNamed(const HashJob& job, const Source& source, ProgressObserver* observer)
 {
-    const Source source = SourceOf(job.name);
     if (job.expected.empty() || job.rows.size() < 2 || source.stream)
         return HashRows(job.rows, job.name, source, observer);
 
@@ -103,12 +105,12 @@ FileDigests HashNamed(const HashJob& job, ProgressObserver* observer)
     return others;
 }
 
-JobResult HashOne(const HashJob& job, ProgressObserver* observer)
+JobResult HashOne(const HashJob& job, const Source& source, ProgressObserver* observer)
 {
     JobResult result;
     try
     {
-        result.digests = HashNamed(job, observer);
+        result.digests = HashNamed(job, source, observer);
     }
     catch (const std::exception&)
     {
@@ -124,17 +126,23 @@ JobResult HashOne(const HashJob& job, ProgressObserver* observer)
     return result;
 }
 
+// Takes the next job: either sets shared to one that stays in place (a job
+// of HashAll's list, delivered as itself) or fills owned; false at the end.
+using Taker = std::function<bool(HashJob& owned, const HashJob*& shared)>;
+
 // One file after the other on the calling thread: no thread to start for the
 // usual single file.
-void HashInOrder(const JobSource& next, ProgressBoard* board, const Delivery& deliver)
+void HashInOrder(const Taker& take, ProgressBoard* board, const Delivery& deliver)
 {
-    HashJob job;
-    for (std::size_t i = 0; next(job); ++i)
+    HashJob owned;
+    const HashJob* shared = nullptr;
+    for (std::size_t i = 0; take(owned, shared); ++i)
     {
+        const HashJob& job = shared ? *shared : owned;
         std::optional<FileProgress> observer;
         if (board)
             observer.emplace(*board, i, job.name);
-        const JobResult result = HashOne(job, observer ? &*observer : nullptr);
+        const JobResult result = HashOne(job, SourceOf(job.name), observer ? &*observer : nullptr);
         observer.reset();
         if (board)
         {
@@ -142,7 +150,8 @@ void HashInOrder(const JobSource& next, ProgressBoard* board, const Delivery& de
             board->Clear();
         }
         deliver(i, job, result);
-        job = HashJob{};
+        owned = HashJob{};
+        shared = nullptr;
     }
 }
 
@@ -153,12 +162,13 @@ class DiskTurns
 {
 public:
     // Held while the job's file is read: empty unless it is a large file on
-    // such a disk.
-    std::unique_lock<std::mutex> Take(const std::string& name)
+    // such a disk. type: what the file is, as the system said while asked.
+    std::unique_lock<std::mutex> Take(const std::string& name, std::filesystem::file_type& type)
     {
         if (name == "-")
             return {};
         const console::Storage storage = console::StorageOf(console::PathFromName(name));
+        type = storage.type;
         if (!storage.rotational || storage.size < kOneReadAtATimeFrom)
             return {};
         std::mutex* turn = nullptr;
@@ -187,13 +197,14 @@ constexpr std::size_t kWindowPerWorker = 64;
 // for more of a pipe, and no further ahead than the window. A thread is woken
 // only when it waits for what changed: with a list of small files the
 // wake-ups would cost more than the hashing.
-void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, ProgressBoard* board,
-                    const Delivery& deliver)
+void HashInParallel(const Taker& take, unsigned workers, bool byDisk, ProgressBoard* board, const Delivery& deliver)
 {
     struct Entry
     {
-        HashJob job;
+        HashJob owned;
+        const HashJob* shared = nullptr;
         std::optional<JobResult> result;
+        const HashJob& Job() const { return shared ? *shared : owned; }
     };
     const std::size_t window = std::size_t(workers) * kWindowPerWorker;
     std::mutex mutex;
@@ -211,17 +222,23 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
         for (;;)
         {
             {
+                // Once the window is full, reading goes on when half of it
+                // has been delivered, not after each delivery.
                 std::unique_lock<std::mutex> lock(mutex);
-                readerWaits = true;
-                room.wait(lock, [&] { return entries.size() < window; });
-                readerWaits = false;
+                if (entries.size() >= window)
+                {
+                    readerWaits = true;
+                    room.wait(lock, [&] { return entries.size() <= window / 2; });
+                    readerWaits = false;
+                }
             }
-            HashJob job;
+            HashJob owned;
+            const HashJob* shared = nullptr;
             bool more = false;
             std::exception_ptr thrown;
             try
             {
-                more = next(job);
+                more = take(owned, shared);
             }
             catch (...)
             {
@@ -230,7 +247,7 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
             std::unique_lock<std::mutex> lock(mutex);
             if (more)
             {
-                entries.push_back({std::move(job), std::nullopt});
+                entries.push_back({std::move(owned), shared, std::nullopt});
                 const bool wake = idle > 0;
                 lock.unlock();
                 if (wake)
@@ -272,16 +289,19 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
                         return;
                     i = started++;
                     // Stays in place: only entries with a result leave.
-                    job = &entries[i - first].job;
+                    job = &entries[i - first].Job();
                 }
                 {
+                    // The turn's look at the file tells what it is: one look
+                    // per file, which counts in a list of small files.
                     std::unique_lock<std::mutex> turn;
+                    std::filesystem::file_type type = std::filesystem::file_type::none;
                     if (byDisk)
-                        turn = turns.Take(job->name);
+                        turn = turns.Take(job->name, type);
                     std::optional<FileProgress> observer;
                     if (board)
                         observer.emplace(*board, i, job->name);
-                    finished = HashOne(*job, observer ? &*observer : nullptr);
+                    finished = HashOne(*job, SourceOf(job->name, type), observer ? &*observer : nullptr);
                 }
                 if (board)
                     board->Done(i);
@@ -305,7 +325,7 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
                 ready.push_back(std::move(entries.front()));
                 entries.pop_front();
             }
-            wakeReader = readerWaits;
+            wakeReader = readerWaits && entries.size() <= window / 2;
         }
         if (wakeReader)
             room.notify_one();
@@ -313,7 +333,7 @@ void HashInParallel(const JobSource& next, unsigned workers, bool byDisk, Progre
         {
             if (board)
                 board->Clear();
-            deliver(i++, entry.job, *entry.result);
+            deliver(i++, entry.Job(), *entry.result);
         }
         ready.clear();
     }
@@ -375,28 +395,29 @@ void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, 
     workers = std::max(1u, std::min<unsigned>(WorkersOf(workers),
                                               static_cast<unsigned>(std::min<std::size_t>(jobs.size(), 1024))));
     std::size_t taken = 0;
-    const JobSource next = [&](HashJob& job) {
+    const Taker take = [&](HashJob&, const HashJob*& shared) {
         if (taken == jobs.size())
             return false;
-        job = jobs[taken++];
+        shared = &jobs[taken++];
         return true;
     };
     const std::unique_ptr<ProgressBoard> board = BoardIf(progress);
     if (workers <= 1)
-        HashInOrder(next, board.get(), deliver);
+        HashInOrder(take, board.get(), deliver);
     else
-        HashInParallel(next, workers, byDisk, board.get(), deliver);
+        HashInParallel(take, workers, byDisk, board.get(), deliver);
 }
 
 void HashEach(const JobSource& next, unsigned workers, bool progress, const Delivery& deliver)
 {
     const bool byDisk = workers == 0;
     workers = WorkersOf(workers);
+    const Taker take = [&](HashJob& owned, const HashJob*&) { return next(owned); };
     const std::unique_ptr<ProgressBoard> board = BoardIf(progress);
     if (workers <= 1)
-        HashInOrder(next, board.get(), deliver);
+        HashInOrder(take, board.get(), deliver);
     else
-        HashInParallel(next, workers, byDisk, board.get(), deliver);
+        HashInParallel(take, workers, byDisk, board.get(), deliver);
 }
 
 } // namespace cli
