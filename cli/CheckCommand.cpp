@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <system_error>
 
@@ -21,6 +22,9 @@ namespace cli
 
 namespace
 {
+
+// The line forms (digest length and tag) whose algorithms are kept.
+constexpr std::size_t kFormsKept = 64;
 
 struct Counts
 {
@@ -64,6 +68,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     const std::string improper = options.algorithm
                                      ? ": improperly formatted " + TagOf(*options.algorithm) + " checksum line"
                                      : ": improperly formatted checksum line";
+    std::map<std::pair<std::size_t, std::string>, std::vector<const DigestAlgorithm*>> rowsOf;
     // Called for one job at a time (on the reading thread when several read),
     // and done before HashEach returns.
     const JobSource next = [&](HashJob& job) {
@@ -73,7 +78,19 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
             SumLine& parsed = read.line;
             std::vector<const DigestAlgorithm*> rows;
             if (read.readable && !(sumFile == "-" && parsed.name == "-"))
-                rows = SumLineAlgorithms(parsed, options.algorithms);
+            {
+                // The same few forms line after line: each worked out once
+                // (a few dozen at most, whatever the list holds).
+                const auto known = rowsOf.find({parsed.digest.size(), parsed.tag});
+                if (known != rowsOf.end())
+                    rows = known->second;
+                else
+                {
+                    rows = SumLineAlgorithms(parsed, options.algorithms);
+                    if (rowsOf.size() < kFormsKept)
+                        rowsOf.emplace(std::make_pair(parsed.digest.size(), parsed.tag), rows);
+                }
+            }
             if (rows.empty())
             {
                 ++counts.improper;
