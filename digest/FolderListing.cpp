@@ -83,11 +83,14 @@ public:
         // them beside it while it is read.
         const std::size_t above = m_above.size();
         if (jumped)
-            for (fs::path up = real.parent_path(); !up.empty(); up = up.parent_path())
+            for (fs::path up = real.parent_path(); !up.empty();)
             {
                 m_above.push_back(IdOf(up));
-                if (up == up.root_path())
+                // The root is its own parent.
+                fs::path higher = up.parent_path();
+                if (higher == up)
                     break;
+                up = std::move(higher);
             }
         m_chain.push_back(id);
         Read(path, shown);
