@@ -13,6 +13,9 @@ ambiguous  -c of a 1 GiB file's untagged line of 40 and 64 digits against the
            tried first; the others are read only on a mismatch).
 jobs       1,000 files of 5 MiB: -j at the number of cores, 64 and 1024, time
            and peak memory (RSS, from /usr/bin/time).
+list       -c of a 1,000,000-line list (69 MB) naming 8 small files over and
+           over, against sha256sum -c of the same list, output to a pipe:
+           time and peak memory.
 
 Commands run in alternating order round after round, so that a change in the
 machine's load hits all of them alike; medians are printed, with the load
@@ -85,7 +88,7 @@ def main():
     parser.add_argument("--baseline", help="another tallyhash-cli build to compare with")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--folder", default="/tmp")
-    parser.add_argument("--only", default="small,two,ambiguous,jobs")
+    parser.add_argument("--only", default="small,two,ambiguous,jobs,list")
     args = parser.parse_args()
     cli = os.path.abspath(args.cli)
     parts = args.only.split(",")
@@ -145,6 +148,28 @@ def main():
             commands += [(f"baseline -j {j}", [os.path.abspath(args.baseline), "-j", str(j), "-a", "sha256"] + names)
                          for j in (cores, 64, 1024)]
         show("1,000 files of 5 MiB", alternate(commands, max(1, args.rounds // 2)), f"-j {cores}")
+
+    if "list" in parts:
+        folder = os.path.join(root, "list")
+        os.makedirs(folder, exist_ok=True)
+        lines = []
+        for i in range(8):
+            name = os.path.join(folder, f"f{i}")
+            with open(name, "wb") as out:
+                out.write(f"file {i} content\n".encode())
+            digest = subprocess.run(["sha256sum", name], capture_output=True, text=True).stdout.split()[0]
+            lines.append(f"{digest}  {name}\n")
+        sums = os.path.join(root, "million.sums")
+        with open(sums, "w") as out:
+            for _ in range(125000):
+                out.write("".join(lines))
+        def into_pipe(*command):
+            return ["sh", "-c", f"{' '.join(command)} {sums} | cat >/dev/null"]
+        commands = [("sha256sum -c", into_pipe("sha256sum", "-c")), ("tallyhash-cli -c", into_pipe(cli, "-c"))]
+        if args.baseline:
+            commands.append(("baseline -c", into_pipe(os.path.abspath(args.baseline), "-c")))
+        show("-c of 1,000,000 lines (69 MB), 8 small files over and over (into a pipe)",
+             alternate(commands, max(1, args.rounds // 2)), "sha256sum -c")
 
     print(f"\nload at end: {uptime()}")
 

@@ -9,11 +9,12 @@
 #include "digest/SuppliedDigest.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 namespace cli
@@ -22,34 +23,13 @@ namespace cli
 namespace
 {
 
+// The line forms (digest length and tag) whose algorithms are kept.
+constexpr std::size_t kFormsKept = 64;
+
 struct Counts
 {
     unsigned long long improper = 0, mismatched = 0, unreadable = 0, verified = 0, proper = 0;
 };
-
-// The sum file's content; false with the reason when it cannot be read.
-bool ReadAll(const std::string& name, std::string& content, std::string& problem)
-{
-    if (name == "-")
-    {
-        content.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        problem = "read error";
-        return !std::cin.bad();
-    }
-    const std::filesystem::path path = console::PathFromName(name);
-    problem = console::OpenProblem(path);
-    if (!problem.empty())
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        problem = FileProblem(name, FileDigestStatus::OpenFailed);
-        return false;
-    }
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    problem = "read error";
-    return !in.bad();
-}
 
 std::string Plural(unsigned long long count, const char* one, const char* many)
 {
@@ -58,44 +38,97 @@ std::string Plural(unsigned long long count, const char* one, const char* many)
 
 int CheckSumFile(const Options& options, const std::string& sumFile)
 {
-    std::string content, problem;
-    if (!ReadAll(sumFile, content, problem))
+    // The list is read a line at a time as the checking goes: its length
+    // costs no memory, and a list still being written is checked as it comes.
+    std::ifstream file;
+    if (sumFile != "-")
     {
-        Error(MessageName(sumFile) + ": " + problem);
-        return kExitFailure;
+        const std::filesystem::path path = console::PathFromName(sumFile);
+        const std::string problem = console::OpenProblem(path);
+        if (!problem.empty())
+        {
+            Error(MessageName(sumFile) + ": " + problem);
+            return kExitFailure;
+        }
+        file.open(path, std::ios::binary);
+        if (!file)
+        {
+            Error(MessageName(sumFile) + ": " + FileProblem(sumFile, FileDigestStatus::OpenFailed));
+            return kExitFailure;
+        }
     }
+    SumsLineStream lines(sumFile == "-" ? std::cin : file);
+
     Counts counts;
-    std::vector<HashJob> jobs;
-    // The warnings about improperly formatted lines before each job, and after
-    // the last one: they come out where their line is.
-    std::vector<std::vector<std::string>> warnings(1);
+    // The warnings about improperly formatted lines go with the next job, and
+    // those after the last one come at the end: each comes out where its line is.
+    std::vector<std::string> warnings;
+    std::mutex mutex;
+    std::deque<std::vector<std::string>> before; // the warnings before each job read and not yet delivered
     const std::string improper = options.algorithm
                                      ? ": improperly formatted " + TagOf(*options.algorithm) + " checksum line"
                                      : ": improperly formatted checksum line";
-    for (SumsFileLine& read : ReadSumsText(std::move(content)))
-    {
-        SumLine& parsed = read.line;
-        std::vector<const DigestAlgorithm*> rows;
-        if (read.readable && !(sumFile == "-" && parsed.name == "-"))
-            rows = SumLineAlgorithms(parsed, options.algorithms);
-        if (rows.empty())
+    std::map<std::pair<std::size_t, std::string>, std::vector<const DigestAlgorithm*>> rowsOf;
+    // Called for one job at a time (on the reading thread when several read),
+    // and done before HashEach returns.
+    const JobSource next = [&](HashJob& job) {
+        SumsFileLine read;
+        while (lines.Next(read))
         {
-            ++counts.improper;
-            if (options.warn)
-                warnings.back().push_back(MessageName(sumFile) + ": " + std::to_string(read.number) + improper);
-            continue;
+            SumLine& parsed = read.line;
+            std::vector<const DigestAlgorithm*> rows;
+            if (read.readable && !(sumFile == "-" && parsed.name == "-"))
+            {
+                // The same few forms line after line: each worked out once
+                // (a few dozen at most, whatever the list holds).
+                const auto known = rowsOf.find({parsed.digest.size(), parsed.tag});
+                if (known != rowsOf.end())
+                    rows = known->second;
+                else
+                {
+                    rows = SumLineAlgorithms(parsed, options.algorithms);
+                    if (rowsOf.size() < kFormsKept)
+                        rowsOf.emplace(std::make_pair(parsed.digest.size(), parsed.tag), rows);
+                }
+            }
+            if (rows.empty())
+            {
+                ++counts.improper;
+                if (options.warn)
+                    warnings.push_back(MessageName(sumFile) + ": " + std::to_string(read.number) + improper);
+                continue;
+            }
+            ++counts.proper;
+            job.name = std::move(parsed.name);
+            job.rows = std::move(rows);
+            // Hexadecimal digits (the reader checked them): in lower case,
+            // as the digests are made.
+            job.expected = std::move(parsed.digest);
+            for (char& c : job.expected)
+                if (c >= 'A' && c <= 'F')
+                    c = char(c - 'A' + 'a');
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                before.push_back(std::move(warnings));
+            }
+            warnings.clear();
+            return true;
         }
-        ++counts.proper;
-        jobs.push_back({parsed.name, std::move(rows), NormalizedSuppliedDigest(wxString(parsed.digest)).ToStdString()});
-        warnings.emplace_back();
-    }
+        return false;
+    };
 
-    const auto warn = [&](std::size_t before) {
-        for (const std::string& warning : warnings[before])
+    const auto warn = [](const std::vector<std::string>& before) {
+        for (const std::string& warning : before)
             Error(warning);
     };
-    HashAll(jobs, options.jobs, options.progress, [&](std::size_t i, const HashJob& job, const JobResult& result) {
-        warn(i);
+    HashEach(next, options.jobs, options.progress, [&](std::size_t, const HashJob& job, const JobResult& result) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            const std::vector<std::string> mine = std::move(before.front());
+            before.pop_front();
+            lock.unlock();
+            warn(mine);
+        }
         bool escaped = false;
         const std::string shown = CheckedName(job.name, escaped);
         const std::string lead = escaped ? "\\" : "";
@@ -113,7 +146,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         }
         std::size_t matched = job.rows.size();
         for (std::size_t r = 0; r < job.rows.size() && matched == job.rows.size(); ++r)
-            if (SuppliedDigestMatches(wxString(LineDigest(*job.rows[r], result.digests.digests[r])), job.expected))
+            if (DigestMatches(*job.rows[r], result.digests.digests[r], job.expected))
                 matched = r;
         if (matched == job.rows.size())
         {
@@ -129,7 +162,13 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         const std::string which = job.rows.size() > 1 ? std::string(" (") + job.rows[matched]->name + ")" : "";
         Out(lead + shown + ": OK" + which + "\n");
     });
-    warn(jobs.size());
+    warn(warnings);
+    if (lines.Failed())
+    {
+        // What was read before is checked and told; the list is not whole.
+        Error(MessageName(sumFile) + ": read error");
+        return kExitFailure;
+    }
 
     if (counts.proper == 0)
     {

@@ -64,6 +64,9 @@ struct Storage
     std::uint64_t device = 0;
     bool rotational = false;
     std::uint64_t size = 0; // the file's
+    // What the name stands for (links followed); none where the system did
+    // not say, so that the caller asks by other means.
+    std::filesystem::file_type type = std::filesystem::file_type::none;
 };
 Storage StorageOf(const std::filesystem::path& path);
 

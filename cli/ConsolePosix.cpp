@@ -139,6 +139,14 @@ Storage StorageOf(const std::filesystem::path& path)
     Storage storage;
     storage.device = static_cast<std::uint64_t>(state.st_dev);
     storage.size = static_cast<std::uint64_t>(state.st_size);
+    using std::filesystem::file_type;
+    storage.type = S_ISREG(state.st_mode)    ? file_type::regular
+                   : S_ISDIR(state.st_mode)  ? file_type::directory
+                   : S_ISFIFO(state.st_mode) ? file_type::fifo
+                   : S_ISCHR(state.st_mode)  ? file_type::character
+                   : S_ISBLK(state.st_mode)  ? file_type::block
+                   : S_ISSOCK(state.st_mode) ? file_type::socket
+                                             : file_type::unknown;
 #if defined(__linux__)
     // Device 0:N is no block device (tmpfs, proc, overlay...). Asked once per
     // device: thousands of small files sit on a few.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -45,60 +46,71 @@ bool IsStream(std::filesystem::file_type type)
            type == file_type::socket;
 }
 
-bool IsStreamName(const std::string& name, std::filesystem::path& path)
-{
-    if (name == "-")
-        return true;
-    path = console::PathFromName(name);
-    std::error_code error;
-    return IsStream(std::filesystem::status(path, error).type());
-}
-
-FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::string& name,
-                     ProgressObserver* observer)
+// A job's file as a path, and whether it is a stream (standard input, a
+// FIFO, a device): asked once per job, since a list of small files spends
+// more on asking the system than on hashing.
+struct Source
 {
     std::filesystem::path path;
-    if (!IsStreamName(name, path))
+    bool stream = true;
+};
+
+// type: what the system already said the name is, none when not asked.
+Source SourceOf(const std::string& name, std::filesystem::file_type type = std::filesystem::file_type::none)
+{
+    Source source;
+    if (name == "-")
+        return source;
+    source.path = console::PathFromName(name);
+    std::error_code error;
+    if (type == std::filesystem::file_type::none)
+        type = std::filesystem::status(source.path, error).type();
+    source.stream = IsStream(type);
+    return source;
+}
+
+FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::string& name, const Source& source,
+                     ProgressObserver* observer)
+{
+    if (!source.stream)
     {
         std::error_code error;
-        if (rows.size() > 1 && std::filesystem::file_size(path, error) >= kFanOutFrom && !error)
-            return HashRowsInParallel(rows, path, observer);
-        return HashFileRows(rows, path, observer);
+        if (rows.size() > 1 && std::filesystem::file_size(source.path, error) >= kFanOutFrom && !error)
+            return HashRowsInParallel(rows, source.path, observer);
+        return HashFileRows(rows, source.path, observer);
     }
     if (name == "-")
         return HashStreamRows(rows, std::cin, observer);
-    std::ifstream in(path, std::ios::in | std::ios::binary);
+    std::ifstream in(source.path, std::ios::in | std::ios::binary);
     if (!in.is_open())
         return {};
     return HashStreamRows(rows, in, observer);
 }
 
-FileDigests HashNamed(const HashJob& job, ProgressObserver* observer)
+FileDigests HashNamed(const HashJob& job, const Source& source, ProgressObserver* observer)
 {
-    std::filesystem::path path;
-    if (job.expected.empty() || job.rows.size() < 2 || IsStreamName(job.name, path))
-        return HashRows(job.rows, job.name, observer);
+    if (job.expected.empty() || job.rows.size() < 2 || source.stream)
+        return HashRows(job.rows, job.name, source, observer);
 
     const std::span<const DigestAlgorithm* const> rows(job.rows);
-    FileDigests first = HashRows(rows.first(1), job.name, observer);
-    if (first.status != FileDigestStatus::Done ||
-        SuppliedDigestMatches(wxString(LineDigest(*rows.front(), first.digests.front())), job.expected))
+    FileDigests first = HashRows(rows.first(1), job.name, source, observer);
+    if (first.status != FileDigestStatus::Done || DigestMatches(*rows.front(), first.digests.front(), job.expected))
     {
         first.digests.resize(first.status == FileDigestStatus::Done ? rows.size() : 0);
         return first;
     }
-    FileDigests others = HashRows(rows.subspan(1), job.name, observer);
+    FileDigests others = HashRows(rows.subspan(1), job.name, source, observer);
     if (others.status == FileDigestStatus::Done)
         others.digests.insert(others.digests.begin(), first.digests.front());
     return others;
 }
 
-JobResult HashOne(const HashJob& job, ProgressObserver* observer)
+JobResult HashOne(const HashJob& job, const Source& source, ProgressObserver* observer)
 {
     JobResult result;
     try
     {
-        result.digests = HashNamed(job, observer);
+        result.digests = HashNamed(job, source, observer);
     }
     catch (const std::exception&)
     {
@@ -114,22 +126,32 @@ JobResult HashOne(const HashJob& job, ProgressObserver* observer)
     return result;
 }
 
+// Takes the next job: either sets shared to one that stays in place (a job
+// of HashAll's list, delivered as itself) or fills owned; false at the end.
+using Taker = std::function<bool(HashJob& owned, const HashJob*& shared)>;
+
 // One file after the other on the calling thread: no thread to start for the
 // usual single file.
-void HashInOrder(const std::vector<HashJob>& jobs, ProgressBoard* board, const Delivery& deliver)
+void HashInOrder(const Taker& take, ProgressBoard* board, const Delivery& deliver)
 {
-    for (std::size_t i = 0; i < jobs.size(); ++i)
+    HashJob owned;
+    const HashJob* shared = nullptr;
+    for (std::size_t i = 0; take(owned, shared); ++i)
     {
+        const HashJob& job = shared ? *shared : owned;
         std::optional<FileProgress> observer;
         if (board)
-            observer.emplace(*board, i, jobs[i].name);
-        const JobResult result = HashOne(jobs[i], observer ? &*observer : nullptr);
+            observer.emplace(*board, i, job.name);
+        const JobResult result = HashOne(job, SourceOf(job.name), observer ? &*observer : nullptr);
+        observer.reset();
         if (board)
         {
             board->Done(i);
             board->Clear();
         }
-        deliver(i, jobs[i], result);
+        deliver(i, job, result);
+        owned = HashJob{};
+        shared = nullptr;
     }
 }
 
@@ -140,12 +162,13 @@ class DiskTurns
 {
 public:
     // Held while the job's file is read: empty unless it is a large file on
-    // such a disk.
-    std::unique_lock<std::mutex> Take(const std::string& name)
+    // such a disk. type: what the file is, as the system said while asked.
+    std::unique_lock<std::mutex> Take(const std::string& name, std::filesystem::file_type& type)
     {
         if (name == "-")
             return {};
         const console::Storage storage = console::StorageOf(console::PathFromName(name));
+        type = storage.type;
         if (!storage.rotational || storage.size < kOneReadAtATimeFrom)
             return {};
         std::mutex* turn = nullptr;
@@ -164,7 +187,202 @@ private:
     std::map<std::uint64_t, std::unique_ptr<std::mutex>> m_turns;
 };
 
+// Jobs read ahead per worker when several read: enough that a worker seldom
+// waits for the list, few enough that a list of any length costs the same.
+constexpr std::size_t kWindowPerWorker = 64;
+
+// Workers take the next job as they come free; results wait in their job's
+// place until every earlier one has been delivered. The list is read on a
+// thread of its own, so that a result is delivered while the reading waits
+// for more of a pipe, and no further ahead than the window. A thread is woken
+// only when it waits for what changed: with a list of small files the
+// wake-ups would cost more than the hashing.
+void HashInParallel(const Taker& take, unsigned workers, bool byDisk, ProgressBoard* board, const Delivery& deliver)
+{
+    struct Entry
+    {
+        HashJob owned;
+        const HashJob* shared = nullptr;
+        std::optional<JobResult> result;
+        const HashJob& Job() const { return shared ? *shared : owned; }
+    };
+    const std::size_t window = std::size_t(workers) * kWindowPerWorker;
+    std::mutex mutex;
+    std::condition_variable room, work, done; // the reader, the workers, the delivery wait on these
+    bool readerWaits = false, deliveryWaits = false;
+    unsigned idle = 0;         // workers waiting for a job
+    std::deque<Entry> entries; // read and not yet delivered, in list order
+    std::size_t first = 0;     // the list index of entries.front()
+    std::size_t started = 0;   // the list index the next free worker takes
+    bool ended = false;
+    std::exception_ptr failure; // what the reading threw, thrown again here
+    DiskTurns turns;
+
+    std::thread reader([&] {
+        for (;;)
+        {
+            {
+                // Once the window is full, reading goes on when half of it
+                // has been delivered, not after each delivery.
+                std::unique_lock<std::mutex> lock(mutex);
+                if (entries.size() >= window)
+                {
+                    readerWaits = true;
+                    room.wait(lock, [&] { return entries.size() <= window / 2; });
+                    readerWaits = false;
+                }
+            }
+            HashJob owned;
+            const HashJob* shared = nullptr;
+            bool more = false;
+            std::exception_ptr thrown;
+            try
+            {
+                more = take(owned, shared);
+            }
+            catch (...)
+            {
+                thrown = std::current_exception();
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            if (more)
+            {
+                entries.push_back({std::move(owned), shared, std::nullopt});
+                const bool wake = idle > 0;
+                lock.unlock();
+                if (wake)
+                    work.notify_one();
+                continue;
+            }
+            ended = true;
+            failure = thrown;
+            lock.unlock();
+            work.notify_all();
+            done.notify_one();
+            return;
+        }
+    });
+
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w)
+    {
+        threads.emplace_back([&] {
+            std::optional<JobResult> finished;
+            std::size_t i = 0;
+            for (;;)
+            {
+                const HashJob* job = nullptr;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    if (finished)
+                    {
+                        entries[i - first].result = std::move(finished);
+                        finished.reset();
+                        if (i == first && deliveryWaits)
+                            done.notify_one();
+                    }
+                    ++idle;
+                    work.wait(lock, [&] { return started < first + entries.size() || ended; });
+                    --idle;
+                    if (started == first + entries.size())
+                        return;
+                    i = started++;
+                    // Stays in place: only entries with a result leave.
+                    job = &entries[i - first].Job();
+                }
+                {
+                    // The turn's look at the file tells what it is: one look
+                    // per file, which counts in a list of small files.
+                    std::unique_lock<std::mutex> turn;
+                    std::filesystem::file_type type = std::filesystem::file_type::none;
+                    if (byDisk)
+                        turn = turns.Take(job->name, type);
+                    std::optional<FileProgress> observer;
+                    if (board)
+                        observer.emplace(*board, i, job->name);
+                    finished = HashOne(*job, SourceOf(job->name, type), observer ? &*observer : nullptr);
+                }
+                if (board)
+                    board->Done(i);
+            }
+        });
+    }
+
+    std::vector<Entry> ready;
+    for (std::size_t i = 0;;)
+    {
+        bool wakeReader = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            deliveryWaits = true;
+            done.wait(lock, [&] { return (!entries.empty() && entries.front().result) || (ended && entries.empty()); });
+            deliveryWaits = false;
+            if (entries.empty())
+                break;
+            for (; !entries.empty() && entries.front().result; ++first)
+            {
+                ready.push_back(std::move(entries.front()));
+                entries.pop_front();
+            }
+            wakeReader = readerWaits && entries.size() <= window / 2;
+        }
+        if (wakeReader)
+            room.notify_one();
+        for (Entry& entry : ready)
+        {
+            if (board)
+                board->Clear();
+            deliver(i++, entry.Job(), *entry.result);
+        }
+        ready.clear();
+    }
+    reader.join();
+    for (std::thread& thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::unique_ptr<ProgressBoard> BoardIf(bool progress)
+{
+    return progress ? std::make_unique<ProgressBoard>(console::TerminalColumns()) : nullptr;
+}
+
+// Not given (0): as many as the cores, one at a time per disk that seeks;
+// never more than the cores or the files that may still be opened.
+unsigned WorkersOf(unsigned asked)
+{
+    const unsigned handles = console::FreeFileHandles();
+    return std::max(1u, std::min({asked ? asked : DefaultWorkers(), DefaultWorkers(),
+                                  handles > kSpareFileHandles ? handles - kSpareFileHandles : 1u}));
+}
+
 } // namespace
+
+bool DigestMatches(const DigestAlgorithm& row, const wxString& computed, const std::string& expected)
+{
+    const bool hex = !expected.empty() && std::all_of(expected.begin(), expected.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+    if (!hex)
+        return SuppliedDigestMatches(wxString(LineDigest(row, computed)), expected);
+    // Digits compared as they are, without a round trip through the
+    // toolkit's strings for each line of a long list.
+    wxString reversed;
+    if (row.peerOrder == PeerOrder::BytesReversed)
+        reversed = PeerOrderDigest(row, computed);
+    const wxString& shown = row.peerOrder == PeerOrder::BytesReversed ? reversed : computed;
+    if (shown.length() != expected.size())
+        return false;
+    for (std::size_t d = 0; d < expected.size(); ++d)
+    {
+        const char c = expected[d] >= 'A' && expected[d] <= 'F' ? char(expected[d] - 'A' + 'a') : expected[d];
+        if (shown[d] != wxUniChar(c))
+            return false;
+    }
+    return true;
+}
 
 unsigned DefaultWorkers()
 {
@@ -173,73 +391,33 @@ unsigned DefaultWorkers()
 
 void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, const Delivery& deliver)
 {
-    // Not given: as many as the cores, one at a time per disk that seeks.
     const bool byDisk = workers == 0;
-    if (byDisk)
-        workers = DefaultWorkers();
-    const unsigned handles = console::FreeFileHandles();
-    workers = std::min({workers, DefaultWorkers(), handles > kSpareFileHandles ? handles - kSpareFileHandles : 1u});
-    workers = std::max(1u, std::min<unsigned>(workers, static_cast<unsigned>(std::min<std::size_t>(jobs.size(), 1024))));
-    std::unique_ptr<ProgressBoard> board;
-    if (progress)
-        board = std::make_unique<ProgressBoard>(console::TerminalColumns());
+    workers = std::max(1u, std::min<unsigned>(WorkersOf(workers),
+                                              static_cast<unsigned>(std::min<std::size_t>(jobs.size(), 1024))));
+    std::size_t taken = 0;
+    const Taker take = [&](HashJob&, const HashJob*& shared) {
+        if (taken == jobs.size())
+            return false;
+        shared = &jobs[taken++];
+        return true;
+    };
+    const std::unique_ptr<ProgressBoard> board = BoardIf(progress);
     if (workers <= 1)
-    {
-        HashInOrder(jobs, board.get(), deliver);
-        return;
-    }
+        HashInOrder(take, board.get(), deliver);
+    else
+        HashInParallel(take, workers, byDisk, board.get(), deliver);
+}
 
-    // Workers take the next job as they come free; results wait in their
-    // job's place until every earlier one has been delivered. A result is a
-    // few digest texts, so waiting ones cost next to nothing.
-    std::vector<std::optional<JobResult>> results(jobs.size());
-    DiskTurns turns;
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::atomic<std::size_t> next{0};
-
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w)
-    {
-        threads.emplace_back([&] {
-            for (std::size_t i = next++; i < jobs.size(); i = next++)
-            {
-                std::unique_lock<std::mutex> turn;
-                if (byDisk)
-                    turn = turns.Take(jobs[i].name);
-                std::optional<FileProgress> observer;
-                if (board)
-                    observer.emplace(*board, i, jobs[i].name);
-                JobResult result = HashOne(jobs[i], observer ? &*observer : nullptr);
-                if (turn)
-                    turn.unlock();
-                if (board)
-                    board->Done(i);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    results[i] = std::move(result);
-                }
-                ready.notify_all();
-            }
-        });
-    }
-
-    for (std::size_t i = 0; i < jobs.size(); ++i)
-    {
-        JobResult result;
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            ready.wait(lock, [&] { return results[i].has_value(); });
-            result = std::move(*results[i]);
-            results[i].reset();
-        }
-        if (board)
-            board->Clear();
-        deliver(i, jobs[i], result);
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+void HashEach(const JobSource& next, unsigned workers, bool progress, const Delivery& deliver)
+{
+    const bool byDisk = workers == 0;
+    workers = WorkersOf(workers);
+    const Taker take = [&](HashJob& owned, const HashJob*&) { return next(owned); };
+    const std::unique_ptr<ProgressBoard> board = BoardIf(progress);
+    if (workers <= 1)
+        HashInOrder(take, board.get(), deliver);
+    else
+        HashInParallel(take, workers, byDisk, board.get(), deliver);
 }
 
 } // namespace cli

@@ -41,6 +41,22 @@ using Delivery = std::function<void(std::size_t index, const HashJob& job, const
 // being read have come.
 void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, const Delivery& deliver);
 
+// Sets job to the next one of a list read as it goes; false at its end.
+using JobSource = std::function<bool(HashJob& job)>;
+
+// HashAll for a list of any length: jobs are taken from next only as the
+// workers come near them, so that a bounded number are held at once (read
+// and not yet delivered), and each result is delivered as soon as it and
+// those before it are done, also while next waits for more of the list (a
+// pipe still being written). next is called on a thread of its own when
+// several workers read, never again after it returned false, and never after
+// HashEach returned.
+void HashEach(const JobSource& next, unsigned workers, bool progress, const Delivery& deliver);
+
+// Whether a computed digest, in the row's peer order, is the digest expected
+// as a sums line or an argument gives it (any case).
+bool DigestMatches(const DigestAlgorithm& row, const wxString& computed, const std::string& expected);
+
 // The number of files hashed at a time when -j is not given, and the most at
 // any -j: each one read holds its buffers, and more than the cores only
 // share them.

@@ -1,6 +1,9 @@
 #include "digest/FolderListing.h"
 
+#include "digest/private/Platform.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -10,23 +13,89 @@ namespace
 
 namespace fs = std::filesystem;
 
+// A folder as the loop check knows it: its device and inode (the volume and
+// file id on Windows), and its path with every link resolved where the
+// system would not tell those.
+struct FolderId
+{
+    fs::path real;
+    std::uint64_t device = 0, inode = 0;
+    bool known = false;
+
+    bool operator==(const FolderId& other) const
+    {
+        return known && other.known ? device == other.device && inode == other.inode : real == other.real;
+    }
+};
+
+FolderId IdOf(const fs::path& real)
+{
+    FolderId id;
+    id.real = real;
+#ifdef _WIN32
+    const platform::PathInfo info = platform::Inspect(wxString(real.wstring()));
+#else
+    const platform::PathInfo info = platform::Inspect(wxString(real.c_str(), *wxConvFileName));
+#endif
+    // A resolved path names no link: a link here means the name did not
+    // survive the conversion, and the path decides.
+    if (info.exists && !info.isLink)
+    {
+        id.device = info.device;
+        id.inode = info.inode;
+        id.known = true;
+    }
+    return id;
+}
+
 class Walker
 {
 public:
     explicit Walker(bool follow) : m_follow(follow) {}
 
-    void Folder(const fs::path& path, const std::string& shown)
+    // A folder named, or reached through a link, or read inside one of these.
+    // With follow, a folder that is one being read or holds one (up to the
+    // root) is a loop: reading it would list the folder that led to it again,
+    // or everything beside it.
+    void Folder(const fs::path& path, const std::string& shown, bool jumped)
     {
+        if (!m_follow)
+        {
+            Read(path, shown);
+            return;
+        }
         std::error_code error;
-        const fs::path real = m_follow ? fs::canonical(path, error) : fs::path();
-        if (m_follow && std::find(m_chain.begin(), m_chain.end(), real) != m_chain.end())
+        const fs::path real = fs::canonical(path, error);
+        if (error)
+        {
+            // Nothing to know it by: read as it is, as without follow.
+            Read(path, shown);
+            return;
+        }
+        const FolderId id = IdOf(real);
+        if (std::find(m_chain.begin(), m_chain.end(), id) != m_chain.end() ||
+            std::find(m_above.begin(), m_above.end(), id) != m_above.end())
         {
             m_out.push_back({shown, "a symbolic link loop: a link to a folder that holds it; not followed"});
             return;
         }
-        m_chain.push_back(real);
+        // The folders above one reached by a jump are not in the chain: keep
+        // them beside it while it is read.
+        const std::size_t above = m_above.size();
+        if (jumped)
+            for (fs::path up = real.parent_path(); !up.empty();)
+            {
+                m_above.push_back(IdOf(up));
+                // The root is its own parent.
+                fs::path higher = up.parent_path();
+                if (higher == up)
+                    break;
+                up = std::move(higher);
+            }
+        m_chain.push_back(id);
         Read(path, shown);
         m_chain.pop_back();
+        m_above.resize(above);
     }
 
     std::vector<ListedFile> Take() { return std::move(m_out); }
@@ -55,7 +124,8 @@ private:
     {
         std::error_code error;
         fs::file_type type = entry.symlink_status(error).type();
-        if (type == fs::file_type::symlink)
+        const bool linked = type == fs::file_type::symlink;
+        if (linked)
         {
             if (!m_follow)
                 return;
@@ -68,13 +138,14 @@ private:
             }
         }
         if (type == fs::file_type::directory)
-            Folder(entry.path(), shown);
+            Folder(entry.path(), shown, linked);
         else if (type == fs::file_type::regular)
             m_out.push_back({shown, ""});
     }
 
     bool m_follow;
-    std::vector<fs::path> m_chain; // with follow: the folders being read, outermost first
+    std::vector<FolderId> m_chain; // with follow: the folders being read, outermost first
+    std::vector<FolderId> m_above; // with follow: the folders above those reached by a jump
     std::vector<ListedFile> m_out;
 };
 
@@ -88,7 +159,7 @@ std::vector<ListedFile> ListFiles(const std::vector<std::string>& names, bool fo
         std::error_code error;
         const fs::path path = PathOfListedName(name);
         if (name != "-" && fs::is_directory(path, error))
-            walker.Folder(path, name);
+            walker.Folder(path, name, true);
         else
             walker.Add({name, ""});
     }

@@ -155,23 +155,32 @@ namespace
 // with its number, without its line end (LF or CRLF) and without a
 // byte-order mark before the first; read turns each into a SumsFileLine, or
 // says (false) that it is no line of the list after all.
+// The next such line of a stream into line, counting the lines in number;
+// false at the stream's end.
+bool NextListLine(std::istream& in, char comment, std::string& line, unsigned long long& number)
+{
+    while (std::getline(in, line))
+    {
+        // A byte-order mark that some editors put before the first line.
+        if (++number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() != comment)
+            return true;
+    }
+    return false;
+}
+
 template <typename ReadLine>
 std::vector<SumsFileLine> ReadListLines(std::string content, char comment, ReadLine read)
 {
-    // A byte-order mark that some editors put before the first line.
-    if (content.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        content.erase(0, 3);
     std::vector<SumsFileLine> out;
     std::istringstream lines(std::move(content));
     std::string line;
     unsigned long long number = 0;
-    while (std::getline(lines, line))
+    while (NextListLine(lines, comment, line, number))
     {
-        ++number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line.front() == comment)
-            continue;
         SumsFileLine parsed;
         parsed.number = number;
         if (read(line, parsed))
@@ -217,6 +226,20 @@ std::vector<SumsFileLine> ReadSumsText(std::string content)
         parsed.readable = reader.Read(line, parsed.line);
         return true;
     });
+}
+
+bool SumsLineStream::Next(SumsFileLine& line)
+{
+    if (!NextListLine(m_in, '#', m_text, m_number))
+        return false;
+    line.number = m_number;
+    line.readable = m_reader.Read(m_text, line.line);
+    return true;
+}
+
+bool SumsLineStream::Failed() const
+{
+    return m_in.bad();
 }
 
 std::vector<SumsFileLine> ReadSfvText(std::string content)

@@ -10,6 +10,7 @@
 
 #include "digest/Algorithms.h"
 
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,25 @@ struct SumsFileLine
 // Every line of a sums file's content that is neither empty nor a comment
 // ('#'), in order: CRLF or LF line ends, a byte-order mark before the first.
 std::vector<SumsFileLine> ReadSumsText(std::string content);
+
+// The lines ReadSumsText gives, read from a stream one at a time, so that a
+// list of any length is checked in the memory of one line, and a list still
+// being written (a pipe) is checked as its lines come.
+class SumsLineStream
+{
+public:
+    explicit SumsLineStream(std::istream& in) : m_in(in) {}
+    // The next line that is neither empty nor a comment; false at the end of
+    // the stream or when it could not be read (Failed tells which).
+    bool Next(SumsFileLine& line);
+    bool Failed() const;
+
+private:
+    std::istream& m_in;
+    std::string m_text;
+    unsigned long long m_number = 0;
+    SumLineReader m_reader;
+};
 
 // The lines of a simple file verification list (.sfv): "name CRC32" with the
 // CRC's eight hexadecimal digits last, comments after ';'. Each readable line

@@ -305,6 +305,74 @@ missing-1 missing-2 missing-3|2|3|\\n
 EOF
 [ "$failures" -eq "$before" ] && ok "every output line, result or message, reaches its stream in one write"
 
+# --- -c reads its list as it goes: a list from a pipe still being written is
+# checked line by line, whatever the number of workers, and a long list costs
+# no more memory than a short one.
+before=$failures
+python3 - "$cli" "$d" "$dother" <<'PY' || fail "-c does not check a list as it comes"
+import os, select, subprocess, sys
+cli, digest, other = sys.argv[1], sys.argv[2], sys.argv[3]
+failed = False
+
+def expect(proc, stream, want, what):
+    """Reads stream until want has come, for at most 20 seconds."""
+    global failed
+    got = b""
+    while not got.endswith(want):
+        ready, _, _ = select.select([stream], [], [], 20)
+        chunk = os.read(stream.fileno(), 4096) if ready else b""
+        if not chunk:
+            print(f"{what}: {want!r} did not come while the list was open (got {got!r})", file=sys.stderr)
+            failed = True
+            return
+        got += chunk
+
+for args in (["-c"], ["-c", "-"], ["-c", "-j", "1"], ["-c", "-j", "2"], ["-c", "--warn", "-j", "4"]):
+    what = " ".join(args)
+    proc = subprocess.Popen([cli, "-a", "sha256"] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    proc.stdin.write(f"{digest}  abc\n".encode())
+    proc.stdin.flush()
+    expect(proc, proc.stdout, b"abc: OK\n", what)
+    proc.stdin.write(f"not a line\n{digest}  other\n".encode())
+    proc.stdin.flush()
+    expect(proc, proc.stdout, b"other: FAILED\n", what)
+    if "--warn" in args:
+        expect(proc, proc.stderr, b": 2: improperly formatted SHA256 checksum line\n", what)
+    proc.stdin.write(f"{other}  other\n".encode())
+    proc.stdin.close()
+    out, err = proc.stdout.read(), proc.stderr.read()
+    proc.wait(timeout=60)
+    proc.stdout.close()
+    proc.stderr.close()
+    if out != b"other: OK\n" or proc.returncode != 1 or b"1 computed checksum did NOT match" not in err:
+        print(f"{what}: after the end: {out!r} {err!r}, status {proc.returncode}", file=sys.stderr)
+        failed = True
+sys.exit(1 if failed else 0)
+PY
+
+# 400,000 lines (28 MB) of a few files over and over: held whole, the list
+# alone would pass the bound.
+python3 - "$d" "$dother" <<'PY'
+import sys
+lines = (f"{sys.argv[1]}  abc\n{sys.argv[2]}  other\n" * 100).encode()
+with open("long.sums", "wb") as out:
+    for _ in range(2000):
+        out.write(lines)
+PY
+python3 - "$cli" <<'PY' || fail "-c of a long list holds it whole"
+import resource, subprocess, sys
+done = subprocess.run([sys.argv[1], "-c", "--quiet", "long.sums"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss // 1024
+print(f"-c of 400,000 lines: peak {peak} MiB")
+if done.returncode != 0 or done.stdout or done.stderr:
+    sys.exit(f"-c --quiet long.sums: status {done.returncode}: {done.stdout[:200]!r} {done.stderr[:200]!r}")
+if peak >= 64:
+    sys.exit(f"-c of 400,000 lines peaked at {peak} MiB, over 64 MiB")
+PY
+rm -f long.sums
+[ "$failures" -eq "$before" ] && ok "-c checks a list as it comes, in bounded memory"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1

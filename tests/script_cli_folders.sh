@@ -92,6 +92,36 @@ grep -q "tree/a/up: a symbolic link loop" ours.err || fail "a link loop is not n
 rm tree/a/up
 [ "$failures" -eq "$before" ] && ok "--follow: a link loop is named and not walked"
 
+# A link to a folder above the one named (its parent, its grandparent) is a
+# loop as well: named and not followed, so nothing beside the named folder
+# is hashed, also when the folder is named through a link of its own.
+before=$failures
+mkdir -p above/g/p/named/sub
+printf 1 >above/g/p/named/sub/f
+printf 2 >above/g/p/beside
+printf 3 >above/g/aside
+ln -s above/g/p/named alias
+# NAMED|LINK|TARGET
+while IFS='|' read -r named link target; do
+  ln -s "$target" "above/g/p/named/$link"
+  timeout 60 "$cli" -r --follow "$named" >ours.txt 2>ours.err
+  status=$?
+  want="$(sha256sum <above/g/p/named/sub/f | cut -c1-64)  $named/sub/f"
+  [ "$(cat ours.txt)" = "$want" ] || fail "--follow $named with $link -> $target: $(head -c 300 ours.txt)"
+  [ "$(cat ours.err)" = "tallyhash-cli: $named/$link: a symbolic link loop: a link to a folder that holds it; not followed" ] ||
+    fail "--follow $named with $link -> $target: not named as a loop: $(head -c 300 ours.err)"
+  [ "$status" -eq 1 ] || fail "--follow $named with $link -> $target: exit status $status"
+  rm "above/g/p/named/$link"
+done <<TABLE
+above/g/p/named|up|..
+above/g/p/named|sub/up|../..
+above/g/p/named|sub/up|../../..
+above/g/p/named|up|$work/above/g
+alias|up|..
+alias|sub/up|../../..
+TABLE
+[ "$failures" -eq "$before" ] && ok "--follow: a link to a folder above the one named is named and not followed"
+
 # An unreadable folder: named where it is, a failure, the rest goes on.
 if command -v setpriv >/dev/null && [ "$(id -u)" -eq 0 ]; then
   before=$failures

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,6 +90,59 @@ TEST(Jobs, ArgumentOrderAndTheCauseOfEachFailure)
                               : result.problem);
         });
         EXPECT_EQ(got, want);
+    }
+}
+
+// A list read as it goes (-c of a pipe, of a million lines): each result is
+// delivered while the list waits for its next line, in list order, and only a
+// bounded part of the list is read ahead of the delivery, however long it is.
+TEST(Jobs, AListReadAsItGoesIsDeliveredAsItComesAndHeldInABoundedWindow)
+{
+    ScratchDir dir;
+    const DigestAlgorithm* sha256 = FindAlgorithm("SHA-256");
+    const auto file = dir.Write("a.txt", "abc");
+    const std::string digest = Digest(*sha256, file);
+    const std::string missing = (dir.Path() / "missing").string();
+    constexpr std::size_t kJobs = 20000;
+
+    for (unsigned workers : {1u, 2u, 8u})
+    {
+        SCOPED_TRACE(workers);
+        std::mutex mutex;
+        std::condition_variable delivered;
+        std::size_t taken = 0, done = 0, mostAhead = 0;
+        bool waitedInVain = false;
+        const cli::JobSource next = [&](cli::HashJob& job) {
+            std::unique_lock<std::mutex> lock(mutex);
+            // The second line comes only once the first result is out, as
+            // from a script that waits for it.
+            if (taken == 1 && !delivered.wait_for(lock, std::chrono::seconds(20), [&] { return done >= 1; }))
+                waitedInVain = true;
+            if (taken == kJobs)
+                return false;
+            job = {taken % 3 == 2 ? missing : file.string(), {sha256}, {}};
+            mostAhead = std::max(mostAhead, ++taken - done);
+            return true;
+        };
+        cli::HashEach(next, workers, false, [&](std::size_t i, const cli::HashJob& job, const cli::JobResult& result) {
+            std::lock_guard<std::mutex> lock(mutex);
+            ASSERT_EQ(i, done);
+            if (i % 3 == 2)
+            {
+                EXPECT_EQ(job.name, missing);
+                EXPECT_EQ(result.problem, "No such file or directory");
+            }
+            else
+            {
+                ASSERT_EQ(result.digests.status, FileDigestStatus::Done);
+                EXPECT_EQ(cli::LineDigest(*sha256, result.digests.digests.front()), digest);
+            }
+            ++done;
+            delivered.notify_all();
+        });
+        EXPECT_FALSE(waitedInVain) << "the first result waited for the second line";
+        EXPECT_EQ(done, kJobs);
+        EXPECT_LT(mostAhead, 1000u) << "the list was read far ahead of the results";
     }
 }
 
