@@ -658,8 +658,13 @@ bool Replacement::Create(const std::filesystem::path& target)
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const std::string name = "." + m_target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                                 std::to_string(counter++) + ".tmp";
+        std::string name(1, '.');
+        name.append(m_target.filename().string())
+            .append(1, '.')
+            .append(std::to_string(::getpid()))
+            .append(1, '-')
+            .append(std::to_string(counter++))
+            .append(".tmp");
         const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;

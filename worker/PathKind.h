@@ -3,6 +3,8 @@
 
 #include "digest/FileProblem.h"
 
+#include <wx/filename.h>
+
 // True when the path names something that exists but is no regular file (a
 // folder, a pipe, a device, a socket; links followed). False for a regular
 // file and for nothing at all (missing, or a dangling link). The engine's
