@@ -377,12 +377,14 @@ bool File::IsOpen() const
     return m_fd >= 0;
 }
 
-RenameResult RenameNoReplace(const wxString& from, const wxString& to)
+namespace
 {
-    const wxCharBuffer source = from.fn_str();
-    const wxCharBuffer target = to.fn_str();
+// Renames within one folder (or the working folder, for AT_FDCWD) without
+// ever replacing a file already under the new name.
+RenameResult RenameNoReplaceAt(int folder, const char* source, const char* target)
+{
 #if defined(__linux__) && defined(RENAME_NOREPLACE)
-    if (::renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0)
+    if (::renameat2(folder, source, folder, target, RENAME_NOREPLACE) == 0)
         return RenameResult::Done;
     if (errno == EEXIST)
         return RenameResult::Taken;
@@ -391,14 +393,20 @@ RenameResult RenameNoReplace(const wxString& from, const wxString& to)
         return RenameResult::Failed;
 #endif
     // link refuses an existing target; then the old name goes.
-    if (::link(source, target) != 0)
+    if (::linkat(folder, source, folder, target, 0) != 0)
         return errno == EEXIST ? RenameResult::Taken : RenameResult::Failed;
-    if (::unlink(source) != 0)
+    if (::unlinkat(folder, source, 0) != 0)
     {
-        ::unlink(target);
+        ::unlinkat(folder, target, 0);
         return RenameResult::Failed;
     }
     return RenameResult::Done;
+}
+} // namespace
+
+RenameResult RenameNoReplace(const wxString& from, const wxString& to)
+{
+    return RenameNoReplaceAt(AT_FDCWD, from.fn_str(), to.fn_str());
 }
 
 FolderSync SyncFolderEntries(const wxString& folder)
@@ -575,24 +583,7 @@ RenameResult Folder::RenameNoReplace(const wxString& from, const wxString& to) c
 {
     if (m_fd < 0)
         return platform::RenameNoReplace(wxFileName(m_path, from).GetFullPath(), wxFileName(m_path, to).GetFullPath());
-    const wxCharBuffer source = from.fn_str();
-    const wxCharBuffer target = to.fn_str();
-#if defined(__linux__) && defined(RENAME_NOREPLACE)
-    if (::renameat2(m_fd, source, m_fd, target, RENAME_NOREPLACE) == 0)
-        return RenameResult::Done;
-    if (errno == EEXIST)
-        return RenameResult::Taken;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return RenameResult::Failed;
-#endif
-    if (::linkat(m_fd, source, m_fd, target, 0) != 0)
-        return errno == EEXIST ? RenameResult::Taken : RenameResult::Failed;
-    if (::unlinkat(m_fd, source, 0) != 0)
-    {
-        ::unlinkat(m_fd, target, 0);
-        return RenameResult::Failed;
-    }
-    return RenameResult::Done;
+    return RenameNoReplaceAt(m_fd, from.fn_str(), to.fn_str());
 }
 
 bool Folder::Remove(const wxString& name) const

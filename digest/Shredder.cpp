@@ -21,24 +21,28 @@ Shredder::Shredder(NameDrawer drawName, Remover remove)
 
 Shredder::~Shredder() = default;
 
-FileIdentity IdentityOf(const wxString& path)
+namespace
+{
+FileIdentity IdentityFrom(const platform::PathInfo& info, bool taken)
 {
     FileIdentity identity;
-    const platform::PathInfo info = platform::InspectFollowing(path);
-    identity.taken = info.exists ? FileIdentity::Taken::Yes : FileIdentity::Taken::Missing;
+    identity.taken = taken ? FileIdentity::Taken::Yes : FileIdentity::Taken::Missing;
     identity.device = info.device;
     identity.file = info.inode;
     return identity;
 }
+} // namespace
+
+FileIdentity IdentityOf(const wxString& path)
+{
+    const platform::PathInfo info = platform::InspectFollowing(path);
+    return IdentityFrom(info, info.exists);
+}
 
 FileIdentity IdentityOfListedFile(const wxString& path)
 {
-    FileIdentity identity;
     const platform::PathInfo info = platform::Inspect(path);
-    identity.taken = info.isRegular ? FileIdentity::Taken::Yes : FileIdentity::Taken::Missing;
-    identity.device = info.device;
-    identity.file = info.inode;
-    return identity;
+    return IdentityFrom(info, info.isRegular);
 }
 
 void Shredder::NoteWhatItIs()
