@@ -135,6 +135,17 @@ std::string ModeWord(const std::optional<RunMode>& mode)
     }
 }
 
+// True when bytes are the UTF-8 of name, as a start of ours sends it.
+bool IsUtf8Of(const wxString& name, const std::string& bytes)
+{
+    if (name.empty())
+        return bytes.empty();
+    for (const wxUniChar c : name)
+        if (c.GetValue() > 0x10FFFF)
+            return false;
+    return name.utf8_string() == bytes;
+}
+
 } // namespace
 
 std::string EncodeStartRequest(const StartRequest& request)
@@ -178,8 +189,10 @@ std::optional<StartRequest> DecodeStartRequest(const std::string& bytes)
     for (size_t i = 2; i < fields.size(); ++i)
     {
         const wxString name = wxString::FromUTF8(fields[i].data(), fields[i].size());
-        // Bytes that are not UTF-8 come from no start of ours.
-        if (name.empty() && !fields[i].empty())
+        // Bytes that are not UTF-8 come from no start of ours. The toolkit
+        // reads a few such (overlong forms, values past U+10FFFF) as other
+        // characters, or as ones it cannot write back.
+        if (!IsUtf8Of(name, fields[i]))
             return std::nullopt;
         request.files.Add(name);
     }
