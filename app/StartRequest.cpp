@@ -71,6 +71,21 @@ StartRequest ReadCommandLine(const wxArrayString& arguments)
     parser.SetCmdLine(static_cast<int>(kept.size()), const_cast<wchar_t**>(argv.data()));
 
     StartRequest request;
+    // The toolkit's parser reads before the start of an empty option name
+    // ("--=", or "--" before a character that is no letter): such an
+    // argument is refused here, as the parser refuses an unknown option.
+    for (const wxString& argument : arguments)
+    {
+        if (argument == "--")
+            break;
+        if (argument.length() > 2 && argument.StartsWith("--") &&
+            !(wxIsalnum(argument[2]) || argument[2] == '-' || argument[2] == '_'))
+        {
+            request.action = StartRequest::Action::Refuse;
+            request.answer = wxString::Format(_("Unknown long option '%s'"), argument.Mid(2)) + "\n" + Usage(parser);
+            return request;
+        }
+    }
     KeptMessages messages;
     int parsed = 0;
     {
