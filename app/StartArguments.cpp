@@ -13,6 +13,67 @@ std::vector<std::string>& Kept()
     return kept;
 }
 
+#ifndef __WINDOWS__
+// Length of the UTF-8 character at bytes[i], or 0 when none starts there.
+std::size_t Utf8Length(const std::string& bytes, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = byte(i);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > bytes.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    // No overlong forms, surrogates, values past U+10FFFF, nor the private-use
+    // characters the converter keeps for bytes that are not UTF-8.
+    if ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) > 0x9F) ||
+        (lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) > 0x8F) ||
+        (lead == 0xF4 && byte(i + 1) == 0x80 && byte(i + 2) < 0x84))
+        return 0;
+    return length;
+}
+
+// The name as conv reads it, when conv gives its bytes back and every
+// character is one UTF-8 can carry to the window. The toolkit's UTF-8 reader
+// fails both for a few runs of bytes that are not UTF-8: 0xFE then six
+// continuation bytes reads as one character that writes back as other bytes
+// (the window would open another file), 0xF5 and the like as characters past
+// U+10FFFF (the hand-over would lose the name). Such a name is read here
+// instead, its UTF-8 characters as they are and every other byte as the
+// private-use character the converter writes back as that byte.
+wxString NameOfBytes(const std::string& bytes, const wxMBConv& conv)
+{
+    const auto givesBack = [&](const wxString& name) {
+        for (const wxUniChar c : name)
+            if (c.GetValue() > 0x10FFFF)
+                return false;
+        const wxCharBuffer back = name.mb_str(conv);
+        return std::string(back.data() ? back.data() : "", back.length()) == bytes;
+    };
+    const wxString read(bytes.c_str(), conv);
+    if (givesBack(read))
+        return read;
+    wxString name;
+    for (std::size_t i = 0; i < bytes.size();)
+    {
+        const std::size_t length = Utf8Length(bytes, i);
+        if (length == 0)
+            name += wxUniChar(0x100000 + static_cast<unsigned char>(bytes[i++]));
+        else
+        {
+            name += wxString::FromUTF8(bytes.data() + i, length);
+            i += length;
+        }
+    }
+    return givesBack(name) ? name : read;
+}
+#endif
+
 } // namespace
 
 void KeepStartArguments(int argc, char** argv)
@@ -30,7 +91,7 @@ wxArrayString StartArguments(const wxMBConv& conv)
             arguments.Add(wxTheApp->argv[i]);
 #else
     for (const std::string& bytes : Kept())
-        arguments.Add(wxString(bytes.c_str(), conv));
+        arguments.Add(NameOfBytes(bytes, conv));
 #endif
     return arguments;
 }

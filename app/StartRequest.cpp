@@ -71,6 +71,21 @@ StartRequest ReadCommandLine(const wxArrayString& arguments)
     parser.SetCmdLine(static_cast<int>(kept.size()), const_cast<wchar_t**>(argv.data()));
 
     StartRequest request;
+    // The toolkit's parser reads before the start of an empty option name
+    // ("--=", or "--" before a character that is no letter): such an
+    // argument is refused here, as the parser refuses an unknown option.
+    for (const wxString& argument : arguments)
+    {
+        if (argument == "--")
+            break;
+        if (argument.length() > 2 && argument.StartsWith("--") &&
+            !(wxIsalnum(argument[2]) || argument[2] == '-' || argument[2] == '_'))
+        {
+            request.action = StartRequest::Action::Refuse;
+            request.answer = wxString::Format(_("Unknown long option '%s'"), argument.Mid(2)) + "\n" + Usage(parser);
+            return request;
+        }
+    }
     KeptMessages messages;
     int parsed = 0;
     {
@@ -135,6 +150,17 @@ std::string ModeWord(const std::optional<RunMode>& mode)
     }
 }
 
+// True when bytes are the UTF-8 of name, as a start of ours sends it.
+bool IsUtf8Of(const wxString& name, const std::string& bytes)
+{
+    if (name.empty())
+        return bytes.empty();
+    for (const wxUniChar c : name)
+        if (c.GetValue() > 0x10FFFF)
+            return false;
+    return name.utf8_string() == bytes;
+}
+
 } // namespace
 
 std::string EncodeStartRequest(const StartRequest& request)
@@ -178,8 +204,10 @@ std::optional<StartRequest> DecodeStartRequest(const std::string& bytes)
     for (size_t i = 2; i < fields.size(); ++i)
     {
         const wxString name = wxString::FromUTF8(fields[i].data(), fields[i].size());
-        // Bytes that are not UTF-8 come from no start of ours.
-        if (name.empty() && !fields[i].empty())
+        // Bytes that are not UTF-8 come from no start of ours. The toolkit
+        // reads a few such (overlong forms, values past U+10FFFF) as other
+        // characters, or as ones it cannot write back.
+        if (!IsUtf8Of(name, fields[i]))
             return std::nullopt;
         request.files.Add(name);
     }

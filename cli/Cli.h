@@ -68,6 +68,12 @@ struct ParsedArguments
 // Reads the arguments after the program's name.
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Options& options);
 
+// One result line of the hash command for a digest text and a name (bytes as
+// they are), with its line end, as the options ask: tagged, with the binary
+// marker, NUL-ended, the name escaped unless NUL-ended.
+std::string HashLine(const DigestAlgorithm& row, const std::string& digest, const std::string& name,
+                     const Options& options);
+
 int RunHash(const Options& options);
 int RunCheck(const Options& options);
 int RunVerify(const Options& options);

@@ -29,6 +29,8 @@ int HashString(const DigestAlgorithm& row, const std::string& text, char end)
     return kExitOk;
 }
 
+} // namespace
+
 std::string HashLine(const DigestAlgorithm& row, const std::string& digest, const std::string& name,
                      const Options& options)
 {
@@ -42,8 +44,6 @@ std::string HashLine(const DigestAlgorithm& row, const std::string& digest, cons
     line += options.zero ? '\0' : '\n';
     return line;
 }
-
-} // namespace
 
 int RunHash(const Options& options)
 {

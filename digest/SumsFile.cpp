@@ -199,6 +199,9 @@ bool ReadSfvLine(std::string line, SumsFileLine& parsed)
         line.pop_back();
     if (line.empty())
         return false;
+    // A name is opened by its bytes up to a NUL: another file's name.
+    if (line.find('\0') != std::string::npos)
+        return true;
     const std::size_t space = line.find_last_of(" \t");
     if (space == std::string::npos)
         return true;
