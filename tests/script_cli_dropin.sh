@@ -360,6 +360,11 @@ with open("long.sums", "wb") as out:
     for _ in range(2000):
         out.write(lines)
 PY
+if ldd "$cli" | grep -q 'lib[at]san'; then
+  # A sanitizer keeps freed memory in quarantine and adds its shadow: the
+  # peak says nothing of what the list costs. The Release build checks it.
+  echo "skipped: the memory bound of -c under a sanitizer build"
+else
 python3 - "$cli" <<'PY' || fail "-c of a long list holds it whole"
 import resource, subprocess, sys
 done = subprocess.run([sys.argv[1], "-c", "--quiet", "long.sums"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -370,6 +375,7 @@ if done.returncode != 0 or done.stdout or done.stderr:
 if peak >= 64:
     sys.exit(f"-c of 400,000 lines peaked at {peak} MiB, over 64 MiB")
 PY
+fi
 rm -f long.sums
 [ "$failures" -eq "$before" ] && ok "-c checks a list as it comes, in bounded memory"
 
