@@ -1,5 +1,7 @@
 #include "app/StartArguments.h"
 
+#include "digest/Utf8.h"
+
 #include <wx/app.h>
 
 #include <string>
@@ -14,26 +16,14 @@ std::vector<std::string>& Kept()
 }
 
 #ifndef __WINDOWS__
-// Length of the UTF-8 character at bytes[i], or 0 when none starts there.
-std::size_t Utf8Length(const std::string& bytes, std::size_t i)
+// A well-formed UTF-8 character at bytes[i], but not one of the private-use
+// characters the converter keeps for bytes that are not UTF-8 (U+100000 to
+// U+100FFF).
+std::size_t KeptUtf8Length(const std::string& bytes, std::size_t i)
 {
+    const std::size_t length = Utf8Length(bytes, i);
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    const unsigned char lead = byte(i);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC2 && lead <= 0xDF ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || i + length > bytes.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-    // No overlong forms, surrogates, values past U+10FFFF, nor the private-use
-    // characters the converter keeps for bytes that are not UTF-8.
-    if ((lead == 0xE0 && byte(i + 1) < 0xA0) || (lead == 0xED && byte(i + 1) > 0x9F) ||
-        (lead == 0xF0 && byte(i + 1) < 0x90) || (lead == 0xF4 && byte(i + 1) > 0x8F) ||
-        (lead == 0xF4 && byte(i + 1) == 0x80 && byte(i + 2) < 0x84))
+    if (length == 4 && byte(i) == 0xF4 && byte(i + 1) == 0x80 && byte(i + 2) < 0x84)
         return 0;
     return length;
 }
@@ -61,7 +51,7 @@ wxString NameOfBytes(const std::string& bytes, const wxMBConv& conv)
     wxString name;
     for (std::size_t i = 0; i < bytes.size();)
     {
-        const std::size_t length = Utf8Length(bytes, i);
+        const std::size_t length = KeptUtf8Length(bytes, i);
         if (length == 0)
             name += wxUniChar(0x100000 + static_cast<unsigned char>(bytes[i++]));
         else
