@@ -119,9 +119,9 @@ set(CPACK_PACKAGE_VENDOR "Tallyhash developers")
 set(CPACK_PACKAGE_CONTACT "Tallyhash developers <maintainers@tallyhash.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Compute and verify digests of files and text, and shred files")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Tallyhash computes the digest of files and text with ten algorithms
-(ADLER32, CRC32, MD5, RIPEMD-160, RIPEMD-256, SHA-1, SHA-256, SHA-512,
-TIGER, WHIRLPOOL), verifies files against a digest you type or paste,
+    "Tallyhash computes the digest of files and text with 22 algorithms
+(ADLER32, CRC32, MD5, RIPEMD-160, RIPEMD-256, SHA-1, the SHA-2 and SHA-3
+families, TIGER, WHIRLPOOL, BLAKE2, BLAKE3, XXH3 and XXH128), verifies files against a digest you type or paste,
 trades digests with the clipboard and shreds files. The tallyhash-cli
 command does the same from scripts and servers without a display, in
 the conventions of the sha256sum family.")
