@@ -141,6 +141,13 @@ void DigestMain::KeepToolBarWhole()
 
 DigestMain::~DigestMain() = default;
 
+bool DigestMain::Show(bool show)
+{
+    if (show && !IsShown())
+        AllocateBeforeFirstShow(this);
+    return wxFrame::Show(show);
+}
+
 void DigestMain::BuildToolBar()
 {
     const wxBitmap separatorPicture = LoadPicture(wxGetTranslation(kSeparatorPicture));

@@ -40,6 +40,8 @@ class DigestMain : public wxFrame, public WorkerClient
 public:
     explicit DigestMain(const wxString& title);
     ~DigestMain() override;
+    // The first show lays the window out at its own size.
+    bool Show(bool show = true) override;
 
     using Mode = RunMode;
 

@@ -1,6 +1,7 @@
 #include "ui/ToolbarLayout.h"
 
 #include <wx/toolbar.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 
@@ -63,5 +64,23 @@ void FitToolsToTheirLabels([[maybe_unused]] wxToolBar* toolBar)
     // Every tool stays on the bar: hiding the mode tools in an overflow menu
     // would hide which mode is on. The window grows to the bar's width if needed.
     gtk_toolbar_set_show_arrow(gtkToolBar, FALSE);
+#endif
+}
+
+void AllocateBeforeFirstShow([[maybe_unused]] wxTopLevelWindow* window)
+{
+#ifdef __WXGTK__
+    GtkWidget* widget = window->GetHandle();
+    if (!widget || gtk_widget_get_realized(widget))
+        return;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(widget, &allocation);
+    // GTK's placeholder before any layout is 1 x 1.
+    if (allocation.width > 1)
+        return;
+    const wxSize size = window->GetClientSize();
+    allocation.width = std::max(size.x, 1);
+    allocation.height = std::max(size.y, 1);
+    gtk_widget_set_allocation(widget, &allocation);
 #endif
 }
