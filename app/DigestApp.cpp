@@ -16,7 +16,8 @@
 
 #include <filesystem>
 
-namespace {
+namespace
+{
 
 // Answers on the terminal; false when the request opens a window.
 bool AnsweredOnTerminal(const StartRequest& request, int* status)
@@ -56,9 +57,8 @@ void MoveToThePictures(StartRequest& request)
     if (wxDirExists("images"))
         return;
     const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
-    const wxString candidates[] = {program.GetPath(),
-                                   program.GetPath() + wxFILE_SEP_PATH + ".." + wxFILE_SEP_PATH + "share" +
-                                       wxFILE_SEP_PATH + "tallyhash"};
+    const wxString candidates[] = {program.GetPath(), program.GetPath() + wxFILE_SEP_PATH + ".." + wxFILE_SEP_PATH +
+                                                          "share" + wxFILE_SEP_PATH + "tallyhash"};
     for (const wxString& folder : candidates)
     {
         if (!wxDirExists(folder + wxFILE_SEP_PATH + "images"))

@@ -21,7 +21,8 @@
 #include <cstdlib>
 #include <thread>
 
-namespace {
+namespace
+{
 
 const char* const kTopic = "start";
 const char* const kReceived = "received";
@@ -155,8 +156,8 @@ public:
 
     bool OnExecute(const wxString&, const void* data, size_t size, wxIPCFormat) override
     {
-        const std::optional<StartRequest> request =
-            DecodeStartRequest(std::string(static_cast<const char*>(data), size));
+        const std::optional<StartRequest> request = DecodeStartRequest(std::string(static_cast<const char*>(data),
+                                                                                   size));
         if (!request)
             return false;
         m_received = true;

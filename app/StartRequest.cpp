@@ -10,7 +10,8 @@
 #define TALLYHASH_VERSION "unknown"
 #endif
 
-namespace {
+namespace
+{
 
 // The parser prints its complaints through the message output; they are
 // kept here instead and go to the terminal with the usage.
@@ -34,8 +35,8 @@ private:
 const wxCmdLineEntryDesc kOptions[] = {
     {wxCMD_LINE_SWITCH, nullptr, "hash", wxTRANSLATE("choose Hash Only: the files' digests are shown"),
      wxCMD_LINE_VAL_NONE, 0},
-    {wxCMD_LINE_SWITCH, nullptr, "verify", wxTRANSLATE("choose Verify: each file's digest is compared with one you type"),
-     wxCMD_LINE_VAL_NONE, 0},
+    {wxCMD_LINE_SWITCH, nullptr, "verify",
+     wxTRANSLATE("choose Verify: each file's digest is compared with one you type"), wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, nullptr, "shred",
      wxTRANSLATE("choose Shred: the files are overwritten and removed once you confirm"), wxCMD_LINE_VAL_NONE, 0},
     {wxCMD_LINE_SWITCH, "h", "help", wxTRANSLATE("show this help and exit"), wxCMD_LINE_VAL_NONE, 0},
@@ -128,7 +129,8 @@ StartRequest ReadCommandLine(const wxArrayString& arguments)
     return request;
 }
 
-namespace {
+namespace
+{
 
 // Fields are separated by NUL, which no file name holds; each name travels
 // as the UTF-8 of its wxString, which gives the same wxString back, also for

@@ -14,9 +14,9 @@ struct StartRequest
 {
     enum class Action
     {
-        OpenWindow,   // start (or reach) the window with files and the mode
-        AnswerOnly,   // --help or --version: the text goes to standard output
-        Refuse        // a wrong command line: the text goes to standard error
+        OpenWindow, // start (or reach) the window with files and the mode
+        AnswerOnly, // --help or --version: the text goes to standard output
+        Refuse      // a wrong command line: the text goes to standard error
     };
     Action action = Action::OpenWindow;
     // Empty: the window keeps the mode it shows.

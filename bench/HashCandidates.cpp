@@ -36,9 +36,7 @@ Digest BigEndian(std::uint32_t v)
 template <class Fn> class ChecksumFeeder final : public HashFeeder
 {
 public:
-    ChecksumFeeder(Fn fn, std::uint32_t initial, bool bigEndian) : m_fn(fn), m_state(initial), m_bigEndian(bigEndian)
-    {
-    }
+    ChecksumFeeder(Fn fn, std::uint32_t initial, bool bigEndian) : m_fn(fn), m_state(initial), m_bigEndian(bigEndian) {}
     void Update(const std::uint8_t* data, std::size_t size) override { m_state = m_fn(m_state, data, size); }
     Digest Final() override { return m_bigEndian ? BigEndian(m_state) : LittleEndian(m_state); }
 
@@ -51,9 +49,8 @@ private:
 template <class Fn> HashCandidate Checksum(const char* algorithm, const char* library, Fn fn)
 {
     const bool adler = std::string(algorithm) == "ADLER32";
-    return {algorithm, library, [=] {
-                return std::unique_ptr<HashFeeder>(new ChecksumFeeder<Fn>(fn, adler ? 1 : 0, adler));
-            }};
+    return {algorithm, library,
+            [=] { return std::unique_ptr<HashFeeder>(new ChecksumFeeder<Fn>(fn, adler ? 1 : 0, adler)); }};
 }
 
 // The row's reference class (Crypto++'s, or another library's where Crypto++
@@ -62,8 +59,7 @@ template <class Fn> HashCandidate Checksum(const char* algorithm, const char* li
 class ReferenceFeeder final : public HashFeeder
 {
 public:
-    explicit ReferenceFeeder(const DigestAlgorithm& row)
-        : m_hash(row.makeReference ? row.makeReference() : row.make())
+    explicit ReferenceFeeder(const DigestAlgorithm& row) : m_hash(row.makeReference ? row.makeReference() : row.make())
     {
     }
     void Update(const std::uint8_t* data, std::size_t size) override { m_hash->Update(data, size); }
@@ -224,14 +220,21 @@ std::vector<HashCandidate> HashCandidates()
         const char* openssl;
         int gcrypt;
     } digests[] = {
-        {"MD5", "MD5", GCRY_MD_MD5},          {"RIPEMD-160", "RIPEMD160", GCRY_MD_RMD160},
-        {"SHA-1", "SHA1", GCRY_MD_SHA1},      {"SHA-256", "SHA256", GCRY_MD_SHA256},
-        {"SHA-512", "SHA512", GCRY_MD_SHA512}, {"TIGER", nullptr, GCRY_MD_TIGER1},
+        {"MD5", "MD5", GCRY_MD_MD5},
+        {"RIPEMD-160", "RIPEMD160", GCRY_MD_RMD160},
+        {"SHA-1", "SHA1", GCRY_MD_SHA1},
+        {"SHA-256", "SHA256", GCRY_MD_SHA256},
+        {"SHA-512", "SHA512", GCRY_MD_SHA512},
+        {"TIGER", nullptr, GCRY_MD_TIGER1},
         {"WHIRLPOOL", "WHIRLPOOL", GCRY_MD_WHIRLPOOL},
-        {"SHA-224", "SHA224", GCRY_MD_SHA224},  {"SHA-384", "SHA384", GCRY_MD_SHA384},
-        {"SHA-512/256", "SHA512-256", -1},      {"SHA3-224", "SHA3-224", GCRY_MD_SHA3_224},
-        {"SHA3-256", "SHA3-256", GCRY_MD_SHA3_256}, {"SHA3-384", "SHA3-384", GCRY_MD_SHA3_384},
-        {"SHA3-512", "SHA3-512", GCRY_MD_SHA3_512}, {"BLAKE2b-512", "BLAKE2B-512", GCRY_MD_BLAKE2B_512},
+        {"SHA-224", "SHA224", GCRY_MD_SHA224},
+        {"SHA-384", "SHA384", GCRY_MD_SHA384},
+        {"SHA-512/256", "SHA512-256", -1},
+        {"SHA3-224", "SHA3-224", GCRY_MD_SHA3_224},
+        {"SHA3-256", "SHA3-256", GCRY_MD_SHA3_256},
+        {"SHA3-384", "SHA3-384", GCRY_MD_SHA3_384},
+        {"SHA3-512", "SHA3-512", GCRY_MD_SHA3_512},
+        {"BLAKE2b-512", "BLAKE2B-512", GCRY_MD_BLAKE2B_512},
         {"BLAKE2s-256", "BLAKE2S-256", GCRY_MD_BLAKE2S_256},
     };
     // (SHA-512/256's libgcrypt class is the row's reference, listed above.)
@@ -247,12 +250,14 @@ std::vector<HashCandidate> HashCandidates()
     {
         const char* algorithm;
         unsigned id;
-    } rhashes[] = {{"CRC32", RHASH_CRC32},         {"MD5", RHASH_MD5},         {"RIPEMD-160", RHASH_RIPEMD160},
-                   {"SHA-1", RHASH_SHA1},          {"SHA-256", RHASH_SHA256},  {"SHA-512", RHASH_SHA512},
-                   {"TIGER", RHASH_TIGER},         {"WHIRLPOOL", RHASH_WHIRLPOOL},
-                   {"SHA-224", RHASH_SHA224},      {"SHA-384", RHASH_SHA384},  {"SHA3-224", RHASH_SHA3_224},
-                   {"SHA3-256", RHASH_SHA3_256},   {"SHA3-384", RHASH_SHA3_384}, {"SHA3-512", RHASH_SHA3_512},
-                   {"BLAKE2b-512", RHASH_BLAKE2B}, {"BLAKE2s-256", RHASH_BLAKE2S}};
+    } rhashes[] = {{"CRC32", RHASH_CRC32},          {"MD5", RHASH_MD5},
+                   {"RIPEMD-160", RHASH_RIPEMD160}, {"SHA-1", RHASH_SHA1},
+                   {"SHA-256", RHASH_SHA256},       {"SHA-512", RHASH_SHA512},
+                   {"TIGER", RHASH_TIGER},          {"WHIRLPOOL", RHASH_WHIRLPOOL},
+                   {"SHA-224", RHASH_SHA224},       {"SHA-384", RHASH_SHA384},
+                   {"SHA3-224", RHASH_SHA3_224},    {"SHA3-256", RHASH_SHA3_256},
+                   {"SHA3-384", RHASH_SHA3_384},    {"SHA3-512", RHASH_SHA3_512},
+                   {"BLAKE2b-512", RHASH_BLAKE2B},  {"BLAKE2s-256", RHASH_BLAKE2S}};
     for (const auto& r : rhashes)
         candidates.push_back(Rhash(r.algorithm, r.id));
 #endif

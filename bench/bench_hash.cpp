@@ -41,7 +41,9 @@ std::string g_path = "/tmp/tallyhash-bench-1GiB.bin";
 // Made once and kept, so later runs find it in the page cache.
 void PrepareFile()
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(g_path.c_str(), &st) != 0 || std::uint64_t(st.st_size) != kFileSize)
     {
         std::ofstream out(g_path, std::ios::binary | std::ios::trunc);
@@ -374,8 +376,8 @@ int main(int argc, char** argv)
 
     const DigestAlgorithm* sha256 = FindAlgorithm("SHA-256");
     for (bool listen : {false, true})
-        benchmark::RegisterBenchmark(listen ? "listener/SHA-256/with" : "listener/SHA-256/without", BM_Listener,
-                                     sha256, listen)
+        benchmark::RegisterBenchmark(listen ? "listener/SHA-256/with" : "listener/SHA-256/without", BM_Listener, sha256,
+                                     listen)
             ->Iterations(1)
             ->MeasureProcessCPUTime()
             ->Unit(benchmark::kMillisecond);
@@ -431,7 +433,9 @@ int main(int argc, char** argv)
         const std::vector<std::uint8_t> digest = FeedMemory(candidate, 1);
         const bool same = !digest.empty() && digest == reference[candidate.algorithm];
         std::printf("  %-11s %-10s %8.0f  %s\n", candidate.algorithm.c_str(), candidate.library.c_str(), speed,
-                    digest.empty() ? "refused" : same ? "same digest" : "OTHER DIGEST (not compared)");
+                    digest.empty() ? "refused"
+                    : same         ? "same digest"
+                                   : "OTHER DIGEST (not compared)");
         auto& best = fastest[candidate.algorithm];
         if (same && speed > best.first)
             best = {speed, candidate.library};
@@ -453,8 +457,8 @@ int main(int argc, char** argv)
         const double ratio = engineWall / best.first;
         const bool met = ratio >= 0.95 || (checksum && engineWall >= 4000);
         std::printf("%-11s %-10s %10.0f %-12s %10.0f %7.1f%%  %s %s\n", row.name, row.library, engineWall,
-                    best.second.c_str(), best.first, 100 * ratio, checksum ? ">= 95% or >= 4000 MB/s:" : ">= 95%:",
-                    met ? "met" : "NOT MET");
+                    best.second.c_str(), best.first, 100 * ratio,
+                    checksum ? ">= 95% or >= 4000 MB/s:" : ">= 95%:", met ? "met" : "NOT MET");
     }
     if (!fed.empty())
         std::printf("\nFeeding from the page cache, %s, wall MB/s (HashByName reads ahead on a second thread)\n",

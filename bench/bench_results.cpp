@@ -75,8 +75,8 @@ void BM_FolderWindowAgainstCli(benchmark::State& state)
 {
     MakeFolder();
     const char* cli = std::getenv("TALLYHASH_CLI");
-    const std::string command =
-        std::string(cli ? cli : "build/tallyhash-cli") + " -r -a sha256 " + kFolder.string() + " > /dev/null";
+    const std::string command = std::string(cli ? cli : "build/tallyhash-cli") + " -r -a sha256 " + kFolder.string() +
+                                " > /dev/null";
     // Once each first, so that both start with the files in the page cache.
     std::system(command.c_str());
 
@@ -150,8 +150,7 @@ double StatusMb(const char* field)
 
 // Waits for events posted to the main thread every 10 ms while work runs
 // there; the longest wait is how long the window froze.
-template <class Work>
-double LongestFreezeMs(Work work)
+template <class Work> double LongestFreezeMs(Work work)
 {
     std::vector<double> delays;
     std::atomic<bool> running{true};

@@ -37,8 +37,8 @@ public:
     explicit BenchFile(std::uint64_t size)
     {
         std::random_device seed;
-        m_path =
-            fs::temp_directory_path() / ("tallyhash-bench-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
+        m_path = fs::temp_directory_path() /
+                 ("tallyhash-bench-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
         std::mt19937_64 random(seed());
         std::vector<std::uint64_t> chunk(kMiB / 8);
         const int fd = ::open(m_path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
@@ -140,12 +140,7 @@ void BM_PassVsCoreutilsShred(benchmark::State& state)
     state.counters["min_ours_over_shred"] = ratios.front();
     state.counters["max_ours_over_shred"] = ratios.back();
 }
-BENCHMARK(BM_PassVsCoreutilsShred)
-    ->Arg(256)
-    ->Arg(1024)
-    ->UseManualTime()
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassVsCoreutilsShred)->Arg(256)->Arg(1024)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // The system's load over the last minute, beside every figure: the machine is shared.
 double LoadAverage()
@@ -174,7 +169,14 @@ void BM_ReadBackCost(benchmark::State& state)
     const wxString path = wxString::FromUTF8(file.Path().string());
     const fs::path renamed = file.Path().parent_path() / ("tallyhash-bench-kept-" + std::to_string(getpid()));
     const std::string shredCommand = "shred -n 1 '" + file.Path().string() + "'";
-    enum Contender { kPass, kShredder, kShredderRecord, kCoreutils, kCount };
+    enum Contender
+    {
+        kPass,
+        kShredder,
+        kShredderRecord,
+        kCoreutils,
+        kCount
+    };
     double total[kCount] = {};
     bool readBackMatched = true;
     const double loadBefore = LoadAverage();

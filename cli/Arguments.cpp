@@ -124,14 +124,15 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
                    "one BSD line per algorithm")
         ->type_name("NAME[,NAME...]");
     app.add_flag("--tag", options.tag, "print BSD lines: TAG (name) = digest");
-    auto* binary = app.add_flag("-b,--binary", binaryFlag, "mark each name with '*' (files are read as bytes in any mode)");
-    auto* text = app.add_flag("-t,--text", textFlag, "mark each name with ' ', the default (no effect on how files are read)");
+    auto* binary = app.add_flag("-b,--binary", binaryFlag,
+                                "mark each name with '*' (files are read as bytes in any mode)");
+    auto* text = app.add_flag("-t,--text", textFlag,
+                              "mark each name with ' ', the default (no effect on how files are read)");
     app.add_flag("-z,--zero", options.zero, "end each line with NUL, not a line feed, and do not escape names");
     app.add_flag("-r,--recursive", options.recursive,
                  "hash every file under each FOLDER named, sorted by name at each level");
     app.add_flag("--follow", options.follow, "-r: follow symbolic links to files and folders (left out otherwise)");
-    app.add_option("-s,--string", string,
-                   "print the digest of STRING's UTF-8 bytes, as the window's text hashing does")
+    app.add_option("-s,--string", string, "print the digest of STRING's UTF-8 bytes, as the window's text hashing does")
         ->type_name("STRING");
     auto* check = app.add_flag("-c,--check", options.check, "check the digests listed in SUMFILE(s)");
     auto* quiet = app.add_flag("--quiet", quietFlag, "check: do not print OK for each file that matched");
@@ -139,16 +140,18 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     app.add_flag("--strict", options.strict, "check: improperly formatted lines make the exit status 1");
     auto* warn = app.add_flag("-w,--warn", warnFlag, "check: warn about improperly formatted lines");
     app.add_flag("--ignore-missing", options.ignoreMissing, "check: say nothing about listed files that do not exist");
-    auto* verifyOption =
-        app.add_option("--verify", verify, "compare FILE with DIGEST; exit status 0 on a match, 1 otherwise")
-            ->type_name("DIGEST");
+    auto* verifyOption = app.add_option("--verify", verify,
+                                        "compare FILE with DIGEST; exit status 0 on a match, 1 otherwise")
+                             ->type_name("DIGEST");
     auto* shred = app.add_flag("--shred", options.shred, "overwrite, rename and remove FILE(s)");
     auto* passes = app.add_option("--passes", options.passes, "shred: passes per file, 2 to 15 (default 3)")
                        ->check(CLI::Range(shredding::kMinPasses, shredding::kMaxPasses))
                        ->type_name("N");
     app.add_option("--record", options.record, "shred: append one line of JSON per file to FILE");
     app.add_flag("-y,--yes", options.yes, "shred: do not ask (needed when standard input is not a terminal)");
-    app.add_option("-j,--jobs", options.jobs, "hash up to N files at a time, at most the cores (default: the cores, one at a time per disk that seeks)")
+    app.add_option(
+           "-j,--jobs", options.jobs,
+           "hash up to N files at a time, at most the cores (default: the cores, one at a time per disk that seeks)")
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
     app.add_flag("--progress", options.progress,

@@ -27,13 +27,13 @@ struct Options
     std::vector<const DigestAlgorithm*> algorithms;
     // The one algorithm -a named, nullptr when none or several.
     const DigestAlgorithm* algorithm = nullptr;
-    std::vector<std::string> files;             // names as given: bytes on POSIX, UTF-8 on Windows
+    std::vector<std::string> files; // names as given: bytes on POSIX, UTF-8 on Windows
     bool tag = false;
-    bool binary = false;                        // -b: the binary marker '*' before each name
-    bool zero = false;                          // -z: lines end with NUL, names are not escaped
-    std::optional<std::string> string;          // -s: hash this text instead of files
-    bool recursive = false;                     // -r: the files under folders
-    bool follow = false;                        // --follow: -r goes through symbolic links
+    bool binary = false;               // -b: the binary marker '*' before each name
+    bool zero = false;                 // -z: lines end with NUL, names are not escaped
+    std::optional<std::string> string; // -s: hash this text instead of files
+    bool recursive = false;            // -r: the files under folders
+    bool follow = false;               // --follow: -r goes through symbolic links
     bool check = false;
     // --quiet, --status and --warn: at most one is set, the last one given.
     bool quiet = false;
@@ -46,7 +46,7 @@ struct Options
     int passes = 3;
     bool yes = false;
     std::optional<std::string> record; // --record FILE: one line of JSON per shredded file, appended
-    unsigned jobs = 0; // 0: not given
+    unsigned jobs = 0;                 // 0: not given
     bool progress = false;
     bool list = false;
 };

@@ -32,8 +32,9 @@ namespace
 
 int Descriptor(StandardStream stream)
 {
-    return stream == StandardStream::Input ? STDIN_FILENO : stream == StandardStream::Output ? STDOUT_FILENO
-                                                                                            : STDERR_FILENO;
+    return stream == StandardStream::Input    ? STDIN_FILENO
+           : stream == StandardStream::Output ? STDOUT_FILENO
+                                              : STDERR_FILENO;
 }
 
 std::string Reason(int error)
@@ -96,7 +97,9 @@ bool Write(StandardStream stream, std::string_view text, std::string& reason)
 
 std::string OpenProblem(const std::filesystem::path& path)
 {
-    struct stat state{};
+    struct stat state
+    {
+    };
     if (::stat(path.c_str(), &state) != 0)
         return Reason(errno);
     if (S_ISDIR(state.st_mode))
@@ -133,7 +136,9 @@ bool Rotational(dev_t device)
 
 Storage StorageOf(const std::filesystem::path& path)
 {
-    struct stat state{};
+    struct stat state
+    {
+    };
     if (::stat(path.c_str(), &state) != 0)
         return {};
     Storage storage;
@@ -177,7 +182,9 @@ unsigned FreeFileHandles()
 
 std::string ShredRefusal(const std::filesystem::path& path)
 {
-    struct stat state{};
+    struct stat state
+    {
+    };
     if (::lstat(path.c_str(), &state) != 0)
         return Reason(errno);
     if (S_ISLNK(state.st_mode) && ::stat(path.c_str(), &state) != 0)
@@ -210,7 +217,9 @@ std::string ShredRefusal(const std::filesystem::path& path)
 
 bool OnReadOnlyFileSystem(const std::filesystem::path& path)
 {
-    struct statvfs state{};
+    struct statvfs state
+    {
+    };
     return ::statvfs(path.c_str(), &state) == 0 && (state.f_flag & ST_RDONLY) != 0;
 }
 
@@ -229,7 +238,9 @@ extern "C" void OnInterrupt(int)
 
 void CatchInterrupts()
 {
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnInterrupt;
     ::sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);

@@ -124,7 +124,9 @@ bool Write(StandardStream stream, std::string_view text, std::string& reason)
 
 std::string OpenProblem(const std::filesystem::path& path)
 {
-    struct _stat64 state{};
+    struct _stat64 state
+    {
+    };
     if (::_wstat64(path.c_str(), &state) != 0)
         return Reason(errno);
     if ((state.st_mode & _S_IFMT) == _S_IFDIR)

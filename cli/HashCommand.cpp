@@ -47,8 +47,9 @@ std::string HashLine(const DigestAlgorithm& row, const std::string& digest, cons
 
 int RunHash(const Options& options)
 {
-    const std::vector<const DigestAlgorithm*> rows =
-        options.algorithms.empty() ? std::vector<const DigestAlgorithm*>{FindAlgorithm("SHA-256")} : options.algorithms;
+    const std::vector<const DigestAlgorithm*> rows = options.algorithms.empty()
+                                                         ? std::vector<const DigestAlgorithm*>{FindAlgorithm("SHA-256")}
+                                                         : options.algorithms;
     const DigestAlgorithm& row = *rows.front();
     // Several digests of a file: only the tag tells them apart.
     Options lines = options;

@@ -97,7 +97,8 @@ std::string Refusal(const std::string& name, const Shredder::Result& result)
         const std::string folder = result.refusingFolder.utf8_string();
         if (console::OnReadOnlyFileSystem(console::PathFromName(folder)))
             return "it is on a read-only file system; nothing was written";
-        return "the folder " + Quoted(folder) + " does not allow the file to be renamed and removed; nothing was written";
+        return "the folder " + Quoted(folder) +
+               " does not allow the file to be renamed and removed; nothing was written";
     }
     if (result.refusal == Shredder::Refusal::Replaced)
         return "it is no longer the file that was named: a link or another file was put in its place since; nothing "
@@ -117,9 +118,8 @@ bool Report(const std::string& name, const Shredder::Result& result)
     case Shredder::Outcome::Shredded:
         Out(shown + ": shredded\n");
         if (result.viaLink)
-            Error(shown + ": a link; the file it pointed to was shredded (" +
-                  Quoted(result.target.utf8_string()) + ")" +
-                  (result.linkRemoved ? ", and the link removed" : ", but the link could not be removed"));
+            Error(shown + ": a link; the file it pointed to was shredded (" + Quoted(result.target.utf8_string()) +
+                  ")" + (result.linkRemoved ? ", and the link removed" : ", but the link could not be removed"));
         if (result.otherNames > 0)
             Error(shown + ": other names of this file remain (hard links: " + std::to_string(result.otherNames) +
                   "); they hold only its overwritten content");
@@ -292,8 +292,8 @@ int RunShred(const Options& options)
             status = kExitFailure;
         if (recording)
         {
-            const SaveOutcome saved =
-                SaveAppended(console::PathFromName(*options.record), ShredRecordLine(path, result, options.passes));
+            const SaveOutcome saved = SaveAppended(console::PathFromName(*options.record),
+                                                   ShredRecordLine(path, result, options.passes));
             if (!saved.saved)
             {
                 Error(Quoted(*options.record) + ": could not write the record" +

@@ -47,10 +47,13 @@ int RunVerify(const Options& options)
         // -a names the candidates, whatever the digest's length.
         job.rows = options.algorithms;
         if (options.algorithms.size() > 1)
-            std::erase_if(job.rows, [&](const DigestAlgorithm* row) { return 2 * std::size_t(row->digestSize) != normalized.length(); });
+            std::erase_if(job.rows, [&](const DigestAlgorithm* row) {
+                return 2 * std::size_t(row->digestSize) != normalized.length();
+            });
     }
     // No file is read for a digest that nothing could match.
-    if (job.rows.empty() || job.expected.empty() || job.expected.find_first_not_of("0123456789abcdef") != std::string::npos)
+    if (job.rows.empty() || job.expected.empty() ||
+        job.expected.find_first_not_of("0123456789abcdef") != std::string::npos)
     {
         Error(VerifyDigestProblem(normalized.ToStdString()));
         return kExitFailure;

@@ -22,8 +22,8 @@ int Usage(const std::string& message)
 {
     Error(message);
     std::string ignored;
-    console::Write(console::StandardStream::Error,
-                   "Try '" + std::string(kProgram) + " --help' for more information.\n", ignored);
+    console::Write(console::StandardStream::Error, "Try '" + std::string(kProgram) + " --help' for more information.\n",
+                   ignored);
     return kExitFailure;
 }
 

@@ -71,8 +71,7 @@ std::vector<const DigestAlgorithm*> AlgorithmsOfTextLength(std::size_t length)
     for (const DigestAlgorithm& row : DigestCatalogue())
         if (2 * std::size_t(row.digestSize) == length)
             rows.push_back(&row);
-    std::stable_sort(rows.begin(), rows.end(), [](const DigestAlgorithm* a, const DigestAlgorithm* b) {
-        return a->likelihood > b->likelihood;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DigestAlgorithm* a, const DigestAlgorithm* b) { return a->likelihood > b->likelihood; });
     return rows;
 }

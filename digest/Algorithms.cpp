@@ -136,10 +136,10 @@ const DigestAlgorithm kCatalogue[] = {
      Prefer<Openssl<kBlake2s256, Size<BLAKE2s>()>, Make<BLAKE2s>>, Make<BLAKE2s>, "OpenSSL", "Crypto++", true},
     {"BLAKE3", 32, "BLAKE3", "b3", PeerOrder::AsComputed, 60, digest_detail::MakeBlake3, nullptr, "BLAKE3", "", true},
     // xxhsum -H3 and -H2 write the tags XXH3 and XXH128.
-    {"XXH3-64", 8, "XXH3", "xxh3_64bits", PeerOrder::AsComputed, 50, digest_detail::MakeXxh3_64, nullptr, "xxHash",
-     "", false},
-    {"XXH128", 16, "XXH128", "xxh3_128", PeerOrder::AsComputed, 50, digest_detail::MakeXxh128,
-     nullptr, "xxHash", "", false},
+    {"XXH3-64", 8, "XXH3", "xxh3_64bits", PeerOrder::AsComputed, 50, digest_detail::MakeXxh3_64, nullptr, "xxHash", "",
+     false},
+    {"XXH128", 16, "XXH128", "xxh3_128", PeerOrder::AsComputed, 50, digest_detail::MakeXxh128, nullptr, "xxHash", "",
+     false},
 };
 } // namespace
 

@@ -68,10 +68,10 @@ const wxString& Hasher::Hash(const DigestAlgorithm& row, const wxString& input, 
     return m_digest;
 }
 
-#define TALLYHASH_DIGEST_METHOD(Method, Name)                                                                         \
-    const wxString& Hasher::Method(const wxString& input, bool isFile)                                                \
-    {                                                                                                                  \
-        return Hash(CatalogueRow(Name), input, isFile);                                                                \
+#define TALLYHASH_DIGEST_METHOD(Method, Name)                          \
+    const wxString& Hasher::Method(const wxString& input, bool isFile) \
+    {                                                                  \
+        return Hash(CatalogueRow(Name), input, isFile);                \
     }
 
 TALLYHASH_DIGEST_METHOD(HashAdler32, "ADLER32")

@@ -140,8 +140,8 @@ using AlignedBuffer = std::unique_ptr<unsigned char[], AlignedFree>;
 
 AlignedBuffer MakeAligned(std::size_t size)
 {
-    return AlignedBuffer(static_cast<unsigned char*>(
-        ::operator new[](size, std::align_val_t(platform::kUncachedAlignment))));
+    return AlignedBuffer(static_cast<unsigned char*>(::operator new[](size,
+                                                                      std::align_val_t(platform::kUncachedAlignment))));
 }
 
 } // namespace

@@ -190,8 +190,8 @@ std::int64_t File::ReadAt(std::uint64_t offset, void* data, std::size_t size)
     std::size_t done = 0;
     while (done < size)
     {
-        const ssize_t got =
-            ::pread(m_fd, bytes + done, std::min(size - done, kMaxTransfer), static_cast<off_t>(offset + done));
+        const ssize_t got = ::pread(m_fd, bytes + done, std::min(size - done, kMaxTransfer),
+                                    static_cast<off_t>(offset + done));
         if (got < 0)
         {
             if (errno == EINTR)
@@ -216,8 +216,8 @@ bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t size)
     std::size_t done = 0;
     while (done < size)
     {
-        const ssize_t put =
-            ::pwrite(m_fd, bytes + done, std::min(size - done, kMaxTransfer), static_cast<off_t>(offset + done));
+        const ssize_t put = ::pwrite(m_fd, bytes + done, std::min(size - done, kMaxTransfer),
+                                     static_cast<off_t>(offset + done));
         if (put < 0)
         {
             if (errno == EINTR)
@@ -624,7 +624,9 @@ bool Replacement::Create(const std::filesystem::path& target)
 {
     Discard();
     m_target = target;
-    struct stat old{};
+    struct stat old
+    {
+    };
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         return Failed(m_lastError);
@@ -634,7 +636,9 @@ bool Replacement::Create(const std::filesystem::path& target)
         return false;
     }
     // A link stays a link: the file it leads to is the one replaced.
-    struct stat self{};
+    struct stat self
+    {
+    };
     if (exists && ::lstat(target.c_str(), &self) == 0 && S_ISLNK(self.st_mode))
     {
         char* real = ::realpath(target.c_str(), nullptr);
@@ -673,7 +677,9 @@ bool Replacement::Create(const std::filesystem::path& target)
     if (exists)
     {
         // The owner first: a change of owner clears the set-id bits.
-        struct stat now{};
+        struct stat now
+        {
+        };
         if (::fstat(m_fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
             ::fchown(m_fd, old.st_uid, old.st_gid) != 0)
         {
@@ -756,7 +762,9 @@ bool RegularFileReader::Open(const std::filesystem::path& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         ::close(fd);

@@ -18,7 +18,6 @@
 #endif
 #include <windows.h>
 
-
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -247,8 +246,8 @@ PathInfo InspectWith(const wxString& path, DWORD flags)
 {
     PathInfo result;
     HANDLE handle = ::CreateFileW(path.wc_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  flags, nullptr);
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
+                                  nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return result;
     BY_HANDLE_FILE_INFORMATION info;
@@ -387,13 +386,12 @@ bool Replacement::Create(const std::filesystem::path& target)
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        const std::wstring name = L"." + target.filename().wstring() + L"." +
-                                  std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
-                                  L".tmp";
+        const std::wstring name = L"." + target.filename().wstring() + L"." + std::to_wstring(::GetCurrentProcessId()) +
+                                  L"-" + std::to_wstring(counter++) + L".tmp";
         const std::filesystem::path path = folder / name;
         // CREATE_NEW refuses a name that exists.
-        HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr);
         if (handle == INVALID_HANDLE_VALUE)
         {
             const DWORD error = ::GetLastError();
@@ -441,8 +439,8 @@ bool Replacement::Commit()
     // where there is no old file, a plain move.
     if (::GetFileAttributesW(m_target.c_str()) != INVALID_FILE_ATTRIBUTES)
     {
-        if (!::ReplaceFileW(m_target.c_str(), m_temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                            nullptr, nullptr) &&
+        if (!::ReplaceFileW(m_target.c_str(), m_temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                            nullptr) &&
             !::MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return FailedWith(m_lastError);
     }

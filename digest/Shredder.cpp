@@ -13,7 +13,8 @@
 
 Shredder::Shredder(NameDrawer drawName, Remover remove)
     : m_drawName(drawName ? std::move(drawName) : NameDrawer(DrawShredName)),
-      m_remove(std::move(remove)), m_file(std::make_unique<platform::File>()),
+      m_remove(std::move(remove)),
+      m_file(std::make_unique<platform::File>()),
       m_folder(std::make_unique<platform::Folder>()),
       m_extentsBefore(std::make_unique<platform::ExtentMap>())
 {
@@ -141,8 +142,7 @@ bool Shredder::Begin(const wxString& path, const FileIdentity& chosen)
     m_result.size = m_file->Size();
     m_result.storage = DescribeStorage(m_result.target);
     // ext3 and ext4 journal the data of a file flagged so, whatever the mount says.
-    if ((m_result.storage.fileSystem == "ext4" || m_result.storage.fileSystem == "ext3") &&
-        m_file->DataJournaled())
+    if ((m_result.storage.fileSystem == "ext4" || m_result.storage.fileSystem == "ext3") && m_file->DataJournaled())
         m_result.storage.dataJournal = true;
 
     switch (m_file->TakeWriteLease())
@@ -193,8 +193,7 @@ void Shredder::WatchExtents(bool beforeFirstPass)
     if (now.known && now.AnyShared() && !m_result.shared)
     {
         m_result.shared = true;
-        m_result.sharedWith =
-            platform::FilesSharingBlocks(platform::FolderOf(m_result.target), m_device, m_inode, now);
+        m_result.sharedWith = platform::FilesSharingBlocks(platform::FolderOf(m_result.target), m_device, m_inode, now);
     }
 }
 

@@ -5,7 +5,6 @@
 // that says exactly what happened. The window turns the result into texts.
 #pragma once
 
-
 #include "digest/Storage.h"
 
 #include <wx/string.h>
@@ -68,41 +67,41 @@ class Shredder
 public:
     enum class Outcome
     {
-        Pending,    // Begin accepted the file; Finish has not run yet
-        Shredded,   // overwritten, renamed and removed
-        Refused,    // refused before any pass; see refusal. Untouched
-        InUse,      // another program has the file open, or opened it during the passes; keeps its name
-        PassFailed, // a pass failed, or the path no longer names the overwritten file; keeps its name
-        NotRenamed, // overwritten, but it could not be renamed; keeps its name
-        NotRemoved, // overwritten and renamed, but not removed: left as leftover
-        Stopped,    // the user stopped a pass: keeps its name, may be partly overwritten
-        NotInPlace, // renamed and removed, but a pass's data went to other blocks than the old data
-                    // (moved), or another file shares those blocks: the old data may remain
+        Pending,     // Begin accepted the file; Finish has not run yet
+        Shredded,    // overwritten, renamed and removed
+        Refused,     // refused before any pass; see refusal. Untouched
+        InUse,       // another program has the file open, or opened it during the passes; keeps its name
+        PassFailed,  // a pass failed, or the path no longer names the overwritten file; keeps its name
+        NotRenamed,  // overwritten, but it could not be renamed; keeps its name
+        NotRemoved,  // overwritten and renamed, but not removed: left as leftover
+        Stopped,     // the user stopped a pass: keeps its name, may be partly overwritten
+        NotInPlace,  // renamed and removed, but a pass's data went to other blocks than the old data
+                     // (moved), or another file shares those blocks: the old data may remain
         NotReadBack, // renamed and removed, but the disk did not give back what the last pass wrote
-        Journaled   // renamed and removed, but its data went through a journal too, which keeps copies of the
-                    // old data
+        Journaled    // renamed and removed, but its data went through a journal too, which keeps copies of the
+                     // old data
     };
 
     // What reading the file back from the disk after the last pass found.
     enum class ReadBack
     {
-        NotDone,     // the passes did not all end well, or nothing was written
-        Matched,     // the disk holds what the last pass wrote
-        Differed,    // it holds something else
-        Unreadable,  // a read failed
-        NotPossible  // the system offers no read past its cache here (or the file lives in memory)
+        NotDone,    // the passes did not all end well, or nothing was written
+        Matched,    // the disk holds what the last pass wrote
+        Differed,   // it holds something else
+        Unreadable, // a read failed
+        NotPossible // the system offers no read past its cache here (or the file lives in memory)
     };
 
     enum class Refusal
     {
         None,
-        NotWritable,      // missing, or its modes or the user's rights forbid writing
-        NotAFile,         // a folder, a pipe, a device or a socket
-        Protected,        // an immutable or append-only file
-        ReadOnlyStorage,  // on a file system mounted read-only
-        FolderRefuses,    // its folder (or its link's folder) would refuse the rename or the removal
-        Replaced          // the name no longer stands for the file that was chosen (a link or another
-                          // file was put in its place): that file is not ours to overwrite
+        NotWritable,     // missing, or its modes or the user's rights forbid writing
+        NotAFile,        // a folder, a pipe, a device or a socket
+        Protected,       // an immutable or append-only file
+        ReadOnlyStorage, // on a file system mounted read-only
+        FolderRefuses,   // its folder (or its link's folder) would refuse the rename or the removal
+        Replaced         // the name no longer stands for the file that was chosen (a link or another
+                         // file was put in its place): that file is not ours to overwrite
     };
 
     struct Result
@@ -121,10 +120,10 @@ public:
 
         // What was found out before the first pass and checked after each.
         StorageFacts storage;
-        std::uint64_t size = 0;      // the file's length when it was opened
-        bool extentsChecked = false; // the system told where the data lay, before the passes and after each
-        bool moved = false;          // a pass's data landed elsewhere than the data before it
-        bool shared = false;         // another file (a reflinked copy, a snapshot) uses the same blocks
+        std::uint64_t size = 0;           // the file's length when it was opened
+        bool extentsChecked = false;      // the system told where the data lay, before the passes and after each
+        bool moved = false;               // a pass's data landed elsewhere than the data before it
+        bool shared = false;              // another file (a reflinked copy, a snapshot) uses the same blocks
         std::vector<wxString> sharedWith; // the files next to it that do, where the system tells
         ReadBack readBack = ReadBack::NotDone;
         int passesDone = 0;

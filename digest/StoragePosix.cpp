@@ -298,17 +298,17 @@ StorageFacts DescribeStorage(const wxString& path)
         facts.mountPoint = wxString(mount->mountPoint.c_str(), *wxConvFileName);
         // Writes to new places: copy-on-write and log-structured file systems,
         // and overlays, which copy a lower layer's file up and leave it there.
-        static const std::set<std::string> kNewPlaces = {"btrfs", "zfs",   "bcachefs", "f2fs",   "nilfs2",
-                                                        "jffs2", "ubifs", "overlay",  "aufs"};
+        static const std::set<std::string> kNewPlaces = {"btrfs", "zfs",   "bcachefs", "f2fs", "nilfs2",
+                                                         "jffs2", "ubifs", "overlay",  "aufs"};
         facts.copyOnWrite = kNewPlaces.count(type) && !(type == "btrfs" && HasOption(options, "nodatacow"));
         facts.dataJournal = (type == "ext3" || type == "ext4") && OptionValue(options, "data") == "journal";
         facts.compressed = HasOption(options, "compress") || HasOption(options, "compress-force") ||
                            HasOption(options, "compress_algorithm");
         facts.encrypted = type == "ecryptfs" || type == "gocryptfs" || type == "fuse.gocryptfs" ||
                           type == "fuse.encfs" || type == "fuse.cryfs";
-        static const std::set<std::string> kNetwork = {"nfs",  "nfs4",      "cifs",     "smb3",   "smbfs",   "9p",
-                                                      "ceph", "glusterfs", "afs",      "virtiofs", "fuse.sshfs",
-                                                      "fuse.glusterfs", "fuse.rclone", "davfs"};
+        static const std::set<std::string> kNetwork = {
+            "nfs",       "nfs4", "cifs",     "smb3",       "smbfs",          "9p",          "ceph",
+            "glusterfs", "afs",  "virtiofs", "fuse.sshfs", "fuse.glusterfs", "fuse.rclone", "davfs"};
         facts.network = kNetwork.count(type) > 0;
         facts.userSpace = type.rfind("fuse", 0) == 0;
         facts.memory = type == "tmpfs" || type == "ramfs";
@@ -317,7 +317,7 @@ StorageFacts DescribeStorage(const wxString& path)
     {
         DeviceWalk walk;
         WalkFile(resolved, walk, 0);
-        facts.medium = walk.sawFlash ? Medium::Flash
+        facts.medium = walk.sawFlash                              ? Medium::Flash
                        : (walk.sawRotational && !walk.sawUnknown) ? Medium::Rotational
                                                                   : Medium::Unknown;
         facts.removable = walk.removable;

@@ -5,13 +5,17 @@ std::vector<StorageRisk> RisksOf(const StorageFacts& facts)
     std::vector<StorageRisk> risks;
     if (!facts.known)
         return risks;
-    const std::pair<bool, StorageRisk> table[] = {
-        {facts.copyOnWrite, StorageRisk::CopyOnWrite}, {facts.dataJournal, StorageRisk::DataJournal},
-        {facts.compressed, StorageRisk::Compressed},   {facts.network, StorageRisk::Network},
-        {facts.userSpace && !facts.network, StorageRisk::UserSpace},
-        {facts.memory, StorageRisk::Memory},           {facts.medium == Medium::Flash, StorageRisk::Flash},
-        {facts.removable, StorageRisk::Removable},     {facts.snapshots, StorageRisk::Snapshots},
-        {facts.encrypted, StorageRisk::Encrypted},     {facts.sparse, StorageRisk::Sparse}};
+    const std::pair<bool, StorageRisk> table[] = {{facts.copyOnWrite, StorageRisk::CopyOnWrite},
+                                                  {facts.dataJournal, StorageRisk::DataJournal},
+                                                  {facts.compressed, StorageRisk::Compressed},
+                                                  {facts.network, StorageRisk::Network},
+                                                  {facts.userSpace && !facts.network, StorageRisk::UserSpace},
+                                                  {facts.memory, StorageRisk::Memory},
+                                                  {facts.medium == Medium::Flash, StorageRisk::Flash},
+                                                  {facts.removable, StorageRisk::Removable},
+                                                  {facts.snapshots, StorageRisk::Snapshots},
+                                                  {facts.encrypted, StorageRisk::Encrypted},
+                                                  {facts.sparse, StorageRisk::Sparse}};
     for (const auto& [applies, risk] : table)
         if (applies)
             risks.push_back(risk);

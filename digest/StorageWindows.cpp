@@ -164,7 +164,8 @@ ExtentMap File::Extents()
             const std::uint64_t next = static_cast<std::uint64_t>(pointers->Extents[i].NextVcn.QuadPart);
             // -1: a hole of a sparse or compressed file, which has no place.
             if (pointers->Extents[i].Lcn.QuadPart != -1)
-                map.extents.push_back({vcn * cluster, static_cast<std::uint64_t>(pointers->Extents[i].Lcn.QuadPart) * cluster,
+                map.extents.push_back({vcn * cluster,
+                                       static_cast<std::uint64_t>(pointers->Extents[i].Lcn.QuadPart) * cluster,
                                        (next - vcn) * cluster, false});
             vcn = next;
         }

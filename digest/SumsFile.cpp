@@ -172,8 +172,7 @@ bool NextListLine(std::istream& in, char comment, std::string& line, unsigned lo
     return false;
 }
 
-template <typename ReadLine>
-std::vector<SumsFileLine> ReadListLines(std::string content, char comment, ReadLine read)
+template <typename ReadLine> std::vector<SumsFileLine> ReadListLines(std::string content, char comment, ReadLine read)
 {
     std::vector<SumsFileLine> out;
     std::istringstream lines(std::move(content));
@@ -251,7 +250,7 @@ std::vector<SumsFileLine> ReadSfvText(std::string content)
 }
 
 std::vector<const DigestAlgorithm*> SumLineAlgorithms(const SumLine& line,
-                                                     const std::vector<const DigestAlgorithm*>& chosen)
+                                                      const std::vector<const DigestAlgorithm*>& chosen)
 {
     const std::size_t length = line.digest.size();
     std::vector<const DigestAlgorithm*> rows = chosen.empty() ? AlgorithmsOfTextLength(length) : chosen;

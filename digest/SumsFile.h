@@ -86,7 +86,7 @@ std::vector<SumsFileLine> ReadSfvText(std::string content);
 // the most likely first; of these, those of the digest's length. None: the
 // line is not a checksum line of ours.
 std::vector<const DigestAlgorithm*> SumLineAlgorithms(const SumLine& line,
-                                                     const std::vector<const DigestAlgorithm*>& chosen);
+                                                      const std::vector<const DigestAlgorithm*>& chosen);
 
 // A name on a sums line: a name holding a line feed, a carriage return or a
 // backslash is written with those escaped (\n, \r, \\) and escaped is set,

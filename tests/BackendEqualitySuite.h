@@ -68,9 +68,9 @@ inline std::string RowName(const ::testing::TestParamInfo<const DigestAlgorithm*
 
 // Around the block sizes (64, 128) and the backends' vector strides, odd
 // sizes, and several MiB.
-inline const std::size_t kLengths[] = {0,    1,     2,     3,     7,     31,     32,      33,      55,     56,
-                                       63,   64,    65,    111,   112,   127,    128,     129,     255,    256,
-                                       257,  1000,  4095,  4096,  4097,  65535,  65537,   1048583, 3145735};
+inline const std::size_t kLengths[] = {0,   1,    2,    3,    7,    31,    32,    33,      55,     56,
+                                       63,  64,   65,   111,  112,  127,   128,   129,     255,    256,
+                                       257, 1000, 4095, 4096, 4097, 65535, 65537, 1048583, 3145735};
 } // namespace backend_equality
 
 class BackendEquality : public ::testing::TestWithParam<const DigestAlgorithm*>
@@ -148,8 +148,7 @@ TEST_P(BackendEquality, OneObjectServesManyMessagesAndRestartForgetsInput)
     EXPECT_THROW(hash->TruncatedFinal(truncated.data(), row.digestSize + 1), CryptoPP::Exception) << row.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, BackendEquality,
-                         ::testing::ValuesIn([] {
+INSTANTIATE_TEST_SUITE_P(Catalogue, BackendEquality, ::testing::ValuesIn([] {
                              std::vector<const DigestAlgorithm*> rows;
                              for (const DigestAlgorithm& row : DigestCatalogue())
                                  rows.push_back(&row);

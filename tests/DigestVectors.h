@@ -10,11 +10,11 @@ namespace digest_vectors
 {
 inline const std::string kMillionA(1000000, 'a');
 inline const std::string kAlphabet = "abcdefghijklmnopqrstuvwxyz";
-inline const std::string kDigits80 =
-    "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+inline const std::string kDigits80 = "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
 inline const std::string k448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-inline const std::string k896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
-                         "mnopqrstnopqrstu";
+inline const std::string k896 =
+    "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrs"
+    "mnopqrstnopqrstu";
 
 inline const std::string kA3x200(200, '\xa3');
 
@@ -142,8 +142,7 @@ inline const std::vector<KnownAnswer> kKnownAnswers = {
     {"SHA-224", "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
     {"SHA-224", k448, "75388b16512776cc5dba5da1fd890150b0c6455cb4f58b1952522525"},
     {"SHA-224", kMillionA, "20794655980c91d8bbb4c1ea97618a4bf03f42581948b2ee4ee7ad67"},
-    {"SHA-384", "",
-     "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
+    {"SHA-384", "", "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
     {"SHA-384", "abc",
      "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
     {"SHA-384", k896,

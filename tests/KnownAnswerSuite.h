@@ -35,9 +35,9 @@ using HashMethod = const wxString& (Hasher::*)(const wxString&, bool);
 inline HashMethod MethodOf(const std::string& name)
 {
     const std::pair<const char*, HashMethod> methods[] = {
-        {"ADLER32", &Hasher::HashAdler32}, {"CRC32", &Hasher::HashCRC32},   {"MD5", &Hasher::HashMD5},
+        {"ADLER32", &Hasher::HashAdler32},      {"CRC32", &Hasher::HashCRC32},          {"MD5", &Hasher::HashMD5},
         {"RIPEMD-160", &Hasher::HashRIPEMD160}, {"RIPEMD-256", &Hasher::HashRIPEMD256}, {"SHA-1", &Hasher::HashSHA1},
-        {"SHA-256", &Hasher::HashSHA256},   {"SHA-512", &Hasher::HashSHA512}, {"TIGER", &Hasher::HashTiger},
+        {"SHA-256", &Hasher::HashSHA256},       {"SHA-512", &Hasher::HashSHA512},       {"TIGER", &Hasher::HashTiger},
         {"WHIRLPOOL", &Hasher::HashWhirlpool},
     };
     for (const auto& [algorithm, method] : methods)

@@ -2,7 +2,8 @@
 // keys that reach the text and clipboard commands.
 #include "support/TextClipboardTest.h"
 
-namespace {
+namespace
+{
 
 // ---- Copy and Delete ----
 

@@ -27,7 +27,8 @@ void PrintTo(const wxString& text, std::ostream* out)
     *out << '"' << text.utf8_string() << '"';
 }
 
-namespace {
+namespace
+{
 
 wxString Listing(const wxArrayString& paths)
 {
@@ -152,8 +153,9 @@ TEST_F(RealDrop, FilesWithAwkwardNamesArriveAsTheSameFiles)
     };
     const std::vector<Case> cases = {
         {"with two  spaces.txt", "a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"\xc3\xbcnic\xc3\xb8" "de \xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.txt", "abc",
-         "900150983cd24fb0d6963f7d28e17f72"}, // "ünicøde ファイル"
+        {"\xc3\xbcnic\xc3\xb8"
+         "de \xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.txt",
+         "abc", "900150983cd24fb0d6963f7d28e17f72"}, // "ünicøde ファイル"
         {"quotes 'single' \"double\" 100%.txt", "message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"line\nbreak.txt", "", "d41d8cd98f00b204e9800998ecf8427e"},
         {"not utf-8 \xff\xfe.bin", "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
@@ -221,8 +223,7 @@ TEST_F(RealDrop, DropWithNothingAcceptableIsRefusedAndDiscardsThePendingOne)
     const std::string missing = (dir.Path() / "vanished file.txt").string();
     wxTEST_DIALOG(DragOntoStatusArea({(dir.Path() / "only folder").string() + "/", missing}),
                   ExpectBox(wxID_OK)
-                      .Text(wxString(missing.c_str(), *wxConvFileName) +
-                            "\ndoesn't exist, so it can't be hashed.\n")
+                      .Text(wxString(missing.c_str(), *wxConvFileName) + "\ndoesn't exist, so it can't be hashed.\n")
                       .Caption("Warning..."));
     // GTK's drag source reports the action agreed during the motion, not whether
     // the target took the drop, so the refusal is checked on the target's side.
@@ -242,9 +243,9 @@ TEST_F(RealDrop, OpenFileAfterADropIsWhatShredAsksAbout)
     PickInTheRealFileDialog(frame, dir.Path(), {chosen});
     Send(ID_MENU_SHRED);
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?").Then([&](const BoxInfo& box) {
-                      EXPECT_TRUE(box.message.Contains(WxPath(chosen))) << box.message;
-                      EXPECT_FALSE(box.message.Contains("A.txt")) << box.message;
-                  }));
+        EXPECT_TRUE(box.message.Contains(WxPath(chosen))) << box.message;
+        EXPECT_FALSE(box.message.Contains("A.txt")) << box.message;
+    }));
     EXPECT_TRUE(fs::exists(dropped));
     EXPECT_TRUE(fs::exists(chosen));
 }
@@ -257,9 +258,8 @@ TEST_F(RealDrop, DropDuringARunIsRefused)
     ChooseAlgorithm("MD5");
     const wxString before = StatusText();
     // The drag happens while the run's result box is up, inside the worker wait.
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then([&](const BoxInfo&) {
-                      DragOntoStatusArea({late});
-                  }));
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  ExpectBox(wxID_NO).Caption("Result...").Then([&](const BoxInfo&) { DragOntoStatusArea({late}); }));
     EXPECT_FALSE(Probe(frame).HasDrop());
     EXPECT_TRUE(Probe(frame).DroppedFiles().empty());
     EXPECT_FALSE(StatusText().Contains("late.txt")) << StatusText();

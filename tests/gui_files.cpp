@@ -29,7 +29,8 @@ void PrintTo(const wxString& text, std::ostream* out)
     *out << '"' << text.utf8_string() << '"';
 }
 
-namespace {
+namespace
+{
 
 const wxString kSeparator = wxString('_', 80) + "\n\n";
 const wxString kInUse = "\nis currently in use, you'll need to close the file before it will be hashed.\n";
@@ -75,8 +76,11 @@ std::string Bytes(const wxString& path)
 // The warning a drop gives for a name it leaves out.
 ExpectBox Warning(const wxString& text)
 {
-    return ExpectBox(wxID_OK).Text(text).Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Then(
-        [](const BoxInfo& box) { EXPECT_EQ(box.parent, wxTheApp->GetTopWindow()) << "owned by the top window"; });
+    return ExpectBox(wxID_OK)
+        .Text(text)
+        .Caption("Warning...")
+        .Style(wxOK | wxICON_EXCLAMATION)
+        .Then([](const BoxInfo& box) { EXPECT_EQ(box.parent, wxTheApp->GetTopWindow()) << "owned by the top window"; });
 }
 ExpectBox InUseWarning(const wxString& path)
 {
@@ -391,8 +395,8 @@ TEST_F(FileIntake, FileDialogHandsOverNamesThatAreNotUtf8)
     EXPECT_FALSE(StatusText().Contains("File: ''"));
     ChooseAlgorithm("MD5");
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then([](const BoxInfo& box) {
-                      EXPECT_TRUE(box.message.Contains("900150983cd24fb0d6963f7d28e17f72")) << box.message;
-                  }));
+        EXPECT_TRUE(box.message.Contains("900150983cd24fb0d6963f7d28e17f72")) << box.message;
+    }));
 }
 
 // ---- Drop ----
@@ -400,7 +404,14 @@ TEST_F(FileIntake, FileDialogHandsOverNamesThatAreNotUtf8)
 TEST_F(FileIntake, DropSortsEveryKindOfName)
 {
     // What a drop does with each kind of name: kept, skipped silently, or warned about.
-    enum Outcome { Kept, Skipped, Absent, InUse, NotAFile };
+    enum Outcome
+    {
+        Kept,
+        Skipped,
+        Absent,
+        InUse,
+        NotAFile
+    };
     const wxString readable = File("plain.txt");
     const wxString folder = Folder("folder");
     struct Case
@@ -458,12 +469,13 @@ TEST_F(FileIntake, DropKeepsFilesInReverseOrderAndWarnsBeforeTheListing)
     const wxString gone = Link("gone", dir.Path() / "nothing");
     const wxString folder = Folder("sub");
 
-    auto noListingYet = [this](const BoxInfo&) {
-        EXPECT_EQ(NewText(), "") << "the warnings come before the listing";
-    };
+    auto noListingYet = [this](const BoxInfo&) { EXPECT_EQ(NewText(), "") << "the warnings come before the listing"; };
     bool accepted = false;
-    WithBoxes([&] { accepted = Drop(Paths({a, missing, folder, b, gone, c})); },
-              {MissingWarning(missing).Then(noListingYet), MissingWarning(gone).Then(noListingYet)});
+    WithBoxes(
+        [&] {
+            accepted = Drop(Paths({a, missing, folder, b, gone, c}));
+        },
+        {MissingWarning(missing).Then(noListingYet), MissingWarning(gone).Then(noListingYet)});
     EXPECT_TRUE(accepted);
     EXPECT_TRUE(Probe(frame).HasDrop());
     EXPECT_EQ(Probe(frame).DroppedFiles(), Paths({c, b, a}));
@@ -500,9 +512,9 @@ TEST_F(FileIntake, DropStateMachine)
     // Process takes a pending drop over: Taken keeps the list, clears the flag.
     EXPECT_TRUE(Drop(Paths({a, b})));
     Probe(frame).SetFiles(Paths({c}));
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_OK)
-                                               .Text("You forgot to select a hashing algorithm.")
-                                               .Caption("Selection required..."));
+    wxTEST_DIALOG(
+        Send(ID_PROCESS_BUTTON),
+        ExpectBox(wxID_OK).Text("You forgot to select a hashing algorithm.").Caption("Selection required..."));
     EXPECT_EQ(Probe(frame).Files(), Paths({b, a}));
     EXPECT_FALSE(Probe(frame).HasDrop());
     EXPECT_EQ(Probe(frame).DroppedFiles(), Paths({b, a}));
@@ -527,7 +539,8 @@ TEST_F(FileIntake, DroppedOddNamesAreTheVeryFilesProcessedLater)
         "with  two spaces.txt",
         "quotes 'single' \"double\".txt",
         "line\nbreak.txt",
-        "\xc3\xbcnic\xc3\xb8" "de \xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.txt", // "ünicøde ファイル"
+        "\xc3\xbcnic\xc3\xb8"
+        "de \xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.txt", // "ünicøde ファイル"
         "not utf-8 \xff\xfe.bin",
     };
     static_assert(std::size(names) == std::size(kKnown));
@@ -604,9 +617,9 @@ TEST_F(FileIntake, OpenFileAndDropDifferAsDesigned)
         const char* name;
         std::function<void()> choose;
         std::vector<ExpectBox> boxes;
-        wxArrayString files;          // the selection afterwards
-        bool digestsKept;             // the digest list survives
-        wxArrayString dropped;        // the drop target's list afterwards
+        wxArrayString files;   // the selection afterwards
+        bool digestsKept;      // the digest list survives
+        wxArrayString dropped; // the drop target's list afterwards
         bool hasDrop;
         wxArrayString listed;
     };
@@ -622,7 +635,13 @@ TEST_F(FileIntake, OpenFileAndDropDifferAsDesigned)
          Paths({pending}),
          false, // the last choice wins over the pending drop
          given},
-        {"Drop", [&] { Drop(given); }, {MissingWarning(missing)}, Paths({pending}), true, Paths({b, a}), true,
+        {"Drop",
+         [&] { Drop(given); },
+         {MissingWarning(missing)},
+         Paths({pending}),
+         true,
+         Paths({b, a}),
+         true,
          Paths({b, a})},
     };
 
@@ -680,8 +699,9 @@ TEST_F(FileIntake, TheLastChoiceWinsHoweverItWasMade)
             step();
         if (c.processed.empty())
         {
-            wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
-                          ExpectBox(wxID_OK).Text("You forgot to select a file to hash.").Caption("Selection required..."));
+            wxTEST_DIALOG(
+                Send(ID_PROCESS_BUTTON),
+                ExpectBox(wxID_OK).Text("You forgot to select a file to hash.").Caption("Selection required..."));
             continue;
         }
         EXPECT_EQ(ProcessAndCollectDigests(c.processed.size()), c.processed);
@@ -697,9 +717,9 @@ TEST_F(FileIntake, ShredAsksAboutTheLastChoiceNotAnEarlierDrop)
     Send(ID_MENU_OPEN_FILE);
     Send(ID_MENU_SHRED);
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?").Then([&](const BoxInfo& box) {
-                      EXPECT_TRUE(box.message.Contains(chosen)) << box.message;
-                      EXPECT_FALSE(box.message.Contains(dropped)) << box.message;
-                  }));
+        EXPECT_TRUE(box.message.Contains(chosen)) << box.message;
+        EXPECT_FALSE(box.message.Contains(dropped)) << box.message;
+    }));
 }
 
 TEST_F(FileIntake, DropDuringARunIsRefusedAndChangesNothing)
@@ -714,8 +734,7 @@ TEST_F(FileIntake, DropDuringARunIsRefusedAndChangesNothing)
     const wxString before = NewText();
 
     // The drop arrives while the run's result box is up, inside the worker wait.
-    WithBoxes([this] { Send(ID_PROCESS_BUTTON); },
-              {ExpectBox(wxID_NO).Then([&](const BoxInfo& box) {
+    WithBoxes([this] { Send(ID_PROCESS_BUTTON); }, {ExpectBox(wxID_NO).Then([&](const BoxInfo& box) {
                   EXPECT_NE(box.message.Find(running), wxNOT_FOUND);
                   EXPECT_EQ(Probe(frame).DropTarget()->OnDragOver(10, 10, wxDragCopy), wxDragNone);
                   EXPECT_FALSE(Drop(Paths({late})));

@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
-namespace {
+namespace
+{
 
 using MainWindow = FrameTest;
 
@@ -143,8 +143,8 @@ TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
         // The many-files commands and the shred record, added above Quit.
         {0, ID_MENU_CHECK_SUMS, "&Check Sums File...\tCtrl-K",
          "Check every file a sums file (SHA256SUMS, *.md5...) lists.", wxITEM_NORMAL},
-        {0, ID_MENU_ADD_FOLDER, "Add &Folder...\tCtrl-D", "Hash, verify or shred every file in a folder, as the mode says.",
-         wxITEM_NORMAL},
+        {0, ID_MENU_ADD_FOLDER, "Add &Folder...\tCtrl-D",
+         "Hash, verify or shred every file in a folder, as the mode says.", wxITEM_NORMAL},
         {0, ID_MENU_COMPARE_FILES, "Co&mpare Two Files...\tCtrl-M", "Tell whether two files have the same content.",
          wxITEM_NORMAL},
         {0, ID_MENU_SAVE_SHRED_RECORD, "Save shred &record...",
@@ -197,10 +197,29 @@ TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
 // algorithms added later.
 TEST_F(MainWindow, ChooserListsTheTenThenTheLaterAlgorithmsReadOnlyAndStoresThePick)
 {
-    const char* entries[] = {"Select Hashing Algorithm", "ADLER32", "CRC32", "MD5", "RIPEMD-160", "RIPEMD-256",
-                             "SHA-1", "SHA-256", "SHA-512", "TIGER", "WHIRLPOOL", "SHA-224", "SHA-384",
-                             "SHA-512/256", "SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512", "BLAKE2b-512",
-                             "BLAKE2s-256", "BLAKE3", "XXH3-64", "XXH128"};
+    const char* entries[] = {"Select Hashing Algorithm",
+                             "ADLER32",
+                             "CRC32",
+                             "MD5",
+                             "RIPEMD-160",
+                             "RIPEMD-256",
+                             "SHA-1",
+                             "SHA-256",
+                             "SHA-512",
+                             "TIGER",
+                             "WHIRLPOOL",
+                             "SHA-224",
+                             "SHA-384",
+                             "SHA-512/256",
+                             "SHA3-224",
+                             "SHA3-256",
+                             "SHA3-384",
+                             "SHA3-512",
+                             "BLAKE2b-512",
+                             "BLAKE2s-256",
+                             "BLAKE3",
+                             "XXH3-64",
+                             "XXH128"};
     wxBitmapComboBox* chooser = Chooser(frame);
     ASSERT_EQ(chooser->GetCount(), std::size(entries));
     for (unsigned i = 0; i < std::size(entries); ++i)
@@ -239,9 +258,8 @@ TEST_F(MainWindow, ModeMenuAndToolsStayInStepBothWays)
     // A tool click: the toolkit toggles the tool, then sends the command.
     // A menu choice: the toolkit checks the item, then sends the command.
     const Step steps[] = {
-        {ID_TOOL_VERIFY, "010"},    {ID_MENU_SHRED, "001"},     {ID_TOOL_HASH_ONLY, "100"},
-        {ID_MENU_VERIFY, "010"},    {ID_MENU_VERIFY, "010"},    {ID_TOOL_SHRED, "001"},
-        {ID_TOOL_SHRED, "001"},     {ID_MENU_HASH_ONLY, "100"},
+        {ID_TOOL_VERIFY, "010"}, {ID_MENU_SHRED, "001"}, {ID_TOOL_HASH_ONLY, "100"}, {ID_MENU_VERIFY, "010"},
+        {ID_MENU_VERIFY, "010"}, {ID_TOOL_SHRED, "001"}, {ID_TOOL_SHRED, "001"},     {ID_MENU_HASH_ONLY, "100"},
     };
     for (const Step& step : steps)
     {
@@ -521,18 +539,18 @@ TEST_F(MainWindow, ShortcutsTriggerTheirCommands)
     EXPECT_TRUE(StatusArea(frame)->IsEmpty());
 
     wxTEST_DIALOG(press(WXK_F1, wxMOD_NONE), ExpectBox(wxID_OK).Caption("Instructions..."));
-    wxTEST_DIALOG(press(WXK_F2, wxMOD_NONE), ExpectDialog(wxID_OK, [](wxDialog* dlg) {
-                      EXPECT_EQ(dlg->GetTitle(), "About Tallyhash...");
-                  }));
+    wxTEST_DIALOG(press(WXK_F2, wxMOD_NONE),
+                  ExpectDialog(wxID_OK, [](wxDialog* dlg) { EXPECT_EQ(dlg->GetTitle(), "About Tallyhash..."); }));
     wxTEST_DIALOG(press('e', wxMOD_ALT), ExpectNumber(7).Then([](wxNumberEntryDialog* dlg) {
-                      EXPECT_EQ(dlg->GetTitle(), "Select number of passes...");
-                  }));
+        EXPECT_EQ(dlg->GetTitle(), "Select number of passes...");
+    }));
     EXPECT_EQ(Probe(frame).WipePasses(), 7);
 }
 
 // ---- Shortcuts and the mode around a run ----
 
-namespace {
+namespace
+{
 
 class KeysAroundARun : public FrameTest
 {
@@ -667,7 +685,8 @@ TEST_F(MainWindow, AboutBannerIsCentredAndTheTextKeepsAMargin)
     about->Hide();
 }
 
-namespace {
+namespace
+{
 
 // The main window under a real window manager, started before the window so
 // that it is managed from the start, as on a desktop; ended (by its id) after.
@@ -683,10 +702,12 @@ protected:
             ::_exit(127);
         }
         int code = -1;
-        const bool managed = PumpUntil([&] {
-            RunWhilePumping("xprop -root _NET_SUPPORTING_WM_CHECK", &code);
-            return code == 0;
-        }, 10000);
+        const bool managed = PumpUntil(
+            [&] {
+                RunWhilePumping("xprop -root _NET_SUPPORTING_WM_CHECK", &code);
+                return code == 0;
+            },
+            10000);
         if (!managed)
             GTEST_SKIP() << "no window manager could be started (openbox)";
         FrameTest::SetUp();
@@ -729,7 +750,8 @@ TEST_F(UnderAWindowManager, EveryToolIsOnTheBarAtTheStartingAndTheSmallestSize)
     EXPECT_EQ(everyToolShown(), "") << "tools in the overflow menu at the smallest size";
 }
 
-namespace {
+namespace
+{
 
 // Counts the GTK and GObject criticals logged while it lives.
 class CriticalCounter

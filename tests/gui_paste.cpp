@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-namespace {
+namespace
+{
 
 // Another X client that takes the CLIPBOARD, answers the question for its
 // formats and exits without answering the request for the text itself.
@@ -47,9 +48,10 @@ using Paste = TextClipboard;
 TEST_F(Paste, RefusalsChangeNothing)
 {
     // The tests run in the order format, reading, emptiness, algorithm.
-    const std::string png = Shell("base64 -d <<'EOF'\n"
-                                  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==\n"
-                                  "EOF");
+    const std::string png = Shell(
+        "base64 -d <<'EOF'\n"
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==\n"
+        "EOF");
     ASSERT_FALSE(png.empty());
     struct Case
     {
@@ -65,8 +67,10 @@ TEST_F(Paste, RefusalsChangeNothing)
         {"empty text, no algorithm", "", "UTF8_STRING", nullptr, WarningBox(kEmptyClipboard)},
         {"empty text, algorithm chosen", "", "UTF8_STRING", "SHA-1", WarningBox(kEmptyClipboard)},
         // Bytes that are not UTF-8 are not an empty clipboard.
-        {"text that is not UTF-8", "abc\xff" "def", "UTF8_STRING", "MD5",
-         WarningBox("The clipboard holds text that cannot be read as UTF-8.")},
+        {"text that is not UTF-8",
+         "abc\xff"
+         "def",
+         "UTF8_STRING", "MD5", WarningBox("The clipboard holds text that cannot be read as UTF-8.")},
         {"text that is not UTF-8, no algorithm", "\xfe\xff", "UTF8_STRING", nullptr,
          WarningBox("The clipboard holds text that cannot be read as UTF-8.")},
         {"text, no algorithm", "abc", "UTF8_STRING", nullptr,
@@ -215,7 +219,8 @@ TEST_F(Paste, MegabyteTextIsHashedWhole)
     const wxString record = StatusText();
     EXPECT_LT(record.length(), 5000u);
     EXPECT_TRUE(record.StartsWith(StatusRecord(U(big).Left(4000)).BeforeLast('"')));
-    EXPECT_TRUE(record.EndsWith(wxString::Format("... (%zu characters in all)\"\n", U(big).length()))) << record.Right(80);
+    EXPECT_TRUE(record.EndsWith(wxString::Format("... (%zu characters in all)\"\n", U(big).length())))
+        << record.Right(80);
     // The window still answers: a copy goes out and is read back whole.
     wxTEST_DIALOG(Send(ID_TOOL_COPY), CopiedBox(nullptr));
     EXPECT_EQ(ReadClipboard(), digest);
@@ -284,11 +289,10 @@ TEST_F(Paste, TwentyMegabytesKeepTheWindowAnswering)
     TickGaps gaps;
     long readGap = -1, hashGap = -1;
     int hashTicks = -1;
-    wxTEST_DIALOG(Send(ID_MENU_PASTE),
-                  PasteConfirmBox(wxID_OK).Then([&](const BoxInfo&) {
-                      readGap = gaps.LongestMs();
-                      gaps.Restart();
-                  }),
+    wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK).Then([&](const BoxInfo&) {
+        readGap = gaps.LongestMs();
+        gaps.Restart();
+    }),
                   ExpectBox(wxID_NO).Caption("Result...").Then([&](const BoxInfo& box) {
                       hashGap = gaps.LongestMs();
                       hashTicks = gaps.Ticks();
@@ -328,7 +332,8 @@ TEST_F(Paste, LongTextIsCutInTheResultBoxOnly)
     const Case cases[] = {
         {"1000 characters", Words(1000), Words(1000)},
         {"1001 characters", Words(1001), Words(1000) + "..."},
-        {"1001 characters ending in an emoji", Words(997) + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
+        {"1001 characters ending in an emoji",
+         Words(997) + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80",
          Words(997) + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80\xf0\x9f\x98\x80..."},
         {"20 lines", lines19, lines19},
         {"21 lines", lines19 + "\nrow 21", lines19 + "..."},
@@ -434,8 +439,8 @@ TEST_F(Paste, QuitWhileTheTextIsHashedClosesWithoutAResult)
     // text is hashed. No result box may follow (an unexpected box fails).
     wxWeakRef<wxWindow> window(frame);
     wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK).Then([&](const BoxInfo&) {
-                      wxTheApp->CallAfter([&] { Send(ID_MENU_QUIT); });
-                  }));
+        wxTheApp->CallAfter([&] { Send(ID_MENU_QUIT); });
+    }));
     ASSERT_TRUE(window) << "destroyed under the running command";
     EXPECT_TRUE(Probe(frame).LastDigest().empty());
     frame = nullptr;
@@ -452,11 +457,12 @@ TEST_F(Paste, AboutOpenWhileTheTextIsHashedLetsItEndWithTheTrueDigest)
     bool busyWhileOpen = false;
     auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
         busyWhileOpen = Probe(frame).RunInProgress() && Probe(frame).LastDigest().empty();
-        RunRealDialogLoop(dlg, [] { return true; }, 500);
+        RunRealDialogLoop(
+            dlg, [] { return true; }, 500);
     });
     wxTEST_DIALOG(Send(ID_MENU_PASTE), PasteConfirmBox(wxID_OK).Then([&](const BoxInfo&) {
-                      wxTheApp->CallAfter([&] { Send(ID_MENU_ABOUT); });
-                  }),
+        wxTheApp->CallAfter([&] { Send(ID_MENU_ABOUT); });
+    }),
                   about, ResultBox(wxID_NO, "SHA-256", "abc", kSha256Abc));
     EXPECT_FALSE(guard.Fired()) << "the paste never ended";
     EXPECT_TRUE(busyWhileOpen) << "About opened after the hash, not during it";

@@ -19,7 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 const wxString kStartLine = "\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n";
 const wxString kCopyOffer =
@@ -55,9 +56,7 @@ ExpectBox MissingBox(const wxString& path)
 
 ExpectText DigestPrompt(const wxString& answer, const wxString& path, int button = wxID_OK)
 {
-    return ExpectText(answer, button)
-        .Caption("Input Text")
-        .Message("Enter or paste the expected hash for:\n" + path);
+    return ExpectText(answer, button).Caption("Input Text").Message("Enter or paste the expected hash for:\n" + path);
 }
 
 wxString SuppliedLine(const wxString& answer, const wxString& path)
@@ -339,11 +338,10 @@ TEST_F(Process, VerifyComparesTrimmedLowerCasedAnswers)
         Choose({a});
         StatusArea(frame)->Clear();
         const wxString path = a;
-        const wxString boxText = test.passes
-                                     ? "Verified!\n\nMD5 digest of \n\"" + path + "\" is:\n\n" + md5 +
-                                           "\n\n It matched the hash you supplied."
-                                     : "Verification failed!\n\nMD5 digest of \n\"" + path + "\" is:\n\n" + md5 +
-                                           "\n\n It did NOT match the hash you supplied.";
+        const wxString boxText = test.passes ? "Verified!\n\nMD5 digest of \n\"" + path + "\" is:\n\n" + md5 +
+                                                   "\n\n It matched the hash you supplied."
+                                             : "Verification failed!\n\nMD5 digest of \n\"" + path + "\" is:\n\n" +
+                                                   md5 + "\n\n It did NOT match the hash you supplied.";
         wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), DigestPrompt(test.answer, path),
                       ExpectBox(wxID_OK)
                           .Text(boxText)
@@ -428,7 +426,8 @@ TEST_F(Process, VerifyDropsMissingFilesWhilePromptingAndKeepsIndexesAligned)
     const wxString bDigest = DigestOf("SHA-1", b);
     const wxString cDigest = DigestOf("SHA-1", c);
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), MissingBox(missing), DigestPrompt(bDigest, b),
-                  DigestPrompt(cDigest.Upper(), c), ExpectBox(wxID_OK).Caption("Success...").Then([&](const BoxInfo& box) {
+                  DigestPrompt(cDigest.Upper(), c),
+                  ExpectBox(wxID_OK).Caption("Success...").Then([&](const BoxInfo& box) {
                       EXPECT_TRUE(box.message.Contains("\"" + b + "\""));
                   }),
                   ExpectBox(wxID_OK).Caption("Success...").Then([&](const BoxInfo& box) {
@@ -439,8 +438,8 @@ TEST_F(Process, VerifyDropsMissingFilesWhilePromptingAndKeepsIndexesAligned)
     EXPECT_EQ(Probe(frame).SuppliedDigests()[0], bDigest);
     EXPECT_EQ(Probe(frame).SuppliedDigests()[1], cDigest);
     EXPECT_EQ(StatusText(), "\nFile: \"" + missing + "\" doesn't exist.\n" + SuppliedLine(bDigest, b) +
-                                SuppliedLine(cDigest.Upper(), c) + kStartLine + "\n'" + b +
-                                "' PASSED verification.\n" + "\n'" + c + "' PASSED verification.\n");
+                                SuppliedLine(cDigest.Upper(), c) + kStartLine + "\n'" + b + "' PASSED verification.\n" +
+                                "\n'" + c + "' PASSED verification.\n");
 }
 
 TEST_F(Process, VerifyWithEveryFileMissingStartsNoWorker)
@@ -503,8 +502,8 @@ TEST_F(ProcessLargeFile, ControlsLeftEnabledAnswerDuringARun)
     });
     timer.StartOnce(300);
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Then([](const BoxInfo& box) {
-                      EXPECT_TRUE(box.message.StartsWith("MD5 digest of"));
-                  }),
+        EXPECT_TRUE(box.message.StartsWith("MD5 digest of"));
+    }),
                   ResultBox(wxID_NO, "CRC32", a, "c2412435"));
     EXPECT_TRUE(sawBusy);
     EXPECT_FALSE(StatusText().Contains("old text"));
@@ -574,7 +573,8 @@ TEST_F(ProcessLargeFile, AboutOpenDuringAReadAheadRunLetsItEndWithTheTrueDigest)
     wxTheApp->CallAfter([this] { Send(ID_MENU_ABOUT); });
     auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
         runningWhileOpen = Probe(frame).RunInProgress() && Probe(frame).Digests().empty();
-        RunRealDialogLoop(dlg, [&] { return Probe(frame).Digests().size() == 1; }, 100, 45000);
+        RunRealDialogLoop(
+            dlg, [&] { return Probe(frame).Digests().size() == 1; }, 100, 45000);
     });
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), about, ResultBox(wxID_NO, "SHA-256", big, zeros768MiB));
     EXPECT_FALSE(guard.Fired()) << "the run never ended";
@@ -583,7 +583,6 @@ TEST_F(ProcessLargeFile, AboutOpenDuringAReadAheadRunLetsItEndWithTheTrueDigest)
     EXPECT_EQ(Probe(frame).Digests()[0], zeros768MiB);
     EXPECT_TRUE(ControlsIdle());
 }
-
 
 TEST_F(ProcessLargeFile, EscapeInADialogDuringARunClosesTheDialogNotTheRun)
 {
@@ -597,21 +596,24 @@ TEST_F(ProcessLargeFile, EscapeInADialogDuringARunClosesTheDialogNotTheRun)
     wxTheApp->CallAfter([this] { Send(ID_MENU_ABOUT); });
     auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
         bool pressed = false;
-        RunRealDialogLoop(dlg, [&] {
-            if (!pressed && Probe(frame).RunInProgress())
-            {
-                pressed = true;
-                dlg->Raise();
-                dlg->SetFocus();
-                PumpEvents(100);
-                wxUIActionSimulator().Char(WXK_ESCAPE);
-            }
-            if (pressed && !dlg->IsShown())
-                closedByEscape = true;
+        RunRealDialogLoop(
+            dlg,
+            [&] {
+                if (!pressed && Probe(frame).RunInProgress())
+                {
+                    pressed = true;
+                    dlg->Raise();
+                    dlg->SetFocus();
+                    PumpEvents(100);
+                    wxUIActionSimulator().Char(WXK_ESCAPE);
+                }
+                if (pressed && !dlg->IsShown())
+                    closedByEscape = true;
 
-            // The run's wait ends once this loop does.
-            return closedByEscape && Probe(frame).Digests().size() == 1;
-        }, 100, 45000);
+                // The run's wait ends once this loop does.
+                return closedByEscape && Probe(frame).Digests().size() == 1;
+            },
+            100, 45000);
     });
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), about, ResultBox(wxID_NO, "SHA-256", big, zeros768MiB));
     EXPECT_FALSE(guard.Fired()) << "the run never ended";
@@ -636,7 +638,8 @@ TEST_F(ProcessLargeFile, DeleteWhoseBoxStaysOpenAcrossARunKeepsTheNewDigestToCop
         auto* box = dynamic_cast<wxMessageDialog*>(dlg);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->GetMessage(), "The clipboard's content has been deleted.");
-        RunRealDialogLoop(dlg, [&] { return Probe(frame).Digests().size() == 1; }, 100, 45000);
+        RunRealDialogLoop(
+            dlg, [&] { return Probe(frame).Digests().size() == 1; }, 100, 45000);
     });
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), deleted, ResultBox(wxID_YES, "SHA-256", big, zeros768MiB),
                   ExpectBox(wxID_OK).Text("The hash was copied to the clipboard."));
@@ -722,7 +725,8 @@ TEST_F(Process, ChooserSetToNoneMidRunKeepsTheRunsLastAlgorithm)
 
 // ---- Progress and Stop ----
 
-namespace {
+namespace
+{
 
 class ProcessProgress : public Process
 {
@@ -854,8 +858,8 @@ TEST_F(ProcessProgress, StopEndsTheFileSkipsTheRestAndSaysSo)
     // The next run is not stopped by the last one's request.
     Choose({a});
     SetMode(ID_TOOL_HASH_ONLY);
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ResultBox(wxID_NO, "SHA-256", a,
-                                                     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  ResultBox(wxID_NO, "SHA-256", a, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
 }
 
 TEST_F(ProcessProgress, EscapeOutsideARunDoesNothing)
@@ -958,9 +962,8 @@ TEST_F(Process, BoxesFitTheScreenWhateverTheyShow)
     for (int i = 0; i < 500; ++i)
         many.Add(dir.Wx("file" + std::to_string(i)));
     Probe(frame).SetFiles(many);
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?").Then([&](const BoxInfo& box) {
-                      shown = box.message;
-                  }));
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  ExpectBox(wxID_NO).Caption("Proceed?").Then([&](const BoxInfo& box) { shown = box.message; }));
     EXPECT_TRUE(FitsTheScreen(shown));
     EXPECT_TRUE(shown.Contains("... and 480 more\n")) << shown;
     EXPECT_TRUE(shown.EndsWith("\nOnce shredded ( with 3 Passes )  they will not be recoverable!"));

@@ -172,8 +172,8 @@ TEST_F(Results, UntaggedWithNoChooserTakesTheLikeliestAndSaysSo)
 {
     dir.Write("x.bin", "x");
     dir.Write("y.bin", "y");
-    dir.Write("SUMS", SumsDigest("BLAKE3", dir / "x.bin") + "  x.bin\n" + SumsDigest("SHA-256", dir / "y.bin") +
-                          "  y.bin\n");
+    dir.Write("SUMS",
+              SumsDigest("BLAKE3", dir / "x.bin") + "  x.bin\n" + SumsDigest("SHA-256", dir / "y.bin") + "  y.bin\n");
     CheckSums(dir / "SUMS");
     const std::map<wxString, Row> rows = Shown();
     ASSERT_EQ(rows.size(), 2u);
@@ -356,8 +356,8 @@ TEST_F(FolderResults, SavedDigestsCheckBackWithThePeersAndTheCommandLine)
         if (command.starts_with("CLI"))
             command = std::string(cli) + command.substr(3);
         int status = -1;
-        const std::string out =
-            RunWhilePumping("cd '" + target.parent_path().string() + "' && " + command + " 2>&1", &status);
+        const std::string out = RunWhilePumping("cd '" + target.parent_path().string() + "' && " + command + " 2>&1",
+                                                &status);
         EXPECT_EQ(status, 0) << out << ReadAll(target);
         EXPECT_NE(out.find("sub/inner/d.txt: OK"), std::string::npos) << out;
     }
@@ -367,8 +367,8 @@ TEST_F(FolderResults, VerifyAgainstASumsFileNamesTheUnlisted)
 {
     ChooseAlgorithm("SHA-256");
     SetMode(ID_TOOL_VERIFY);
-    WriteAll(dir / "LIST", SumsDigest("SHA-256", root / "a.txt") + "  ./a.txt\n" + std::string(64, 'f') +
-                               "  b.txt\n" + SumsDigest("SHA-256", root / "a.txt") + "  gone.txt\n");
+    WriteAll(dir / "LIST", SumsDigest("SHA-256", root / "a.txt") + "  ./a.txt\n" + std::string(64, 'f') + "  b.txt\n" +
+                               SumsDigest("SHA-256", root / "a.txt") + "  gone.txt\n");
     const fs::path list = dir / "LIST";
     Probe(frame).SetChooseSumsFile([list] { return list; });
     AddFolder(root);
@@ -478,8 +478,8 @@ TEST_F(Results, CompareSaysIdenticalOrDifferentWithTheSizes)
         BoxInfo box;
         wxTEST_DIALOG(Send(ID_MENU_COMPARE_FILES), ExpectBox(wxID_OK).Caption("Compare...").Record(&box));
         EXPECT_TRUE(box.message.StartsWith(wxString(c.verdict) + "\n\n")) << box.message;
-        EXPECT_TRUE(box.message.Contains(dir.Wx(c.first) + "\n(" + c.sizes[0] + ")\nSHA-256: " +
-                                         wxString(SumsDigest("SHA-256", dir / c.first))))
+        EXPECT_TRUE(box.message.Contains(dir.Wx(c.first) + "\n(" + c.sizes[0] +
+                                         ")\nSHA-256: " + wxString(SumsDigest("SHA-256", dir / c.first))))
             << box.message;
         EXPECT_TRUE(box.message.Contains(dir.Wx(c.second) + "\n(" + c.sizes[1] + ")")) << box.message;
         EXPECT_TRUE(Idle());
@@ -516,8 +516,10 @@ TEST_F(Results, VerifyPromptComesFilledFromASumsFileBeside)
                                            : wxString());
         wxString filled = "not asked";
         // The user keeps what was filled in; with nothing filled, types nothing.
-        const auto prompt = ExpectText(c.filled, wxID_OK).Caption("Input Text").Message(message).Then(
-            [&](wxTextEntryDialog* dlg) { filled = dlg->GetValue(); });
+        const auto prompt =
+            ExpectText(c.filled, wxID_OK).Caption("Input Text").Message(message).Then([&](wxTextEntryDialog* dlg) {
+                filled = dlg->GetValue();
+            });
         if (c.source)
         {
             wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), prompt, ExpectBox(wxID_OK).Caption("Success..."));
@@ -547,7 +549,8 @@ TEST_F(Results, OpeningASumsFileInVerifyModeOffersToCheckIt)
         int answer;
         bool checked;
     };
-    const Case cases[] = {{ID_TOOL_HASH_ONLY, 0, false}, {ID_TOOL_VERIFY, wxID_NO, false}, {ID_TOOL_VERIFY, wxID_YES, true}};
+    const Case cases[] = {
+        {ID_TOOL_HASH_ONLY, 0, false}, {ID_TOOL_VERIFY, wxID_NO, false}, {ID_TOOL_VERIFY, wxID_YES, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.answer);
@@ -576,7 +579,8 @@ TEST_F(Results, DroppingASumsFileInVerifyModeOffersToCheckIt)
         int mode;
         bool offered;
     };
-    const Case cases[] = {{"b.md5", ID_TOOL_HASH_ONLY, false}, {"a.txt", ID_TOOL_VERIFY, false}, {"b.md5", ID_TOOL_VERIFY, true}};
+    const Case cases[] = {
+        {"b.md5", ID_TOOL_HASH_ONLY, false}, {"a.txt", ID_TOOL_VERIFY, false}, {"b.md5", ID_TOOL_VERIFY, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.dropped);
@@ -606,9 +610,18 @@ TEST_F(Results, ShortcutsTriggerTheManyFilesCommands)
     ProcessButton(frame)->SetFocus();
     PumpEvents(200);
     int sums = 0, folders = 0, pairs = 0;
-    Probe(frame).SetChooseSumsFile([&] { ++sums; return fs::path(); });
-    Probe(frame).SetChooseFolder([&] { ++folders; return fs::path(); });
-    Probe(frame).SetChooseTwoFiles([&] { ++pairs; return std::vector<fs::path>(); });
+    Probe(frame).SetChooseSumsFile([&] {
+        ++sums;
+        return fs::path();
+    });
+    Probe(frame).SetChooseFolder([&] {
+        ++folders;
+        return fs::path();
+    });
+    Probe(frame).SetChooseTwoFiles([&] {
+        ++pairs;
+        return std::vector<fs::path>();
+    });
     struct Case
     {
         int key;
@@ -663,8 +676,8 @@ TEST_F(Results, SavedDigestsLeaveTheFailedFilesOut)
     dir.Write("a.txt", "abc");
     dir.Write("b.txt", "changed since");
     dir.Write("c.txt", "changed too");
-    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n" + std::string(64, '0') +
-                                "  b.txt\n" + std::string(64, '1') + "  c.txt\n");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n" + std::string(64, '0') + "  b.txt\n" +
+                                std::string(64, '1') + "  c.txt\n");
     ChooseAlgorithm("SHA-256");
     CheckSums(dir / "SHA256SUMS");
     ResultsWindow* window = Window();
@@ -783,7 +796,8 @@ TEST_F(Results, SidecarListsAreReadWhileTheWindowAnswers)
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
     timer.Start(5);
     wxString filled;
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectText(x, wxID_OK).Caption("Input Text").Then([&](wxTextEntryDialog* dlg) {
+    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON),
+                  ExpectText(x, wxID_OK).Caption("Input Text").Then([&](wxTextEntryDialog* dlg) {
                       ticksAtThePrompt = ticks;
                       filled = dlg->GetValue();
                   }),

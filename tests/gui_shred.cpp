@@ -186,11 +186,12 @@ TEST_P(ShredConfirmation, TextAndNoChangesNothing)
     }
     Choose(paths);
     Probe(frame).SetWipePasses(c.passesBefore);
-    const wxString expected =
-        (c.files == 1 ? wxString("Are  you sure you want to proceed with shredding this file:\n\n")
-                      : wxString("Are  you sure you want to proceed with shredding these files:\n\n")) +
-        listed + "\nOnce shredded ( with " + wxString::Format("%i", c.passesShown) +
-        (c.files == 1 ? " Passes ) it will not be recoverable!" : " Passes )  they will not be recoverable!");
+    const wxString expected = (c.files == 1
+                                   ? wxString("Are  you sure you want to proceed with shredding this file:\n\n")
+                                   : wxString("Are  you sure you want to proceed with shredding these files:\n\n")) +
+                              listed + "\nOnce shredded ( with " + wxString::Format("%i", c.passesShown) +
+                              (c.files == 1 ? " Passes ) it will not be recoverable!"
+                                            : " Passes )  they will not be recoverable!");
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(wxID_NO).Text(expected).Then([this](const BoxInfo&) {
         // Busy while the question is open.
@@ -276,18 +277,21 @@ ExpectDialog SaveAs(const fs::path& path)
         gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
         gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
         bool answered = false;
-        RunRealDialogLoop(dlg, [&] {
-            if (answered)
-                return !dlg->IsShown();
-            gchar* chosen = gtk_file_chooser_get_filename(chooser);
-            if (chosen && path == chosen)
-            {
-                answered = true;
-                gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
-            }
-            g_free(chosen);
-            return false;
-        }, 300);
+        RunRealDialogLoop(
+            dlg,
+            [&] {
+                if (answered)
+                    return !dlg->IsShown();
+                gchar* chosen = gtk_file_chooser_get_filename(chooser);
+                if (chosen && path == chosen)
+                {
+                    answered = true;
+                    gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
+                }
+                g_free(chosen);
+                return false;
+            },
+            300);
     });
 }
 
@@ -343,7 +347,8 @@ TEST_F(Shredder, SavedRecordTellsWhatTheLastRunDidAndWhatEachFileHeld)
     BoxInfo box;
     wxTEST_DIALOG(Send(ID_MENU_SAVE_SHRED_RECORD), SaveAs(nowhere),
                   ExpectBox().Caption("File error...").Style(wxOK | wxICON_ERROR).Record(&box));
-    EXPECT_TRUE(box.message.StartsWith("The shred record could not be written to \"" + Wx(nowhere) + "\"")) << box.message;
+    EXPECT_TRUE(box.message.StartsWith("The shred record could not be written to \"" + Wx(nowhere) + "\""))
+        << box.message;
     EXPECT_FALSE(fs::exists(nowhere));
 
     // The next run's record replaces the last one's.
@@ -473,8 +478,8 @@ TEST_P(ShredFolderRefusal, IsRefusedBeforeAnyPass)
         ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(after, original) << "not a byte may be overwritten";
     EXPECT_TRUE(draws.empty());
-    EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(Wx(victim)) + FolderRefusesLine(Wx(folder)) +
-                                NotShreddedLine(Wx(victim)));
+    EXPECT_EQ(StatusText(),
+              kStartLine + NotWritableLine(Wx(victim)) + FolderRefusesLine(Wx(folder)) + NotShreddedLine(Wx(victim)));
     EXPECT_TRUE(Probe(frame).Files().empty());
 }
 
@@ -849,8 +854,9 @@ TEST_F(Shredder, FileOnAJournaledMountIsNeverCalledShredded)
     EXPECT_EQ(warning.message, "This file was removed, but the journal keeps copies of its old data, which may remain "
                                "on the disk until reused:\n\n" +
                                    Wx(victim) + "\n");
-    EXPECT_EQ(StatusText(), kStartLine + "\nRemoved, but not destroyed: the journal keeps copies of the old data, "
-                                         "which may remain on the disk until reused: \n\"" +
+    EXPECT_EQ(StatusText(), kStartLine +
+                                "\nRemoved, but not destroyed: the journal keeps copies of the old data, "
+                                "which may remain on the disk until reused: \n\"" +
                                 Wx(victim) + "\"\n");
     EXPECT_FALSE(fs::exists(victim)) << "removed as asked all the same";
 }
@@ -1067,8 +1073,8 @@ TEST_F(PassesDialog, TypedTextThatIsNotACountInTheRangeGivesThree)
     {
         const char* typed;
         int stored;
-    } cases[] = {{"16", 3}, {"2.5", 3}, {"1e1", 3}, {"abc", 3}, {"", 3}, {"1", 3},  {"-5", 3},
-                 {"0x7", 3}, {"7", 7},  {"9", 9},  {"15", 15}, {"2", 2},  {"012", 12}};
+    } cases[] = {{"16", 3},  {"2.5", 3}, {"1e1", 3}, {"abc", 3}, {"", 3},  {"1", 3},   {"-5", 3},
+                 {"0x7", 3}, {"7", 7},   {"9", 9},   {"15", 15}, {"2", 2}, {"012", 12}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.typed);
@@ -1179,7 +1185,8 @@ public:
         fs::resize_file(image, 320u << 20);
         if (std::system(("mkfs.btrfs -q -f '" + image.string() + "' >/dev/null 2>&1").c_str()) != 0)
             m_refused = "mkfs.btrfs failed";
-        else if (std::system(("mount -o loop '" + image.string() + "' '" + m_point.string() + "' 2>/dev/null").c_str()) != 0)
+        else if (
+            std::system(("mount -o loop '" + image.string() + "' '" + m_point.string() + "' 2>/dev/null").c_str()) != 0)
             m_refused = "the kernel refused a btrfs loop mount";
     }
     ~CopyOnWriteMount()
@@ -1213,17 +1220,19 @@ TEST_F(Shredder, CopyOnWriteStorageIsNamedFirstAndTheFileIsNotCalledShredded)
     // The question as it always was, then the storage, named before any pass.
     const wxString question = "Are  you sure you want to proceed with shredding this file:\n\n" + Wx(file) +
                               "\n\nOnce shredded ( with 3 Passes ) it will not be recoverable!";
-    EXPECT_TRUE(confirmation.message.StartsWith(question + "\n\nBut the storage may keep the old data:\n\nOn /dev/loop"))
+    EXPECT_TRUE(confirmation.message.StartsWith(question +
+                                                "\n\nBut the storage may keep the old data:\n\nOn /dev/loop"))
         << confirmation.message;
     EXPECT_TRUE(confirmation.message.Contains("(btrfs at " + Wx(cow.Point()) + "):\n- a copy-on-write file system"))
         << confirmation.message;
     EXPECT_EQ(warning.message, "This file was removed, not overwritten in place: its old data may remain on the disk "
-                               "until reused:\n\n" + Wx(file) + "\n");
+                               "until reused:\n\n" +
+                                   Wx(file) + "\n");
     EXPECT_FALSE(fs::exists(file)) << "removed as asked";
     EXPECT_EQ(StatusText(), kStartLine +
                                 "\nRemoved, not overwritten in place: its old data may remain on the disk until "
-                                "reused: \n\"" + Wx(file) + "\"\n" +
-                                "\nThe passes were written to other blocks than the old data.\n");
+                                "reused: \n\"" +
+                                Wx(file) + "\"\n" + "\nThe passes were written to other blocks than the old data.\n");
     EXPECT_FALSE(StatusText().Contains("Successfully Shredded"));
     EXPECT_TRUE(ControlsEnabled());
 }

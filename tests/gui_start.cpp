@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const wxString kRule = wxString('_', 80) + "\n\n";
 
@@ -140,9 +141,8 @@ TEST(StartCommandLine, AHandOverCarriesEveryNameAndModeWhole)
     StartRequest request;
     for (const char* bytes : raw)
         request.files.Add(wxString(bytes, *wxConvFileName));
-    for (std::optional<RunMode> mode :
-         {std::optional<RunMode>(), std::optional(RunMode::HashOnly), std::optional(RunMode::Verify),
-          std::optional(RunMode::Shred)})
+    for (std::optional<RunMode> mode : {std::optional<RunMode>(), std::optional(RunMode::HashOnly),
+                                        std::optional(RunMode::Verify), std::optional(RunMode::Shred)})
     {
         request.mode = mode;
         const std::optional<StartRequest> back = DecodeStartRequest(EncodeStartRequest(request));
@@ -231,7 +231,8 @@ TEST_F(Start, HandOversInQuickSuccessionAddUpToOneChoice)
     EXPECT_EQ(Probe(frame).Files(), Names({b}));
 }
 
-namespace {
+namespace
+{
 
 // The shell's command that starts the real program with the channel's folder
 // of this test.
@@ -285,8 +286,8 @@ TEST_F(Start, ALaterStartHandsItsFilesToTheOpenWindowAndEnds)
     const std::string odd = "odd-\xff\xfe.txt";
     const wxString oddPath = WxPath(dir.Write(odd, "abc"));
 
-    EXPECT_EQ(StartTheProgram(channel.Path(), "--verify " + Quoted(std::string(a.fn_str())) + " " +
-                                                  Quoted((dir / odd).string())),
+    EXPECT_EQ(StartTheProgram(channel.Path(),
+                              "--verify " + Quoted(std::string(a.fn_str())) + " " + Quoted((dir / odd).string())),
               0);
     ASSERT_TRUE(Lists(Listing(Names({a, oddPath}))));
     EXPECT_EQ(ShownMode(frame), RunMode::Verify);
@@ -431,8 +432,8 @@ TEST_F(Start, ASumsFileHandedOverAloneInVerifyIsOfferedForACheck)
     ASSERT_TRUE(oneWindow.Serve([this](const StartRequest& request) {
         frame->TakeStartRequest(request.mode, request.files);
     }));
-    const wxString sums =
-        WxPath(dir.Write("SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.txt\n"));
+    const wxString sums = WxPath(
+        dir.Write("SHA256SUMS", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad  a.txt\n"));
     bool offered = false;
     wxTEST_DIALOG(
         {

@@ -1,7 +1,8 @@
 // Enter Text and the text hashing it shares with Paste, on the real window.
 #include "support/TextClipboardTest.h"
 
-namespace {
+namespace
+{
 
 // ---- Enter Text ----
 

@@ -43,7 +43,8 @@ bool Always(const Options&)
 
 const std::vector<Case> kCases = {
     // -t and --text are the text mode of the peers: a FILE follows, not a string.
-    {"-t report.pdf", Action::Run, [](const Options& o) { return o.files == std::vector<std::string>{"report.pdf"} && !o.string && !o.binary; }},
+    {"-t report.pdf", Action::Run,
+     [](const Options& o) { return o.files == std::vector<std::string>{"report.pdf"} && !o.string && !o.binary; }},
     {"--text report.pdf", Action::Run, [](const Options& o) { return o.files.size() == 1 && !o.string; }},
     {"-b report.pdf", Action::Run, [](const Options& o) { return o.binary; }},
     {"--binary --text f", Action::Run, [](const Options& o) { return !o.binary; }},
@@ -60,7 +61,8 @@ const std::vector<Case> kCases = {
     {"-c --status --quiet s", Action::Run, [](const Options& o) { return o.quiet && !o.status; }},
     {"-c -w --quiet --status s", Action::Run, [](const Options& o) { return o.status && !o.quiet && !o.warn; }},
     {"-cw s", Action::Run, [](const Options& o) { return o.check && o.warn; }},
-    {"-a SHA256 -- -s", Action::Run, [](const Options& o) { return o.files == std::vector<std::string>{"-s"} && !o.string; }},
+    {"-a SHA256 -- -s", Action::Run,
+     [](const Options& o) { return o.files == std::vector<std::string>{"-s"} && !o.string; }},
     {"-", Action::Run, [](const Options& o) { return o.files == std::vector<std::string>{"-"}; }},
     {"--help", Action::Print, Always, "--string"},
     {"--version", Action::Print, Always, "tallyhash-cli "},
@@ -77,7 +79,8 @@ const std::vector<Case> kCases = {
     {"--verify abc -z f", Action::Usage, Always, "meaningful only when hashing"},
     {"--shred -t f", Action::Usage, Always, "meaningful only when hashing"},
     // --record keeps a log of shredding only.
-    {"--shred --record log.jsonl f", Action::Run, [](const Options& o) { return o.record == "log.jsonl" && o.files.size() == 1; }},
+    {"--shred --record log.jsonl f", Action::Run,
+     [](const Options& o) { return o.record == "log.jsonl" && o.files.size() == 1; }},
     {"--shred f", Action::Run, [](const Options& o) { return !o.record; }},
     {"--record log.jsonl f", Action::Usage, Always, "--record is meaningful only with --shred"},
     {"-c s --verify d f", Action::Usage, Always, "excludes"},

@@ -38,9 +38,6 @@ TALLYHASH_ENGINE_ENVIRONMENT;
 
 using namespace digest_vectors;
 
-
-
-
 TEST_P(KnownAnswers, FilePath)
 {
     const KnownAnswer& v = GetParam();
@@ -49,8 +46,6 @@ TEST_P(KnownAnswers, FilePath)
     Hasher hasher;
     EXPECT_EQ(hasher.HashByName(v.algorithm, WxPath(file), true), v.digest);
 }
-
-
 
 // The three algorithms whose digest text depends on a byte order, checked
 // against the numbers as their sources print them.
@@ -136,17 +131,17 @@ TEST(ByteOrder, Adler32IsTheValueMostSignificantByteFirst)
 TEST(DigestText, LowerCaseHexOfTwiceTheDigestSizeForEveryAlgorithm)
 {
     const std::map<std::string, std::size_t> textLengths = {
-        {"ADLER32", 8},       {"CRC32", 8},         {"MD5", 32},          {"RIPEMD-160", 40},   {"RIPEMD-256", 64},
-        {"SHA-1", 40},        {"SHA-256", 64},      {"SHA-512", 128},     {"TIGER", 48},        {"WHIRLPOOL", 128},
-        {"SHA-224", 56},      {"SHA-384", 96},      {"SHA-512/256", 64},  {"SHA3-224", 56},     {"SHA3-256", 64},
-        {"SHA3-384", 96},     {"SHA3-512", 128},    {"BLAKE2b-512", 128}, {"BLAKE2s-256", 64},  {"BLAKE3", 64},
-        {"XXH3-64", 16},      {"XXH128", 32},
+        {"ADLER32", 8},   {"CRC32", 8},      {"MD5", 32},          {"RIPEMD-160", 40},  {"RIPEMD-256", 64},
+        {"SHA-1", 40},    {"SHA-256", 64},   {"SHA-512", 128},     {"TIGER", 48},       {"WHIRLPOOL", 128},
+        {"SHA-224", 56},  {"SHA-384", 96},   {"SHA-512/256", 64},  {"SHA3-224", 56},    {"SHA3-256", 64},
+        {"SHA3-384", 96}, {"SHA3-512", 128}, {"BLAKE2b-512", 128}, {"BLAKE2s-256", 64}, {"BLAKE3", 64},
+        {"XXH3-64", 16},  {"XXH128", 32},
     };
     // The original ten first, in their order, then the later ones.
     const std::vector<std::string> names = {
-        "ADLER32",  "CRC32",    "MD5",         "RIPEMD-160",  "RIPEMD-256", "SHA-1",   "SHA-256", "SHA-512",
-        "TIGER",    "WHIRLPOOL", "SHA-224",    "SHA-384",     "SHA-512/256", "SHA3-224", "SHA3-256", "SHA3-384",
-        "SHA3-512", "BLAKE2b-512", "BLAKE2s-256", "BLAKE3",   "XXH3-64",    "XXH128"};
+        "ADLER32",  "CRC32",       "MD5",         "RIPEMD-160", "RIPEMD-256",  "SHA-1",    "SHA-256",  "SHA-512",
+        "TIGER",    "WHIRLPOOL",   "SHA-224",     "SHA-384",    "SHA-512/256", "SHA3-224", "SHA3-256", "SHA3-384",
+        "SHA3-512", "BLAKE2b-512", "BLAKE2s-256", "BLAKE3",     "XXH3-64",     "XXH128"};
     std::vector<std::string> listed;
     for (const DigestAlgorithm& row : DigestCatalogue())
         listed.push_back(row.name);
@@ -172,7 +167,7 @@ TEST(DigestText, LowerCaseHexOfTwiceTheDigestSizeForEveryAlgorithm)
             bool isFile;
         };
         const Input inputs[] = {
-            {"abc", false}, {"", false}, {wxString::FromUTF8("line\r\nnext\n\xc3\xa9"), false},
+            {"abc", false},         {"", false},           {wxString::FromUTF8("line\r\nnext\n\xc3\xa9"), false},
             {WxPath(binary), true}, {WxPath(empty), true},
         };
         for (const Input& input : inputs)
@@ -200,8 +195,9 @@ TEST(DigestText, LowerCaseHexOfTwiceTheDigestSizeForEveryAlgorithm)
 // object's digest as it was, empty on a fresh object.
 TEST(Names, OnlyTheExactDisplayNameSelectsAMethod)
 {
-    const char* const rejected[] = {"sha-256", " SHA-256", "SHA-256 ", "SHA256", "Sha-256", "", "Select Hashing Algorithm",
-                                    "SHA-256\n", "md5", "WHIRLPOOL\t", "RIPEMD160"};
+    const char* const rejected[] = {
+        "sha-256",   " SHA-256", "SHA-256 ",    "SHA256",   "Sha-256", "", "Select Hashing Algorithm",
+        "SHA-256\n", "md5",      "WHIRLPOOL\t", "RIPEMD160"};
     for (const char* name : rejected)
     {
         SCOPED_TRACE(std::string("name \"") + name + "\"");
@@ -306,9 +302,7 @@ TEST(Files, EmptyFileGivesTheDigestOfTheEmptyInput)
         const char* digest;
     };
     const Case cases[] = {
-        {"CRC32", "00000000"},
-        {"ADLER32", "00000001"},
-        {"MD5", "d41d8cd98f00b204e9800998ecf8427e"}, // RFC 1321
+        {"CRC32", "00000000"}, {"ADLER32", "00000001"}, {"MD5", "d41d8cd98f00b204e9800998ecf8427e"}, // RFC 1321
     };
     for (const Case& c : cases)
     {
@@ -416,7 +410,7 @@ TEST(Files, NonAsciiNamesReadTheNamedFile)
 
     ScratchDir dir;
     const std::string names[] = {
-        "\xc3\xa9t\xc3\xa9 r\xc3\xa9sum\xc3\xa9.txt",   // été résumé.txt
+        "\xc3\xa9t\xc3\xa9 r\xc3\xa9sum\xc3\xa9.txt",    // été résumé.txt
         "\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb \xe2\x98\x83", // файл ☃
         "\xe6\x96\x87\xe4\xbb\xb6\xf0\x9f\x98\x80.bin",  // 文件😀.bin
     };
@@ -499,7 +493,7 @@ TEST(Files, SizesAroundTheReadChunkMatchOneWholeUpdate)
 {
     const std::size_t mib = std::size_t(1) << 20;
     // From 4 MiB on the file is read ahead on a thread of its own, through a ring of 4 chunks.
-    const std::size_t sizes[] = {1,           mib - 1,     mib,         mib + 1,         2 * mib,     2 * mib + 123,
+    const std::size_t sizes[] = {1,           mib - 1,     mib,     mib + 1,     2 * mib,    2 * mib + 123,
                                  3 * mib - 7, 4 * mib - 1, 4 * mib, 4 * mib + 1, 9 * mib + 5};
     ScratchDir dir;
     for (std::size_t size : sizes)

@@ -29,7 +29,6 @@ protected:
     ScratchDir dir;
 };
 
-
 TEST_F(PlatformTest, RenameNeverReplacesAnotherFile)
 {
     const auto from = dir / "report.txt";
@@ -82,9 +81,11 @@ TEST_F(PlatformTest, SizeIsTheOpenFilesLength)
 TEST(PlatformPaths, FolderOfAPathIsWhereItsEntryLives)
 {
     // The folder that is synced and checked for the rename: never empty.
-    const std::pair<const char*, const char*> cases[] = {
-        {"/data/report.txt", "/data"}, {"/report.txt", "/"}, {"report.txt", "."}, {"data/report.txt", "data"},
-        {"/a/b/c", "/a/b"}};
+    const std::pair<const char*, const char*> cases[] = {{"/data/report.txt", "/data"},
+                                                         {"/report.txt", "/"},
+                                                         {"report.txt", "."},
+                                                         {"data/report.txt", "data"},
+                                                         {"/a/b/c", "/a/b"}};
     for (const auto& [path, folder] : cases)
         EXPECT_EQ(platform::FolderOf(path), folder) << path;
 }

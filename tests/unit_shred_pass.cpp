@@ -286,8 +286,8 @@ std::vector<Extent> Extents(const fs::path& path)
     map->fm_extent_count = kMax;
     if (::ioctl(fd, FS_IOC_FIEMAP, map) == 0)
         for (unsigned i = 0; i < map->fm_mapped_extents; ++i)
-            extents.push_back(
-                {map->fm_extents[i].fe_logical, map->fm_extents[i].fe_physical, map->fm_extents[i].fe_length});
+            extents.push_back({map->fm_extents[i].fe_logical, map->fm_extents[i].fe_physical,
+                               map->fm_extents[i].fe_length});
     ::close(fd);
     return extents;
 }
@@ -504,8 +504,7 @@ TEST_P(ShredderInUse, FileOpenElsewhereFailsEveryPassAndKeepsItsName)
     EXPECT_FALSE(result.overwritten) << "the report must not say it is partly overwritten";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ShredderInUse,
-                         ::testing::Values(kAppender, kReader, kMapper),
+INSTANTIATE_TEST_SUITE_P(Cases, ShredderInUse, ::testing::Values(kAppender, kReader, kMapper),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShredderTest, FileOpenedDuringThePassesFailsAndTheOpenerGoesOn)
@@ -637,10 +636,10 @@ TEST_F(ShredderTest, WithoutALeaseOtherProgramsOpenFilesAreLookedFor)
 struct FolderCase
 {
     const char* name;
-    const char* attribute;    // chattr flag on the folder, or nullptr
-    mode_t mode;              // the folder's mode otherwise
-    bool foreignOwners;       // folder and file belong to another user
-    const char* withoutCaps;  // capabilities the case needs dropped, or nullptr
+    const char* attribute;   // chattr flag on the folder, or nullptr
+    mode_t mode;             // the folder's mode otherwise
+    bool foreignOwners;      // folder and file belong to another user
+    const char* withoutCaps; // capabilities the case needs dropped, or nullptr
 };
 
 class ShredderFolderRefusal : public ShredderTest, public ::testing::WithParamInterface<FolderCase>
@@ -717,12 +716,9 @@ TEST_F(ShredderTest, FilesThatCannotBeOverwrittenInPlaceAreRefused)
     if (!a.set || !i.set)
         GTEST_SKIP() << "chattr is not available here";
 
-    const std::pair<fs::path, Refusal> cases[] = {{appendOnly, Refusal::Protected},
-                                                  {immutable, Refusal::Protected},
-                                                  {fifo, Refusal::NotAFile},
-                                                  {dir.Path(), Refusal::NotAFile},
-                                                  {dangling, Refusal::NotWritable},
-                                                  {dir / "missing", Refusal::NotWritable}};
+    const std::pair<fs::path, Refusal> cases[] = {
+        {appendOnly, Refusal::Protected}, {immutable, Refusal::Protected},  {fifo, Refusal::NotAFile},
+        {dir.Path(), Refusal::NotAFile},  {dangling, Refusal::NotWritable}, {dir / "missing", Refusal::NotWritable}};
     for (const auto& [path, refusal] : cases)
     {
         SCOPED_TRACE(path.filename().string());
@@ -851,7 +847,11 @@ TEST_F(ShredderTest, NameThatNoLongerStandsForTheChosenFileIsRefused)
         std::function<void()> swap;
     };
     const Case cases[] = {
-        {"a link to a file elsewhere", [&] { fs::remove(path); fs::create_symlink(secret, path); }},
+        {"a link to a file elsewhere",
+         [&] {
+             fs::remove(path);
+             fs::create_symlink(secret, path);
+         }},
         {"another file moved in", [&] { fs::rename(secret, path); }},
         {"a file where none was", [&] { fs::rename(secret, path); }},
     };
@@ -959,10 +959,7 @@ TEST_F(ShredderTest, PlainFileIsShreddedAndNothingElseIsSaid)
 class StopAtFirstReport : public ProgressObserver
 {
 public:
-    void OnProgress(std::uint64_t done, std::uint64_t total) override
-    {
-        reports.emplace_back(done, total);
-    }
+    void OnProgress(std::uint64_t done, std::uint64_t total) override { reports.emplace_back(done, total); }
     bool StopRequested() override { return stopWhenReported && ++asked > 3; }
     bool stopWhenReported = true;
     int asked = 0;

@@ -94,8 +94,7 @@ public:
     }
     static inline bool ok = false;
 };
-[[maybe_unused]] ::testing::Environment* const kPrivateMounts =
-    ::testing::AddGlobalTestEnvironment(new PrivateMounts);
+[[maybe_unused]] ::testing::Environment* const kPrivateMounts = ::testing::AddGlobalTestEnvironment(new PrivateMounts);
 
 struct StorageCase
 {
@@ -236,26 +235,79 @@ TEST_P(ShredStorage, SaysWhatTheStorageKeepsAndRecordsIt)
     EXPECT_EQ(record.find(original.substr(0, 16)), std::string::npos) << "never the data";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FileSystems, ShredStorage,
-    ::testing::Values(
-        // In place: overwritten where the data lay, and read back as written.
-        StorageCase{"ext4", "ext4", "mkfs.ext4 -q -F", "", false, false, Outcome::Shredded, {}, true, ReadBack::Matched,
-                    nullptr},
-        // In place, but the journal keeps copies of the old data: never called shredded.
-        StorageCase{"ext4_DataJournal", "ext4", "mkfs.ext4 -q -F", "data=journal", false, false, Outcome::Journaled,
-                    {StorageRisk::DataJournal}, true, ReadBack::Matched, "data-journal"},
-        // Every pass goes to new blocks: never called shredded.
-        StorageCase{"btrfs", "btrfs", "mkfs.btrfs -q -f", "", false, false, Outcome::NotInPlace, {StorageRisk::CopyOnWrite},
-                    true, ReadBack::Matched, "extents-moved"},
-        // The copy keeps the old blocks: never called shredded, and the copy is named.
-        StorageCase{"xfs_ReflinkedCopy", "xfs", "mkfs.xfs -q -f -m reflink=1", "", false, true, Outcome::NotInPlace, {},
-                    true, ReadBack::Matched, "blocks-shared"},
-        StorageCase{"tmpfs", "tmpfs", nullptr, "", false, false, Outcome::Shredded, {StorageRisk::Memory}, false,
-                    ReadBack::NotPossible, "memory"},
-        StorageCase{"ext4_NonRotational", "ext4", "mkfs.ext4 -q -F", "", true, false, Outcome::Shredded, {StorageRisk::Flash},
-                    true, ReadBack::Matched, "flash"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FileSystems, ShredStorage,
+                         ::testing::Values(
+                             // In place: overwritten where the data lay, and read back as written.
+                             StorageCase{"ext4",
+                                         "ext4",
+                                         "mkfs.ext4 -q -F",
+                                         "",
+                                         false,
+                                         false,
+                                         Outcome::Shredded,
+                                         {},
+                                         true,
+                                         ReadBack::Matched,
+                                         nullptr},
+                             // In place, but the journal keeps copies of the old data: never called shredded.
+                             StorageCase{"ext4_DataJournal",
+                                         "ext4",
+                                         "mkfs.ext4 -q -F",
+                                         "data=journal",
+                                         false,
+                                         false,
+                                         Outcome::Journaled,
+                                         {StorageRisk::DataJournal},
+                                         true,
+                                         ReadBack::Matched,
+                                         "data-journal"},
+                             // Every pass goes to new blocks: never called shredded.
+                             StorageCase{"btrfs",
+                                         "btrfs",
+                                         "mkfs.btrfs -q -f",
+                                         "",
+                                         false,
+                                         false,
+                                         Outcome::NotInPlace,
+                                         {StorageRisk::CopyOnWrite},
+                                         true,
+                                         ReadBack::Matched,
+                                         "extents-moved"},
+                             // The copy keeps the old blocks: never called shredded, and the copy is named.
+                             StorageCase{"xfs_ReflinkedCopy",
+                                         "xfs",
+                                         "mkfs.xfs -q -f -m reflink=1",
+                                         "",
+                                         false,
+                                         true,
+                                         Outcome::NotInPlace,
+                                         {},
+                                         true,
+                                         ReadBack::Matched,
+                                         "blocks-shared"},
+                             StorageCase{"tmpfs",
+                                         "tmpfs",
+                                         nullptr,
+                                         "",
+                                         false,
+                                         false,
+                                         Outcome::Shredded,
+                                         {StorageRisk::Memory},
+                                         false,
+                                         ReadBack::NotPossible,
+                                         "memory"},
+                             StorageCase{"ext4_NonRotational",
+                                         "ext4",
+                                         "mkfs.ext4 -q -F",
+                                         "",
+                                         true,
+                                         false,
+                                         Outcome::Shredded,
+                                         {StorageRisk::Flash},
+                                         true,
+                                         ReadBack::Matched,
+                                         "flash"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A disk that does not give back what was written ----
 
@@ -326,9 +378,8 @@ protected:
             const fs::path mountPoint = dir / "failing";
             fs::create_directories(mountPoint);
             // In the background, its output away from our pipe.
-            Shell("/usr/bin/python3 tests/support/failing_image.py '" + backing.string() + "' '" +
-                  mountPoint.string() + "' '" + RangeFile().string() + "' > '" + (dir / "failing.log").string() +
-                  "' 2>&1 &");
+            Shell("/usr/bin/python3 tests/support/failing_image.py '" + backing.string() + "' '" + mountPoint.string() +
+                  "' '" + RangeFile().string() + "' > '" + (dir / "failing.log").string() + "' 2>&1 &");
             image = mountPoint / "image";
             for (int wait = 0; wait < 100 && !fs::exists(image); ++wait)
                 ::usleep(50000);
@@ -363,8 +414,8 @@ protected:
         // open a mounted device for writing.
         const int fd = ::open((dir / "backing").c_str(), O_WRONLY);
         const std::string other(4096, '\xAB');
-        const bool written =
-            fd >= 0 && ::pwrite(fd, other.data(), other.size(), offset) == 4096 && ::fdatasync(fd) == 0;
+        const bool written = fd >= 0 && ::pwrite(fd, other.data(), other.size(), offset) == 4096 &&
+                             ::fdatasync(fd) == 0;
         if (fd >= 0)
             ::close(fd);
         return written;

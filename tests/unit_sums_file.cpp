@@ -70,10 +70,14 @@ TEST(SumsText, SfvListsNameThenCrc)
     const std::vector<Case> cases = {
         {"plain, CRLF", "abc.txt 352441C2\r\nb.bin 00000000\r\n", {"abc.txt", "b.bin"}, {"352441C2", "00000000"}},
         {"comments skipped", "; made by hand\n;\nabc.txt 352441c2\n", {"abc.txt"}, {"352441c2"}},
-        {"a name with blanks, several blanks and a tab before the CRC", "my file.txt  \t352441c2  \n",
-         {"my file.txt"}, {"352441c2"}},
+        {"a name with blanks, several blanks and a tab before the CRC",
+         "my file.txt  \t352441c2  \n",
+         {"my file.txt"},
+         {"352441c2"}},
         {"no CRC, a short CRC, a CRC that is not hexadecimal, no name",
-         "abc.txt\nabc.txt 352441c\nabc.txt 352441cz\n 352441c2\n", {"", "", "", ""}, {}},
+         "abc.txt\nabc.txt 352441c\nabc.txt 352441cz\n 352441c2\n",
+         {"", "", "", ""},
+         {}},
     };
     for (const Case& c : cases)
     {

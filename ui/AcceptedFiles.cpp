@@ -9,7 +9,8 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
-namespace {
+namespace
+{
 
 // The name without trailing separators, but a root ("/", "C:\") keeps its own.
 wxString WithoutTrailingSeparators(wxString name)
@@ -55,8 +56,7 @@ bool AcceptOrWarn(const wxString& name)
     // A pipe, a device or a socket is not "in use": it is no file at all; nor
     // is a name that names nothing (a dangling link included).
     if (NamesNothing(name))
-        wxMessageBox(name + _("\ndoesn't exist, so it can't be hashed.\n"), _("Warning..."),
-                     wxOK | wxICON_EXCLAMATION);
+        wxMessageBox(name + _("\ndoesn't exist, so it can't be hashed.\n"), _("Warning..."), wxOK | wxICON_EXCLAMATION);
     else if (NamesSomethingElseThanAFile(name))
         wxMessageBox(name + _("\nis not a regular file (it is a pipe, a device or a socket), so it can't be "
                               "hashed.\n"),

@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 // Sets a flag for the lifetime of a scope.
 class FlagScope
@@ -50,7 +51,7 @@ private:
 // What the bytes of a text say, worked out on any thread.
 struct DecodedText
 {
-    wxString text;       // up to the first NUL
+    wxString text; // up to the first NUL
     bool innerNul = false;
     bool undecodable = false;
 };

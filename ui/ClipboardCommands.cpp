@@ -29,7 +29,8 @@ void DigestMain::CopyDigestToClipboard()
     m_clipboard.Close();
 }
 
-namespace {
+namespace
+{
 
 // GTK may offer another program's text only as UTF-8, which is not the plain format.
 bool OffersText(AppClipboard& clipboard)

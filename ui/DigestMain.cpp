@@ -13,7 +13,8 @@
 
 #include <wx/imagpng.h>
 
-namespace {
+namespace
+{
 
 const wxString kSeparatorPicture = "images/separator.png";
 
@@ -28,8 +29,7 @@ wxBitmap LoadPicture(const wxString& path)
 } // namespace
 
 DigestMain::DigestMain(const wxString& title)
-    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(600, 350),
-              wxDEFAULT_FRAME_STYLE, "frame"),
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(600, 350), wxDEFAULT_FRAME_STYLE, "frame"),
       m_toolBar(nullptr),
       m_statusText(nullptr),
       m_fileMenu(nullptr),
@@ -50,12 +50,10 @@ DigestMain::DigestMain(const wxString& title)
     for (const DigestAlgorithm& row : DigestCatalogue())
         algorithms.Add(wxGetTranslation(row.name));
 
-    wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                 wxTAB_TRAVERSAL | wxNO_BORDER);
+    wxPanel* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
 
-    m_algorithmChooser = new AlgorithmChooser(panel, wxID_ANY, NoAlgorithm(), wxDefaultPosition,
-                                              wxDefaultSize, algorithms, wxCB_READONLY,
-                                              wxDefaultValidator, "bitmapComboBox");
+    m_algorithmChooser = new AlgorithmChooser(panel, wxID_ANY, NoAlgorithm(), wxDefaultPosition, wxDefaultSize,
+                                              algorithms, wxCB_READONLY, wxDefaultValidator, "bitmapComboBox");
     m_algorithmChooser->SetSelection(0);
 
     BuildToolBar();
@@ -78,11 +76,11 @@ DigestMain::DigestMain(const wxString& title)
     };
     m_drawShredName = [] { return DrawShredName(); };
     m_handOverTimer.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ApplyHandedOverFiles(); }, m_handOverTimer.GetId());
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { ApplyHandedOverFiles(); }, m_handOverTimer.GetId());
 
-    m_statusText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                  wxSize(200, 150), wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator,
-                                  "list box");
+    m_statusText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, 150),
+                                  wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "list box");
     m_dropTarget = new DropFile(m_statusText, m_state);
     m_dropTarget->RefuseWhile([this] { return m_state.RunInProgress(); });
     m_statusText->SetDropTarget(m_dropTarget);
@@ -90,8 +88,8 @@ DigestMain::DigestMain(const wxString& title)
     BuildMenuBar();
     m_manyFiles = std::make_unique<ManyFiles>(*this);
 
-    m_processButton = new wxButton(panel, ID_PROCESS_BUTTON, _("Process file..."), wxDefaultPosition,
-                                   wxDefaultSize, wxBU_EXACTFIT, wxDefaultValidator, "button");
+    m_processButton = new wxButton(panel, ID_PROCESS_BUTTON, _("Process file..."), wxDefaultPosition, wxDefaultSize,
+                                   wxBU_EXACTFIT, wxDefaultValidator, "button");
 
     // Only as wide as its label needs, but the theme's exact fit leaves the
     // label touching the edges: half a character of room on either side, in
@@ -103,7 +101,8 @@ DigestMain::DigestMain(const wxString& title)
     bottomRow->Add(m_processButton, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 5);
     m_progress = std::make_unique<RunProgress>(panel, bottomRow, ID_STOP_BUTTON);
     // Bound here rather than in the command table: the button is ours, not the table's.
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RequestStop(); }, ID_STOP_BUTTON);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { RequestStop(); }, ID_STOP_BUTTON);
     statusBox->Add(m_statusText, 1, wxEXPAND, 0);
     topSizer->Add(statusBox, 1, wxEXPAND | wxALL, 5);
     // Stretched only so that the progress label can take the room to its right.
@@ -116,8 +115,9 @@ DigestMain::DigestMain(const wxString& title)
     BuildAboutDialog();
 
     // Shortcuts that GTK would hand to a menu title or a focused control first.
-    m_shortcuts = std::make_unique<ShortcutRouter>(
-        this, [this](int modifiers, int key) { return RouteShortcut(modifiers, key); });
+    m_shortcuts = std::make_unique<ShortcutRouter>(this, [this](int modifiers, int key) {
+        return RouteShortcut(modifiers, key);
+    });
 
     // Where the theme's toolbar is wider than the window, widen the window first
     // so that it is centred at the size it will really have.
@@ -152,14 +152,14 @@ void DigestMain::BuildToolBar()
 {
     const wxBitmap separatorPicture = LoadPicture(wxGetTranslation(kSeparatorPicture));
 
-    m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxTB_HORIZONTAL | wxTB_TEXT, wxEmptyString);
+    m_toolBar = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTB_HORIZONTAL | wxTB_TEXT,
+                              wxEmptyString);
 
     // GTK turns a separator-kind tool with an id into a live button, so a divider is
     // a normal tool whose disabled picture is its own picture, disabled at once.
     auto addDivider = [this, &separatorPicture](int id) {
-        m_toolBar->AddTool(id, wxEmptyString, separatorPicture, separatorPicture, wxITEM_NORMAL,
-                           wxEmptyString, wxEmptyString);
+        m_toolBar->AddTool(id, wxEmptyString, separatorPicture, separatorPicture, wxITEM_NORMAL, wxEmptyString,
+                           wxEmptyString);
         m_toolBar->EnableTool(id, false);
     };
 
@@ -169,9 +169,9 @@ void DigestMain::BuildToolBar()
             continue;
         if (row.dividerBefore != 0)
             addDivider(row.dividerBefore);
-        m_toolBar->AddTool(row.toolId, wxGetTranslation(row.toolLabel),
-                           LoadPicture(wxGetTranslation(row.toolPicture)), wxNullBitmap,
-                           row.mode ? wxITEM_RADIO : wxITEM_NORMAL, wxEmptyString, wxGetTranslation(row.toolHelp));
+        m_toolBar->AddTool(row.toolId, wxGetTranslation(row.toolLabel), LoadPicture(wxGetTranslation(row.toolPicture)),
+                           wxNullBitmap, row.mode ? wxITEM_RADIO : wxITEM_NORMAL, wxEmptyString,
+                           wxGetTranslation(row.toolHelp));
     }
     m_toolBar->Realize();
     FitToolsToTheirLabels(m_toolBar);

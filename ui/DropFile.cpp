@@ -5,10 +5,7 @@
 #include "ui/FileListing.h"
 #include "ui/WindowState.h"
 
-DropFile::DropFile(wxTextCtrl* statusText, WindowState& state)
-    : m_statusText(statusText), m_state(state)
-{
-}
+DropFile::DropFile(wxTextCtrl* statusText, WindowState& state) : m_statusText(statusText), m_state(state) {}
 
 wxDragResult DropFile::OnEnter(wxCoord x, wxCoord y, wxDragResult def)
 {

@@ -22,7 +22,8 @@ void DigestMain::ListFiles(const wxArrayString& paths)
 
 void DigestMain::AppendProcessingLine()
 {
-    m_statusText->AppendText(_("\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n"));
+    m_statusText->AppendText(
+        _("\nThe file(s) are being processed...\nIf there are large filesizes please be patient.\n"));
 }
 
 void DigestMain::AppendStoppedLine(const wxString& path, int number, int count)

@@ -102,8 +102,8 @@ void ManyFiles::ChooseAndCompareFiles()
     if (files.size() == 2)
         CompareFiles(files[0], files[1]);
     else if (!files.empty())
-        wxMessageBox(_("Choose exactly two files to compare."), _("Selection required..."),
-                     wxOK | wxICON_EXCLAMATION, &m_frame);
+        wxMessageBox(_("Choose exactly two files to compare."), _("Selection required..."), wxOK | wxICON_EXCLAMATION,
+                     &m_frame);
 }
 
 ManyFiles::~ManyFiles() = default;
@@ -126,8 +126,7 @@ bool ManyFiles::AlgorithmChosen()
     if (m_frame.State().AlgorithmChosen())
         return true;
     wxMessageBox(_("Choose a hashing algorithm first: this command uses the one the chooser shows."),
-                 _("Selection required..."),
-                 wxOK | wxICON_EXCLAMATION, &m_frame);
+                 _("Selection required..."), wxOK | wxICON_EXCLAMATION, &m_frame);
     return false;
 }
 
@@ -250,7 +249,8 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     for (const RunItem& item : listed)
         if (item.preset == RowResult::Ok)
             inSums[SameName(item.name)] = true;
-    const std::string sumsName = SameName(ListedNameOfPath(std::filesystem::absolute(sumsFile).lexically_relative(folder)));
+    const std::string sumsName = SameName(
+        ListedNameOfPath(std::filesystem::absolute(sumsFile).lexically_relative(folder)));
     for (RunItem& item : items)
         if (item.preset == RowResult::Ok && !inSums.count(SameName(item.name)) && SameName(item.name) != sumsName)
         {
@@ -270,7 +270,8 @@ bool ManyFiles::OfferCheck(const wxString& path)
     if (m_frame.CurrentMode() != RunMode::Verify || m_frame.State().RunInProgress() ||
         !LooksLikeSumsFile(PathOfText(path)))
         return false;
-    const int answer = wxMessageBox(path + _("\nlooks like a sums file. Check the files it lists instead of hashing it?"),
+    const int answer = wxMessageBox(path +
+                                        _("\nlooks like a sums file. Check the files it lists instead of hashing it?"),
                                     _("Sums file..."), wxYES_NO | wxICON_QUESTION, &m_frame);
     if (answer != wxYES)
         return false;

@@ -40,8 +40,8 @@ bool ParseCount(const wxString& text, long min, long max, long& count)
     return count >= min && count <= max;
 }
 
-PassesDialog::PassesDialog(wxWindow* parent, const wxString& message, const wxString& prompt,
-                           const wxString& caption, long value, long min, long max)
+PassesDialog::PassesDialog(wxWindow* parent, const wxString& message, const wxString& prompt, const wxString& caption,
+                           long value, long min, long max)
     : wxNumberEntryDialog(parent, message, prompt, caption, value, min, max), m_min(min), m_max(max)
 {
     for (wxWindow* child : GetChildren())

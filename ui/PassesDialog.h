@@ -10,8 +10,8 @@ class wxSpinCtrl;
 class PassesDialog : public wxNumberEntryDialog
 {
 public:
-    PassesDialog(wxWindow* parent, const wxString& message, const wxString& prompt, const wxString& caption,
-                 long value, long min, long max);
+    PassesDialog(wxWindow* parent, const wxString& message, const wxString& prompt, const wxString& caption, long value,
+                 long min, long max);
 
     // After OK: the count chosen, or -1 when the field held anything but a
     // whole number from min to max.

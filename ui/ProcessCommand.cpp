@@ -80,8 +80,8 @@ bool DigestMain::AskForSuppliedDigests()
         if (prompt.ShowModal() != wxID_OK)
             return false;
         const wxString typed = prompt.GetValue();
-        m_statusText->AppendText(_("\nUser supplied hash: \n\"") + typed +
-                                 _("\"\n\nfor verification againt file \"") + path + "\"\n");
+        m_statusText->AppendText(_("\nUser supplied hash: \n\"") + typed + _("\"\n\nfor verification againt file \"") +
+                                 path + "\"\n");
         m_state.SupplyDigest(i, typed);
         if (typed.empty())
         {

@@ -49,7 +49,10 @@ public:
     bool ByLength(std::size_t i) const { return m_rows[i].byLength; }
     RowResult Result(std::size_t i) const { return m_rows[i].result; }
     // Whether the row's text is a digest rather than a reason.
-    bool HasDigest(std::size_t i) const { return m_rows[i].result == RowResult::Ok || m_rows[i].result == RowResult::Failed; }
+    bool HasDigest(std::size_t i) const
+    {
+        return m_rows[i].result == RowResult::Ok || m_rows[i].result == RowResult::Failed;
+    }
 
     // How many rows have each result.
     std::size_t Count(RowResult result) const { return m_counts[static_cast<std::size_t>(result)]; }

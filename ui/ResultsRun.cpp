@@ -92,7 +92,7 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
     frame.ShowProgressCount(0, count);
 
     std::mutex lock;
-    std::vector<Finished> finished; // under lock
+    std::vector<Finished> finished;                      // under lock
     std::vector<std::optional<Finished>> waiting(count); // main thread: done, not yet shown
     std::size_t shown = 0;
     const std::filesystem::path folder = window.Folder();
@@ -110,8 +110,7 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
         for (; shown < count && waiting[shown]; ++shown)
         {
             const Finished& done = *waiting[shown];
-            window.Rows().Add(items[shown].name, done.algorithm, done.result, done.text,
-                              items[shown].rows.size() > 1);
+            window.Rows().Add(items[shown].name, done.algorithm, done.result, done.text, items[shown].rows.size() > 1);
             waiting[shown].reset();
             // The row holds all of it now: a million items held to the end
             // would double the run's memory.

@@ -23,15 +23,13 @@
 #include <numeric>
 #include <set>
 
-
 // A virtual list: it asks for the text of the rows it draws, so 100,000 rows
 // cost no more than the screenful shown.
 class ResultsList : public wxListCtrl
 {
 public:
     explicit ResultsList(ResultsWindow* owner)
-        : wxListCtrl(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL),
-          m_owner(owner)
+        : wxListCtrl(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), m_owner(owner)
     {
     }
 
@@ -91,8 +89,8 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     Bind(wxEVT_CLOSE_WINDOW, &ResultsWindow::OnClose, this);
 
     m_chooseSaveFile = [this] {
-        wxFileDialog dialog(this, _("Save Digests"), PathText(m_folder), "SHA256SUMS",
-                            wxFileSelectorDefaultWildcardStr, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        wxFileDialog dialog(this, _("Save Digests"), PathText(m_folder), "SHA256SUMS", wxFileSelectorDefaultWildcardStr,
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK)
             return std::filesystem::path();
         return PathOfText(dialog.GetPath());
@@ -333,8 +331,8 @@ namespace
 // file's folder, tags only where one file would hold several algorithms. A
 // FAILED row's digest is the changed file's, not the one it should have:
 // left out, and counted.
-std::string SumsText(const ResultRows& rows, const std::filesystem::path& rowsFolder,
-                     const std::filesystem::path& path, std::size_t& leftOut)
+std::string SumsText(const ResultRows& rows, const std::filesystem::path& rowsFolder, const std::filesystem::path& path,
+                     std::size_t& leftOut)
 {
     std::set<const DigestAlgorithm*> algorithms;
     for (std::size_t i = 0; i < rows.Size(); ++i)

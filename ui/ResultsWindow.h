@@ -70,6 +70,7 @@ public:
     wxListCtrl* List() const;
     wxCheckBox* ProblemsOnly() const { return m_problemsOnly; }
     wxButton* SaveButton() const { return m_save; }
+
 private:
     // Asks where to save; empty: cancelled. Tests replace it through their probe.
     friend class WindowProbe;
@@ -90,7 +91,7 @@ private:
     std::filesystem::path m_folder;
     AppClipboard& m_clipboard;
     std::vector<std::uint32_t> m_view; // rows in the order shown
-    std::size_t m_seen = 0;           // rows already placed in m_view
+    std::size_t m_seen = 0;            // rows already placed in m_view
     int m_sortColumn = -1;
     bool m_sortDown = false;
     bool m_running = false;

@@ -17,7 +17,7 @@ class wxWindow;
 // current file done, the speed and the time left.
 struct ProgressFigures
 {
-    int file = 1, files = 1; // counted from 1
+    int file = 1, files = 1;  // counted from 1
     int pass = 0, passes = 0; // 0 passes: a digest run
     std::uint64_t done = 0, total = 0;
     double seconds = 0; // since the current file (or pass) began

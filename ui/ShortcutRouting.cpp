@@ -7,7 +7,8 @@
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
 
-namespace {
+namespace
+{
 
 // The port's own key handler on a top-level window gives a key to the focused
 // widget and then to the window's mnemonics and accelerators, and stops there:

@@ -143,9 +143,10 @@ void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, c
     case Shredder::Outcome::PassFailed:
         frame.AppendStatus(notShredded);
         if (!result.passFailure.empty())
-            frame.AppendStatus(
-                _("\nA pass failed: ") + result.passFailure +
-                (result.overwritten ? _(". The file keeps its name, but is already partly overwritten.\n") : _(".\n")));
+            frame.AppendStatus(_("\nA pass failed: ") + result.passFailure +
+                               (result.overwritten
+                                    ? _(". The file keeps its name, but is already partly overwritten.\n")
+                                    : _(".\n")));
         break;
     default:
         frame.AppendStatus(notShredded);
@@ -161,7 +162,8 @@ void ReportRefusal(DigestMain& frame, const wxString& path, const wxString& full
     switch (result.refusal)
     {
     case Shredder::Refusal::NotAFile:
-        cause = _("\" is not a regular file (it is a folder, a pipe, a device or a socket): there is nothing to Shred.");
+        cause = _(
+            "\" is not a regular file (it is a folder, a pipe, a device or a socket): there is nothing to Shred.");
         line = _("\nError - not a regular file, not shredded: \n\"");
         break;
     case Shredder::Refusal::Protected:

@@ -57,7 +57,8 @@ bool ReadSumsFileItems(const std::filesystem::path& sumsFile, const DigestAlgori
             continue;
         }
         // Untagged, with two algorithms of its length: the chooser's, if it is one.
-        if (item.rows.size() > 1 && chooser && std::find(item.rows.begin(), item.rows.end(), chooser) != item.rows.end())
+        if (item.rows.size() > 1 && chooser &&
+            std::find(item.rows.begin(), item.rows.end(), chooser) != item.rows.end())
             item.rows = {chooser};
         item.name = std::move(read.line.name);
         item.expected = NormalizedSuppliedDigest(wxString(read.line.digest)).ToStdString();

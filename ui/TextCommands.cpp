@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // Opens every text-hashing block in the status area, as it opens file listings.
-const char* const kSeparator =
-    "________________________________________________________________________________\n\n";
+const char* const kSeparator = "________________________________________________________________________________\n\n";
 
 // The result box shows a long text cut to what a screen can hold: GTK takes
 // minutes to lay out a box holding a megabyte of text, and a box taller than

@@ -48,8 +48,7 @@ void FitToolsToTheirLabels([[maybe_unused]] wxToolBar* toolBar)
         return;
     // Themes pad tool buttons generously; trim the sides so ten labelled tools fit.
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, "button { padding-left: 0; padding-right: 0; min-width: 0; }", -1,
-                                    nullptr);
+    gtk_css_provider_load_from_data(css, "button { padding-left: 0; padding-right: 0; min-width: 0; }", -1, nullptr);
     const int count = gtk_toolbar_get_n_items(gtkToolBar);
     for (int i = 0; i < count; ++i)
     {

@@ -25,15 +25,15 @@ void DigestMain::VerifyDigest(int index, const wxString& algorithm)
     if (SuppliedDigestMatches(computed, supplied))
     {
         m_statusText->AppendText(_("\n'") + path + _("' PASSED verification.\n"));
-        wxMessageBox(_("Verified!\n\n") + algorithm.Upper() + _(" digest of \n\"") + path + _("\" is:\n\n") +
-                         computed + _("\n\n It matched the hash you supplied."),
+        wxMessageBox(_("Verified!\n\n") + algorithm.Upper() + _(" digest of \n\"") + path + _("\" is:\n\n") + computed +
+                         _("\n\n It matched the hash you supplied."),
                      _("Success..."), wxOK | wxICON_INFORMATION, this);
     }
     else
     {
         m_statusText->AppendText(_("\n'") + path + _("' FAILED verification.\n"));
-        wxMessageBox(_("Verification failed!\n\n") + algorithm.Upper() + _(" digest of \n\"") + path +
-                         _("\" is:\n\n") + computed + _("\n\n It did NOT match the hash you supplied."),
+        wxMessageBox(_("Verification failed!\n\n") + algorithm.Upper() + _(" digest of \n\"") + path + _("\" is:\n\n") +
+                         computed + _("\n\n It did NOT match the hash you supplied."),
                      _("Failed..."), wxOK | wxICON_EXCLAMATION, this);
     }
 }

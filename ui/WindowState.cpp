@@ -101,8 +101,7 @@ bool WindowState::HandOversCanApply() const
 {
     // A run reads the files by index, and Open File replaces the choice when
     // its dialog closes: hand-overs wait for either to end, and are not lost.
-    return !m_handedOver.empty() && !m_applyingHandOvers && !m_runInProgress && !m_choosingFiles &&
-           !m_closeRequested;
+    return !m_handedOver.empty() && !m_applyingHandOvers && !m_runInProgress && !m_choosingFiles && !m_closeRequested;
 }
 
 std::vector<WindowState::HandOver> WindowState::TakeHandOvers()

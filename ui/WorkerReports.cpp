@@ -52,8 +52,9 @@ void DigestMain::ReportUnreadableFile(const wxString& path)
 void DigestMain::ReportNotAFile(const wxString& path)
 {
     if (!CloseRequested())
-        wxMessageBox(_("\"") + path + _("\" is not a regular file (it is a folder, a pipe or a device), so it can't be "
-                                       "hashed."),
+        wxMessageBox(_("\"") + path +
+                         _("\" is not a regular file (it is a folder, a pipe or a device), so it can't be "
+                           "hashed."),
                      _("Error..."), wxOK | wxICON_ERROR);
     m_statusText->AppendText(_("\nError - couldn't hash \"") + path + _("\" because it is not a regular file.\n"));
 }
@@ -61,8 +62,9 @@ void DigestMain::ReportNotAFile(const wxString& path)
 void DigestMain::ReportChangedFile(const wxString& path)
 {
     if (!CloseRequested())
-        wxMessageBox(_("File: \"") + path + _("\" changed size while it was read, so no digest was made of it. Hash it "
-                                             "again once nothing writes to it."),
+        wxMessageBox(_("File: \"") + path +
+                         _("\" changed size while it was read, so no digest was made of it. Hash it "
+                           "again once nothing writes to it."),
                      _("File error..."), wxOK | wxICON_ERROR);
     m_statusText->AppendText(_("\nError - couldn't hash file: \n\"") + path +
                              _("\" because it changed while it was read.\n"));

@@ -11,8 +11,7 @@
 void RunOnMainThread(const std::function<void()>& step);
 
 // The same for a step with a result.
-template <class Result>
-Result AskMainThread(const std::function<Result()>& step)
+template <class Result> Result AskMainThread(const std::function<Result()>& step)
 {
     std::optional<Result> result;
     RunOnMainThread([&] { result.emplace(step()); });

@@ -20,7 +20,10 @@ public:
     using Function = std::uint32_t (*)(std::uint32_t, const void*, std::size_t);
 
     LibdeflateChecksum(const char* name, Function function, std::uint32_t initial, bool mostSignificantFirst)
-        : Backend(name, 4), m_function(function), m_initial(initial), m_value(initial),
+        : Backend(name, 4),
+          m_function(function),
+          m_initial(initial),
+          m_value(initial),
           m_mostSignificantFirst(mostSignificantFirst)
     {
     }

@@ -36,8 +36,8 @@ public:
 
     void Update(const CryptoPP::byte* input, std::size_t length) override
     {
-        const XXH_errorcode result =
-            m_wide ? XXH3_128bits_update(m_state, input, length) : XXH3_64bits_update(m_state, input, length);
+        const XXH_errorcode result = m_wide ? XXH3_128bits_update(m_state, input, length)
+                                            : XXH3_64bits_update(m_state, input, length);
         if (result != XXH_OK)
             Fail();
     }

@@ -58,8 +58,8 @@ enum class OpenFailure
     Denied,     // the file's modes or the user's rights
     Protected,  // an immutable or append-only file (even root may not overwrite it)
     ReadOnlyFileSystem,
-    InUse,      // another program holds it so that it cannot be opened (Windows sharing, a running program)
-    Link,       // opened without following links, and the name is a link now
+    InUse, // another program holds it so that it cannot be opened (Windows sharing, a running program)
+    Link,  // opened without following links, and the name is a link now
     Other
 };
 

@@ -14,7 +14,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 // file:// URI with every byte outside the unreserved set percent-encoded.
 std::string FileUri(const std::string& path)

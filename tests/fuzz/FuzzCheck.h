@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 inline const bool kToolkitAssertsStop = [] {
     wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
                           const wxString& msg) {
-        std::fprintf(stderr, "toolkit assert: %s:%d in %s(): %s %s\n", static_cast<const char*>(file.utf8_str()),
-                     line, static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+        std::fprintf(stderr, "toolkit assert: %s:%d in %s(): %s %s\n", static_cast<const char*>(file.utf8_str()), line,
+                     static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
                      static_cast<const char*>(msg.utf8_str()));
         std::abort();
     });

@@ -26,8 +26,7 @@ inline void CheckReadSumLine(const SumLine& line, unsigned chooser)
     FUZZ_CHECK(FuzzIsHex(line.digest));
     FUZZ_CHECK(line.name.find('\0') == std::string::npos);
     for (const char c : line.tag)
-        FUZZ_CHECK((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                   c == '_');
+        FUZZ_CHECK((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_');
 
     std::vector<const DigestAlgorithm*> chosen;
     const auto catalogue = DigestCatalogue();

@@ -36,6 +36,6 @@ private:
 };
 
 // Registers the environment once per test program (include from one file).
-#define TALLYHASH_ENGINE_ENVIRONMENT                                                                                   \
-    [[maybe_unused]] static ::testing::Environment* const kTallyhashEngineEnvironment =                               \
+#define TALLYHASH_ENGINE_ENVIRONMENT                                                    \
+    [[maybe_unused]] static ::testing::Environment* const kTallyhashEngineEnvironment = \
         ::testing::AddGlobalTestEnvironment(new EngineEnvironment)

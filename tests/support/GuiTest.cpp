@@ -119,7 +119,8 @@ ExpectText ExpectText::Then(std::function<void(wxTextEntryDialog*)> check) const
     return e;
 }
 
-namespace {
+namespace
+{
 
 // The message of a text or number prompt is shown in its static texts.
 wxString PromptMessage(wxWindow* dlg)
@@ -153,7 +154,8 @@ int ExpectText::OnInvoked(wxTextEntryDialog* dlg) const
     return m_answer;
 }
 
-namespace {
+namespace
+{
 
 // wxNumberEntryDialog copies the spin control's value only in its OK handler;
 // the hook answers without that handler, so the value is set directly.
@@ -357,19 +359,22 @@ void PickInTheRealFileDialog(DigestMain* frame, const std::filesystem::path& fol
                       // select in it; selecting a name replaces the selection, so the
                       // whole folder is selected and the others taken out.
                       bool answered = false;
-                      RunRealDialogLoop(dlg, [&] {
-                          if (answered)
-                              return !dlg->IsShown();
-                          gtk_file_chooser_select_all(chooser);
-                          for (const auto& entry : fs::directory_iterator(folder))
-                              if (std::find(picks.begin(), picks.end(), entry.path()) == picks.end())
-                                  gtk_file_chooser_unselect_filename(chooser, entry.path().c_str());
-                          if (ChosenPaths(static_cast<wxFileDialog*>(dlg)).size() == picks.size())
-                          {
-                              answered = true;
-                              gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
-                          }
-                          return false;
-                      }, 300);
+                      RunRealDialogLoop(
+                          dlg,
+                          [&] {
+                              if (answered)
+                                  return !dlg->IsShown();
+                              gtk_file_chooser_select_all(chooser);
+                              for (const auto& entry : fs::directory_iterator(folder))
+                                  if (std::find(picks.begin(), picks.end(), entry.path()) == picks.end())
+                                      gtk_file_chooser_unselect_filename(chooser, entry.path().c_str());
+                              if (ChosenPaths(static_cast<wxFileDialog*>(dlg)).size() == picks.size())
+                              {
+                                  answered = true;
+                                  gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
+                              }
+                              return false;
+                          },
+                          300);
                   }));
 }

@@ -46,8 +46,8 @@ public:
         std::random_device seed;
         for (int attempt = 0; attempt < 100; ++attempt)
         {
-            const auto candidate =
-                std::filesystem::temp_directory_path() / ("tallyhash-test-" + std::to_string(seed()));
+            const auto candidate = std::filesystem::temp_directory_path() /
+                                   ("tallyhash-test-" + std::to_string(seed()));
             std::error_code error;
             if (std::filesystem::create_directory(candidate, error))
             {

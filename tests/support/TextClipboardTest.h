@@ -47,14 +47,13 @@ inline std::string ClipboardTargets()
 
 // Makes another program (xclip) the clipboard's owner, offering bytes under
 // target, and waits until it serves them.
-inline void OfferFromOtherProgram(const TempDir& dir, const std::string& bytes, const std::string& target = "UTF8_STRING")
+inline void OfferFromOtherProgram(const TempDir& dir, const std::string& bytes,
+                                  const std::string& target = "UTF8_STRING")
 {
     const auto file = dir.Write("offer.bin", bytes);
     Shell("xclip -i -selection clipboard -t " + target + " '" + file.string() + "' >/dev/null 2>&1");
     const bool owned = PumpUntil(
-        [&] {
-            return ClipboardTargets().find(target) != std::string::npos && ReadClipboard(nullptr, target) == bytes;
-        },
+        [&] { return ClipboardTargets().find(target) != std::string::npos && ReadClipboard(nullptr, target) == bytes; },
         5000);
     ASSERT_TRUE(owned) << "xclip did not take the clipboard";
     // Let the window see that it lost the selection.

@@ -19,8 +19,7 @@
 // The one control named name among window's own (other top-level windows,
 // such as dialogs, are not searched), typed; a test failure and null when
 // there is none, or more than one, or it is of another type.
-template <class T>
-T* NamedControl(wxWindow* window, const wxString& name)
+template <class T> T* NamedControl(wxWindow* window, const wxString& name)
 {
     std::vector<wxWindow*> found;
     std::function<void(wxWindow*)> look = [&](wxWindow* parent) {

@@ -48,9 +48,6 @@ const std::wstring kWideName = L"Pr\u00fcfsumme \u03a9 \u65e5\u672c \U0001F600";
 // Published known answers: the same table as the engine tests of every platform.
 using namespace digest_vectors;
 
-
-
-
 // Files are read in binary mode: a text-mode read would turn the CR LF and
 // Ctrl-Z bytes that binary files are full of into something else.
 TEST_P(KnownAnswers, FileUnderAWideName)
@@ -61,8 +58,6 @@ TEST_P(KnownAnswers, FileUnderAWideName)
     Hasher hasher;
     EXPECT_EQ(hasher.HashByName(v.algorithm, WxPath(file), true), v.digest);
 }
-
-
 
 TEST(Files, BytesATextModeReadWouldAlterAreHashedAsTheyAre)
 {
