@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless under its own
-# X server: the Release build, an AddressSanitizer + UBSan build, and a
-# ThreadSanitizer build of the window and worker tests.
+# Installs what is missing, checks the C++ files' format, builds, and runs every
+# test headless under its own X server: the Release build, an AddressSanitizer +
+# UBSan build, and a ThreadSanitizer build of the window and worker tests.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
+
+echo "== Format: every C++ file as .clang-format says (clang-format-14; scripts/format.sh fixes)"
+"$root/scripts/format.sh" --check
 
 # run_suite DIR "CTEST ARGS" [CMAKE ARGS...]
 run_suite() {
