@@ -782,9 +782,9 @@ TEST_F(Results, SidecarListsAreReadWhileTheWindowAnswers)
     dir.Write("x.iso", "image");
     std::string big;
     for (int i = 0; i < 40000; ++i)
-        big += std::string(64, 'e') + "  other-" + std::to_string(i) + ".iso\n";
+        big.append(64, 'e').append("  other-").append(std::to_string(i)).append(".iso\n");
     for (int i = 10; i < 30; ++i)
-        dir.Write("L" + std::to_string(i) + "SUMS", big);
+        dir.Write(std::string("L").append(std::to_string(i)).append("SUMS"), big);
     const std::string x = SumsDigest("SHA-256", dir / "x.iso");
     dir.Write("L29SUMS", big + x + "  x.iso\n");
     ChooseAlgorithm("SHA-256");
