@@ -162,7 +162,8 @@ bool AppClipboard::GetTextGtk(wxString& text)
     // not even to ourselves.
     if (m_placedData && StillOffersOurData())
     {
-        text = m_placedText.BeforeFirst(wxUniChar(0));
+        const auto* placed = dynamic_cast<const wxTextDataObject*>(m_placedData);
+        text = placed ? placed->GetText().BeforeFirst(wxUniChar(0)) : wxString();
         return true;
     }
     FlagScope reading(m_reading);
@@ -197,15 +198,21 @@ bool AppClipboard::SetData(wxDataObject* data)
         delete data;
         return false;
     }
+#ifndef __WXGTK__
+    // This port hands the data to the system and may free the object: what it
+    // offered is kept to know it again.
     wxString text;
     if (auto* textData = dynamic_cast<wxTextDataObject*>(data))
         text = textData->GetText();
+#endif
     // From here on the clipboard owns data, also when it refuses it; either
     // way what we placed before is gone.
     m_placedData = nullptr;
     if (!wxTheClipboard->SetData(data))
         return false;
     m_placedData = data;
+#ifndef __WXGTK__
     m_placedText = text;
+#endif
     return true;
 }

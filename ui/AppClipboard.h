@@ -48,7 +48,10 @@ private:
     bool m_reading = false;
     // The data object this window put on the clipboard last (owned by the
     // clipboard), withdrawn at exit if still current; its text for ports that
-    // cannot tell ownership otherwise.
+    // cannot tell ownership otherwise (on GTK the object itself holds it: a
+    // copy of a million copied rows would double what they cost).
     const wxDataObject* m_placedData = nullptr;
+#ifndef __WXGTK__
     wxString m_placedText;
+#endif
 };
