@@ -77,7 +77,8 @@ void AllocateBeforeFirstShow([[maybe_unused]] wxTopLevelWindow* window)
     // GTK's placeholder before any layout is 1 x 1.
     if (allocation.width > 1)
         return;
-    const wxSize size = window->GetClientSize();
+    // The whole window: the frame the manager adds is not known yet.
+    const wxSize size = window->GetSize();
     allocation.width = std::max(size.x, 1);
     allocation.height = std::max(size.y, 1);
     gtk_widget_set_allocation(widget, &allocation);
