@@ -31,6 +31,18 @@ constexpr const char* kFooter = R"help(Modes:
                   fits two algorithms (8, 40, 64 or 128 digits) the likeliest
                   is computed first, the other only on a mismatch, and the one
                   that matched is named: "name: OK (RIPEMD-160)".
+                  A signature of the list is checked first, inline (a
+                  clearsigned list, a signify list with its signature on top)
+                  or beside it (SUMFILE.gpg, .asc, .sig, .sign, .minisig),
+                  with the keys of --key, the GnuPG keyring ($GNUPGHOME, else
+                  ~/.gnupg) and /usr/share/keyrings; who signed is said on
+                  standard error. A signature that speaks against the list
+                  (changed after signing, a revoked or expired key) makes the
+                  exit status 1. No key is ever fetched.
+  --signed        with -c: check the files only when a trusted key made a good
+                  signature of the list; otherwise exit status 1.
+  --key FILE      with -c, repeatable: trust the OpenPGP key or keyring, or
+                  the minisign or signify public key, in FILE.
   --verify DIGEST FILE
                   compare FILE's digest with DIGEST (white space around it and
                   the case of its letters do not matter).
@@ -92,6 +104,8 @@ std::string Conflict(const Options& options, bool textMode, bool binaryMode)
         return "--follow is meaningful only with --recursive";
     if (options.yes && !options.shred)
         return "--yes is meaningful only with --shred";
+    if ((options.requireSignature || !options.keys.empty()) && !options.check)
+        return "--signed and --key are meaningful only when checking a sum file (-c)";
     if (options.record && !options.shred)
         return "--record is meaningful only with --shred";
     if (options.verifyDigest && options.files.size() != 1)
@@ -139,6 +153,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     auto* status = app.add_flag("--status", statusFlag, "check: print nothing, the exit status tells");
     app.add_flag("--strict", options.strict, "check: improperly formatted lines make the exit status 1");
     auto* warn = app.add_flag("-w,--warn", warnFlag, "check: warn about improperly formatted lines");
+    app.add_flag("--signed", options.requireSignature,
+                 "check: only a list with a good signature by a trusted key is checked");
+    app.add_option("--key", options.keys, "check: trust the OpenPGP, minisign or signify public key in FILE")
+        ->type_name("FILE");
     app.add_flag("--ignore-missing", options.ignoreMissing, "check: say nothing about listed files that do not exist");
     auto* verifyOption = app.add_option("--verify", verify,
                                         "compare FILE with DIGEST; exit status 0 on a match, 1 otherwise")

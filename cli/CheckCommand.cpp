@@ -6,6 +6,7 @@
 #include "digest/SumsFile.h"
 #include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
+#include "digest/SignedList.h"
 #include "digest/SuppliedDigest.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 #include <mutex>
 #include <system_error>
 
@@ -31,6 +33,14 @@ struct Counts
     unsigned long long improper = 0, mismatched = 0, unreadable = 0, verified = 0, proper = 0;
 };
 
+TrustedKeySources TrustedKeys(const Options& options)
+{
+    TrustedKeySources sources;
+    for (const std::string& key : options.keys)
+        sources.keyFiles.push_back(console::PathFromName(key));
+    return sources;
+}
+
 std::string Plural(unsigned long long count, const char* one, const char* many)
 {
     return "WARNING: " + std::to_string(count) + " " + (count == 1 ? one : many);
@@ -40,7 +50,11 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
 {
     // The list is read a line at a time as the checking goes: its length
     // costs no memory, and a list still being written is checked as it comes.
+    // A signed list is read whole first: the lines checked are then exactly
+    // the text whose signature was checked.
     std::ifstream file;
+    std::istringstream signedText;
+    bool distrusted = false;
     if (sumFile != "-")
     {
         const std::filesystem::path path = console::PathFromName(sumFile);
@@ -50,14 +64,49 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
             Error(MessageName(sumFile) + ": " + problem);
             return kExitFailure;
         }
-        file.open(path, std::ios::binary);
-        if (!file)
+        SignedList signedList = ReadSignedList(path, TrustedKeys(options));
+        if (!signedList.signatureFound && options.requireSignature)
         {
-            Error(MessageName(sumFile) + ": " + FileProblem(sumFile, FileDigestStatus::OpenFailed));
+            Error(MessageName(sumFile) +
+                  ": no good signature from a trusted key (no signature found); no file is checked");
             return kExitFailure;
         }
+        if (signedList.signatureFound)
+        {
+            if (!signedList.listProblem.empty())
+            {
+                Error(MessageName(sumFile) + ": " + signedList.listProblem);
+                return kExitFailure;
+            }
+            for (const std::string& note : signedList.notes)
+                Error(MessageName(sumFile) + ": " + note);
+            for (const SignatureCheck& check : signedList.checks)
+                Error(MessageName(sumFile) + ": " + DescribeSignature(check));
+            if (options.requireSignature && !signedList.Genuine())
+            {
+                Error(MessageName(sumFile) + ": no good signature from a trusted key; no file is checked");
+                return kExitFailure;
+            }
+            distrusted = signedList.Distrusted();
+            signedText.str(std::move(signedList.signedText));
+        }
+        else
+        {
+            file.open(path, std::ios::binary);
+            if (!file)
+            {
+                Error(MessageName(sumFile) + ": " + FileProblem(sumFile, FileDigestStatus::OpenFailed));
+                return kExitFailure;
+            }
+        }
     }
-    SumsLineStream lines(sumFile == "-" ? std::cin : file);
+    else if (options.requireSignature)
+    {
+        Error(MessageName(sumFile) + ": no good signature from a trusted key (a list on standard input has none); "
+                                     "no file is checked");
+        return kExitFailure;
+    }
+    SumsLineStream lines(sumFile == "-" ? std::cin : file.is_open() ? static_cast<std::istream&>(file) : signedText);
 
     Counts counts;
     // The warnings about improperly formatted lines go with the next job, and
@@ -186,7 +235,11 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         if (options.ignoreMissing && counts.verified == 0 && counts.mismatched == 0 && counts.unreadable == 0)
             Error(MessageName(sumFile) + ": no file was verified");
     }
-    if (counts.unreadable || counts.mismatched || (options.strict && counts.improper) ||
+    // A list whose signature speaks against it cannot be trusted, whatever its
+    // files say: said again after them, where a long run ends.
+    if (distrusted && !options.status)
+        Error("WARNING: " + MessageName(sumFile) + " cannot be trusted: its signature speaks against it");
+    if (distrusted || counts.unreadable || counts.mismatched || (options.strict && counts.improper) ||
         (options.ignoreMissing && counts.verified == 0))
         return kExitFailure;
     return kExitOk;

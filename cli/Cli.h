@@ -41,6 +41,8 @@ struct Options
     bool warn = false;
     bool strict = false;
     bool ignoreMissing = false;
+    bool requireSignature = false; // --signed: only a list a trusted key signed is checked
+    std::vector<std::string> keys; // --key FILE: trusted public keys, as given
     std::optional<std::string> verifyDigest;
     bool shred = false;
     int passes = 3;

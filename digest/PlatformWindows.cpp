@@ -456,6 +456,26 @@ void TrimHeap()
     ::HeapCompact(::GetProcessHeap(), 0);
 }
 
+StandardErrorSilenced::StandardErrorSilenced()
+{
+    std::fflush(stderr);
+    m_saved = ::_dup(_fileno(stderr));
+    const int nowhere = ::_open("NUL", _O_WRONLY);
+    if (m_saved >= 0 && nowhere >= 0)
+        ::_dup2(nowhere, _fileno(stderr));
+    if (nowhere >= 0)
+        ::_close(nowhere);
+}
+
+StandardErrorSilenced::~StandardErrorSilenced()
+{
+    if (m_saved < 0)
+        return;
+    std::fflush(stderr);
+    ::_dup2(m_saved, _fileno(stderr));
+    ::_close(m_saved);
+}
+
 RegularFileReader::~RegularFileReader()
 {
     if (m_handle)

@@ -298,6 +298,21 @@ private:
 // Gives the heap's free memory back to the system where it can.
 void TrimHeap();
 
+// While it lives, what the process writes to standard error goes nowhere: for
+// a library that prints its own diagnostics there and cannot be told not to.
+// Process-wide: another thread's message meanwhile is lost too.
+class StandardErrorSilenced
+{
+public:
+    StandardErrorSilenced();
+    ~StandardErrorSilenced();
+    StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+    StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+private:
+    int m_saved = -1;
+};
+
 // A file open for reading that was a regular file when it was opened. The open
 // itself never waits: a FIFO nobody writes or a device is refused, not read.
 class RegularFileReader

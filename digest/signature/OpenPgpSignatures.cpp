@@ -1,0 +1,385 @@
+// OpenPGP signatures, detached and clearsigned, through librnp: its parser,
+// its keyrings (GnuPG's pubring.kbx and pubring.gpg among them) and its
+// judgement of keys, expiry and revocation.
+#include "digest/private/SignatureFormats.h"
+
+#include <rnp/rnp.h>
+#include <rnp/rnp_err.h>
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+
+namespace signature_detail
+{
+
+namespace
+{
+
+// The library's handles, each released once.
+struct FfiDeleter
+{
+    void operator()(rnp_ffi_st* ffi) const { rnp_ffi_destroy(ffi); }
+};
+using Ffi = std::unique_ptr<rnp_ffi_st, FfiDeleter>;
+struct InputDeleter
+{
+    void operator()(rnp_input_st* input) const { rnp_input_destroy(input); }
+};
+using Input = std::unique_ptr<rnp_input_st, InputDeleter>;
+struct OutputDeleter
+{
+    void operator()(rnp_output_st* output) const { rnp_output_destroy(output); }
+};
+using Output = std::unique_ptr<rnp_output_st, OutputDeleter>;
+struct VerifyDeleter
+{
+    void operator()(rnp_op_verify_st* op) const { rnp_op_verify_destroy(op); }
+};
+using Verify = std::unique_ptr<rnp_op_verify_st, VerifyDeleter>;
+struct KeyDeleter
+{
+    void operator()(rnp_key_handle_st* key) const { rnp_key_handle_destroy(key); }
+};
+using Key = std::unique_ptr<rnp_key_handle_st, KeyDeleter>;
+struct SignatureDeleter
+{
+    void operator()(rnp_signature_handle_st* signature) const { rnp_signature_handle_destroy(signature); }
+};
+using SignatureHandle = std::unique_ptr<rnp_signature_handle_st, SignatureDeleter>;
+
+// A string the library allocated, taken over and freed.
+std::string Taken(char* text)
+{
+    std::string copy = text ? text : "";
+    rnp_buffer_destroy(text);
+    return copy;
+}
+
+Ffi NewFfi()
+{
+    rnp_ffi_t ffi = nullptr;
+    if (rnp_ffi_create(&ffi, "GPG", "GPG") != RNP_SUCCESS)
+        return nullptr;
+    return Ffi(ffi);
+}
+
+Input MemoryInput(std::string_view bytes)
+{
+    rnp_input_t input = nullptr;
+    if (rnp_input_from_memory(&input, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false) !=
+        RNP_SUCCESS)
+        return nullptr;
+    return Input(input);
+}
+
+std::string Upper(std::string hex)
+{
+    for (char& c : hex)
+        if (c >= 'a' && c <= 'f')
+            c = char(c - 'a' + 'A');
+    return hex;
+}
+
+// The key whose user ids name the signer: the primary key of a subkey.
+Key PrimaryOf(rnp_ffi_t ffi, rnp_key_handle_t key)
+{
+    bool sub = false;
+    char* primaryFingerprint = nullptr;
+    if (rnp_key_is_sub(key, &sub) != RNP_SUCCESS || !sub ||
+        rnp_key_get_primary_fprint(key, &primaryFingerprint) != RNP_SUCCESS)
+        return nullptr;
+    const std::string fingerprint = Taken(primaryFingerprint);
+    rnp_key_handle_t primary = nullptr;
+    if (rnp_locate_key(ffi, "fingerprint", fingerprint.c_str(), &primary) != RNP_SUCCESS || !primary)
+        return nullptr;
+    return Key(primary);
+}
+
+std::string UserIdOf(rnp_key_handle_t key)
+{
+    char* uid = nullptr;
+    if (rnp_key_get_primary_uid(key, &uid) == RNP_SUCCESS && uid)
+        return Taken(uid);
+    size_t count = 0;
+    if (rnp_key_get_uid_count(key, &count) == RNP_SUCCESS && count > 0 &&
+        rnp_key_get_uid_at(key, 0, &uid) == RNP_SUCCESS)
+        return Taken(uid);
+    return "";
+}
+
+bool Revoked(rnp_key_handle_t key)
+{
+    bool revoked = false;
+    return key && rnp_key_is_revoked(key, &revoked) == RNP_SUCCESS && revoked;
+}
+
+// When the key stops being valid: 0 when it never was, UINT32_MAX never.
+std::optional<std::uint32_t> ValidTill(rnp_key_handle_t key)
+{
+    std::uint32_t till = 0;
+    if (!key || rnp_key_valid_till(key, &till) != RNP_SUCCESS)
+        return std::nullopt;
+    return till;
+}
+
+struct SignatureRun
+{
+    rnp_result_t executed = RNP_SUCCESS;
+    std::vector<SignatureCheck> checks; // one per signature
+    std::vector<bool> keyFound;
+};
+
+// Runs one verification with one keyring (or none) and reads what each
+// signature says.
+SignatureRun RunVerify(rnp_ffi_t ffi, std::string_view data, std::string_view signature, bool clearsigned,
+                       const std::filesystem::path& source, std::string* signedText)
+{
+    SignatureRun run;
+    Input sigInput = MemoryInput(signature);
+    Input dataInput = clearsigned ? nullptr : MemoryInput(data);
+    rnp_output_t rawOutput = nullptr;
+    if (clearsigned)
+        rnp_output_to_memory(&rawOutput, 0);
+    Output output(rawOutput);
+    rnp_op_verify_t rawOp = nullptr;
+    const rnp_result_t created = !sigInput || (!clearsigned && !dataInput) || (clearsigned && !output)
+                                     ? rnp_result_t(RNP_ERROR_OUT_OF_MEMORY)
+                                     : (clearsigned ? rnp_op_verify_create(&rawOp, ffi, sigInput.get(), output.get())
+                                                    : rnp_op_verify_detached_create(&rawOp, ffi, dataInput.get(),
+                                                                                    sigInput.get()));
+    Verify op(rawOp);
+    if (created != RNP_SUCCESS)
+    {
+        run.executed = created;
+        return run;
+    }
+    run.executed = rnp_op_verify_execute(op.get());
+    if (clearsigned && signedText)
+    {
+        std::uint8_t* buffer = nullptr;
+        size_t length = 0;
+        if (rnp_output_memory_get_buf(output.get(), &buffer, &length, false) == RNP_SUCCESS && buffer)
+            signedText->assign(reinterpret_cast<const char*>(buffer), length);
+    }
+    size_t count = 0;
+    if (rnp_op_verify_get_signature_count(op.get(), &count) != RNP_SUCCESS)
+        count = 0;
+    const auto now = static_cast<std::uint32_t>(std::time(nullptr));
+    for (size_t i = 0; i < count; ++i)
+    {
+        SignatureCheck check;
+        check.format = clearsigned ? SignatureFormat::OpenPgpClearsigned : SignatureFormat::OpenPgp;
+        rnp_op_verify_signature_t sig = nullptr;
+        if (rnp_op_verify_get_signature_at(op.get(), i, &sig) != RNP_SUCCESS)
+        {
+            check.verdict = SignatureVerdict::NotASignature;
+            check.reason = "a signature in it could not be read";
+            run.checks.push_back(check);
+            run.keyFound.push_back(true);
+            continue;
+        }
+        const rnp_result_t status = rnp_op_verify_signature_get_status(sig);
+        std::uint32_t created = 0;
+        rnp_signature_handle_t rawHandle = nullptr;
+        if (rnp_op_verify_signature_get_handle(sig, &rawHandle) == RNP_SUCCESS)
+        {
+            SignatureHandle handle(rawHandle);
+            char* text = nullptr;
+            if (rnp_signature_get_key_fprint(handle.get(), &text) == RNP_SUCCESS && text)
+                check.keyId = Upper(Taken(text));
+            else if (rnp_signature_get_keyid(handle.get(), &text) == RNP_SUCCESS && text)
+                check.keyId = Upper(Taken(text));
+            rnp_signature_get_creation(handle.get(), &created);
+        }
+        rnp_key_handle_t rawKey = nullptr;
+        const bool found = rnp_op_verify_signature_get_key(sig, &rawKey) == RNP_SUCCESS && rawKey;
+        Key key(rawKey);
+        run.keyFound.push_back(found && status != RNP_ERROR_KEY_NOT_FOUND);
+        if (!run.keyFound.back())
+        {
+            check.verdict = SignatureVerdict::UnknownKey;
+            run.checks.push_back(check);
+            continue;
+        }
+        Key primary = PrimaryOf(ffi, key.get());
+        rnp_key_handle_t named = primary ? primary.get() : key.get();
+        char* fingerprint = nullptr;
+        if (rnp_key_get_fprint(named, &fingerprint) == RNP_SUCCESS && fingerprint)
+            check.keyId = Upper(Taken(fingerprint));
+        check.signer = UserIdOf(named);
+        check.keySource = source;
+        const std::optional<std::uint32_t> till = ValidTill(key.get());
+        if (Revoked(named) || Revoked(key.get()))
+            check.verdict = SignatureVerdict::KeyRevoked;
+        else if (status == RNP_SUCCESS)
+        {
+            check.verdict = SignatureVerdict::Good;
+            check.keyExpiredSince = till && *till < now;
+        }
+        else if (status == RNP_ERROR_SIGNATURE_EXPIRED)
+            check.verdict = SignatureVerdict::SignatureExpired;
+        else if (status == RNP_ERROR_SIGNATURE_INVALID && till && created && *till > 0 && *till < created)
+            check.verdict = SignatureVerdict::KeyExpired;
+        else if (status == RNP_ERROR_SIGNATURE_INVALID)
+            check.verdict = SignatureVerdict::Bad;
+        else
+        {
+            check.verdict = SignatureVerdict::NotASignature;
+            check.reason = rnp_result_to_string(status);
+        }
+        run.checks.push_back(check);
+    }
+    return run;
+}
+
+} // namespace
+
+struct OpenPgpKeyrings::Source
+{
+    std::filesystem::path path;
+    Ffi ffi;
+    bool tried = false;
+    std::string problem;
+};
+
+namespace
+{
+
+std::vector<SignatureCheck> CheckWithKeyrings(std::string_view data, std::string_view signature, bool clearsigned,
+                                              OpenPgpKeyrings& keyrings, std::string* signedText)
+{
+    std::vector<SignatureCheck> checks;
+    std::vector<bool> settled;
+    bool first = true;
+    const auto take = [&](SignatureRun run) {
+        if (first)
+        {
+            first = false;
+            if (run.checks.empty())
+            {
+                SignatureCheck check;
+                check.format = clearsigned ? SignatureFormat::OpenPgpClearsigned : SignatureFormat::OpenPgp;
+                check.verdict = SignatureVerdict::NotASignature;
+                check.reason = run.executed == RNP_SUCCESS ? "it holds no signature"
+                                                           : rnp_result_to_string(run.executed);
+                checks.push_back(check);
+                settled.push_back(true);
+                return;
+            }
+            checks = run.checks;
+            settled = run.keyFound;
+            return;
+        }
+        for (std::size_t i = 0; i < checks.size() && i < run.checks.size(); ++i)
+            if (!settled[i] && run.keyFound[i])
+            {
+                checks[i] = run.checks[i];
+                settled[i] = true;
+            }
+    };
+    const auto allSettled = [&] { return !first && std::find(settled.begin(), settled.end(), false) == settled.end(); };
+
+    for (std::size_t i = 0; i < keyrings.Count() && !allSettled(); ++i)
+    {
+        std::string problem;
+        OpenPgpKeyrings::Source* source = keyrings.At(i, problem);
+        if (!source)
+            continue;
+        take(RunVerify(source->ffi.get(), data, signature, clearsigned, source->path, first ? signedText : nullptr));
+    }
+    if (first)
+    {
+        // No keyring at all: the signatures are still read, for what they name.
+        Ffi empty = NewFfi();
+        if (empty)
+            take(RunVerify(empty.get(), data, signature, clearsigned, {}, signedText));
+    }
+    return checks;
+}
+
+} // namespace
+
+OpenPgpKeyrings::OpenPgpKeyrings(std::vector<std::filesystem::path> sources)
+{
+    for (std::filesystem::path& path : sources)
+    {
+        auto source = std::make_unique<Source>();
+        source->path = std::move(path);
+        m_sources.push_back(std::move(source));
+    }
+}
+
+OpenPgpKeyrings::~OpenPgpKeyrings() = default;
+
+bool LooksLikeOpenPgpKeys(std::string_view bytes)
+{
+    char* format = nullptr;
+    if (rnp_detect_key_format(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &format) !=
+            RNP_SUCCESS ||
+        !format)
+        return false;
+    rnp_buffer_destroy(format);
+    return true;
+}
+
+OpenPgpKeyrings::Source* OpenPgpKeyrings::At(std::size_t index, std::string& problem)
+{
+    Source& source = *m_sources.at(index);
+    if (!source.tried)
+    {
+        source.tried = true;
+        // A keyring is small; one the size of a disk is not one.
+        constexpr unsigned long long kMaxKeyring = 512ull << 20;
+        std::string bytes;
+        if (!ReadRegularFile(source.path, kMaxKeyring, bytes, source.problem))
+            ;
+        else if (Ffi ffi = NewFfi(); !ffi)
+            source.problem = "the OpenPGP library could not start";
+        else
+        {
+            char* format = nullptr;
+            const bool detected = rnp_detect_key_format(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                        bytes.size(), &format) == RNP_SUCCESS &&
+                                  format;
+            const std::string kind = detected ? Taken(format) : "";
+            Input input = MemoryInput(bytes);
+            rnp_result_t loaded = RNP_ERROR_BAD_FORMAT;
+            if (input && kind == "KBX")
+                loaded = rnp_load_keys(ffi.get(), "KBX", input.get(), RNP_LOAD_SAVE_PUBLIC_KEYS);
+            else if (input && detected)
+            {
+                char* results = nullptr;
+                // Permissive: a keyring with one damaged key still serves the others.
+                loaded = rnp_import_keys(ffi.get(), input.get(), RNP_LOAD_SAVE_PUBLIC_KEYS | RNP_LOAD_SAVE_PERMISSIVE,
+                                         &results);
+                rnp_buffer_destroy(results);
+            }
+            size_t count = 0;
+            if (loaded == RNP_SUCCESS && rnp_get_public_key_count(ffi.get(), &count) == RNP_SUCCESS && count > 0)
+                source.ffi = std::move(ffi);
+            else
+                source.problem = "it holds no OpenPGP key";
+        }
+    }
+    if (!source.ffi)
+    {
+        problem = source.problem;
+        return nullptr;
+    }
+    return &source;
+}
+
+std::vector<SignatureCheck> CheckOpenPgpDetached(std::string_view data, std::string_view signature,
+                                                 OpenPgpKeyrings& keyrings)
+{
+    return CheckWithKeyrings(data, signature, false, keyrings, nullptr);
+}
+
+std::vector<SignatureCheck> CheckOpenPgpClearsigned(std::string_view armored, OpenPgpKeyrings& keyrings,
+                                                    std::string& signedText)
+{
+    return CheckWithKeyrings({}, armored, true, keyrings, &signedText);
+}
+
+} // namespace signature_detail
