@@ -1,6 +1,7 @@
 #include "ui/ManyFiles.h"
 
 #include "digest/FolderListing.h"
+#include "digest/SignedList.h"
 #include "ui/DigestMain.h"
 #include "ui/PathText.h"
 #include "ui/ResultsRun.h"
@@ -131,7 +132,7 @@ bool ManyFiles::AlgorithmChosen()
 }
 
 bool ManyFiles::ReadSumsFile(const std::filesystem::path& sumsFile, const DigestAlgorithm* chooser,
-                             std::vector<RunItem>& items)
+                             std::vector<RunItem>& items, SignedList& signature)
 {
     // A sums file of 100,000 lines takes a while to read and parse: off the
     // window's thread, in the busy state; a close asked for meanwhile ends
@@ -139,7 +140,7 @@ bool ManyFiles::ReadSumsFile(const std::filesystem::path& sumsFile, const Digest
     wxString problem;
     bool read = false;
     m_frame.BeginRun();
-    RunOffTheWindowThread([&] { read = ReadSumsFileItems(sumsFile, chooser, items, problem); });
+    RunOffTheWindowThread([&] { read = ReadSumsFileItems(sumsFile, chooser, items, problem, signature); });
     m_frame.EndRun();
     if (m_frame.CloseRequested())
         return false;
@@ -152,10 +153,12 @@ bool ManyFiles::ReadSumsFile(const std::filesystem::path& sumsFile, const Digest
 void ManyFiles::CheckSumsFile(const std::filesystem::path& sumsFile)
 {
     std::vector<RunItem> items;
-    if (!ReadSumsFile(sumsFile, FindAlgorithm(m_frame.State().Algorithm()), items))
+    SignedList signature;
+    if (!ReadSumsFile(sumsFile, FindAlgorithm(m_frame.State().Algorithm()), items, signature))
         return;
     const std::filesystem::path absolute = std::filesystem::absolute(sumsFile);
     ResultsWindow* window = NewResults(_("Check: ") + PathText(absolute), absolute.parent_path());
+    window->SetSignature(signature);
     RunResults(m_frame, *window, std::move(items));
 }
 
@@ -243,7 +246,8 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     if (sumsFile.empty())
         return;
     std::vector<RunItem> listed;
-    if (!ReadSumsFile(sumsFile, algorithm, listed))
+    SignedList signature;
+    if (!ReadSumsFile(sumsFile, algorithm, listed, signature))
         return;
     std::map<std::string, bool> inSums;
     for (const RunItem& item : listed)
@@ -262,6 +266,7 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
             listed.push_back(std::move(item));
         }
     ResultsWindow* window = NewResults(_("Verify: ") + PathText(folder), folder);
+    window->SetSignature(signature);
     RunResults(m_frame, *window, std::move(listed));
 }
 

@@ -15,6 +15,7 @@ struct DigestAlgorithm;
 class DigestMain;
 struct RunItem;
 class ResultsWindow;
+struct SignedList;
 
 class ManyFiles
 {
@@ -49,8 +50,9 @@ private:
     bool AlgorithmChosen();
     // Reads a sums file's lines as a run's items, off the window's thread;
     // says why when it cannot be read. False then, or when the window closes.
+    // A signed list's lines are those its signature covers; signature tells.
     bool ReadSumsFile(const std::filesystem::path& sumsFile, const DigestAlgorithm* chooser,
-                      std::vector<RunItem>& items);
+                      std::vector<RunItem>& items, SignedList& signature);
 
     DigestMain& m_frame;
     wxWeakRef<ResultsWindow> m_latest;

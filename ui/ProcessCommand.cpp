@@ -82,6 +82,11 @@ bool DigestMain::AskForSuppliedDigests()
         const wxString typed = prompt.GetValue();
         m_statusText->AppendText(_("\nUser supplied hash: \n\"") + typed + _("\"\n\nfor verification againt file \"") +
                                  path + "\"\n");
+        // The digest kept as the signed list gave it: who signed the list
+        // stays on record beside the verdict that follows.
+        if (!sidecar.digest.empty() && typed == sidecar.digest && !sidecar.signatureHeadline.empty())
+            m_statusText->AppendText(_("The digest came from ") + PathText(sidecar.source) + ": " +
+                                     sidecar.signatureHeadline + "\n");
         m_state.SupplyDigest(i, typed);
         if (typed.empty())
         {

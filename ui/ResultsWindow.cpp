@@ -3,9 +3,11 @@
 #include "digest/FolderListing.h"
 #include "digest/Memory.h"
 #include "digest/SafeSave.h"
+#include "digest/SignedList.h"
 #include "digest/SumsFile.h"
 #include "ui/AppClipboard.h"
 #include "ui/PathText.h"
+#include "ui/SignatureWords.h"
 #include "worker/OffTheWindowThread.h"
 
 #include <wx/button.h>
@@ -46,6 +48,8 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
 {
     wxPanel* panel = new wxPanel(this);
     m_summary = new wxStaticText(panel, wxID_ANY, wxEmptyString);
+    m_signature = new wxStaticText(panel, wxID_ANY, wxEmptyString);
+    m_signature->Hide();
     m_list = new ResultsList(this);
     m_list->Reparent(panel);
     m_list->AppendColumn(_("Name"), wxLIST_FORMAT_LEFT, 260);
@@ -65,6 +69,7 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     buttons->Add(m_save, 0, wxLEFT, 5);
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     top->Add(m_summary, 0, wxEXPAND | wxALL, 6);
+    top->Add(m_signature, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     top->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     panel->SetSizer(top);
@@ -207,6 +212,26 @@ void ResultsWindow::ShowProblemsOnly(bool only)
     Rebuild();
 }
 
+void ResultsWindow::SetSignature(const SignedList& list)
+{
+    if (!list.signatureFound)
+        return;
+    const wxString text = SignedListVerdicts(list);
+    m_signatureHeadline = SignedListHeadline(list);
+    m_signature->SetLabel(VisibleControls(text));
+    m_signature->SetName(_("Signature"));
+    if (list.Distrusted())
+        m_signature->SetForegroundColour(*wxRED);
+    m_signature->Show();
+    m_signature->GetParent()->Layout();
+    m_summary->SetLabel(Summary());
+}
+
+wxString ResultsWindow::SignatureText() const
+{
+    return m_signature->IsShown() ? m_signature->GetLabel() : wxString();
+}
+
 wxString ResultsWindow::Summary() const
 {
     const RowResult order[] = {RowResult::Ok,      RowResult::Failed,    RowResult::Missing,  RowResult::Unreadable,
@@ -223,7 +248,7 @@ wxString ResultsWindow::Summary() const
         text = m_running ? _("Working...") : _("No files.");
     else if (m_running)
         text += _(" so far...");
-    return text;
+    return m_signatureHeadline.empty() ? text : m_signatureHeadline + " " + text;
 }
 
 wxString ResultsWindow::CellText(long place, long column) const

@@ -20,6 +20,7 @@ class wxListCtrl;
 class wxListEvent;
 class wxStaticText;
 class ResultsList;
+struct SignedList;
 
 class ResultsWindow : public wxFrame
 {
@@ -39,8 +40,13 @@ public:
     // While running, closing asks stop() instead and saving waits for the end.
     void SetRunning(bool running, std::function<void()> stop = {});
 
-    // "3 OK, 1 FAILED, 1 missing": the counts that are not zero.
+    // A checked list's signature: the verdicts shown above the rows, and the
+    // summary line starts with what they mean for the list.
+    void SetSignature(const SignedList& list);
+    // "3 OK, 1 FAILED, 1 missing": the counts that are not zero, after the
+    // list's signature verdict when it has one.
     wxString Summary() const;
+    wxString SignatureText() const;
     // What a copied row holds: name, algorithm, digest (or why none), result, tab-separated.
     wxString RowLine(std::size_t row) const { return RowLine(*m_rows, row); }
     static wxString RowLine(const ResultRows& rows, std::size_t row);
@@ -101,6 +107,8 @@ private:
 
     ResultsList* m_list;
     wxStaticText* m_summary;
+    wxStaticText* m_signature;
+    wxString m_signatureHeadline; // empty: the list is not signed
     wxCheckBox* m_problemsOnly;
     wxButton* m_save;
 };

@@ -1,9 +1,11 @@
 #include "ui/SidecarDigest.h"
 
 #include "digest/FolderListing.h"
+#include "digest/SignedList.h"
 #include "digest/SumsFile.h"
 #include "digest/SuppliedDigest.h"
 #include "ui/PathText.h"
+#include "ui/SignatureWords.h"
 #include "ui/SumsFileCheck.h"
 #include "worker/OffTheWindowThread.h"
 
@@ -31,13 +33,22 @@ std::string Lower(std::string text)
 }
 
 // The line of path that lists name, fitting chooser; empty when none does.
-std::string ListedDigest(const std::filesystem::path& path, const std::string& name, const DigestAlgorithm* chooser)
+// A signed list's lines are those its signature covers.
+std::string ListedDigest(const std::filesystem::path& path, const std::string& name, const DigestAlgorithm* chooser,
+                         SignedList& signature)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > kLargestSumsFile)
         return {};
-    std::ifstream in(path, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content;
+    signature = ReadSignedList(path, TrustedKeySources{});
+    if (signature.signatureFound)
+        content = signature.signedText;
+    else
+    {
+        std::ifstream in(path, std::ios::binary);
+        content.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     for (const SumsFileLine& read : ReadSumsText(content))
     {
         if (!read.readable)
@@ -90,11 +101,21 @@ SidecarDigest Find(const std::vector<std::filesystem::path>& candidates, const s
     const std::string name = ListedNameOfPath(file.filename());
     for (const std::filesystem::path& candidate : candidates)
     {
-        const std::string digest = ListedDigest(candidate, name, chooser);
+        SignedList signature;
+        const std::string digest = ListedDigest(candidate, name, chooser, signature);
+        if (digest.empty())
+            continue;
+        SidecarDigest found;
+        found.source = candidate;
+        found.signatureHeadline = SignedListHeadline(signature);
+        found.signatureVerdicts = SignedListVerdicts(signature);
+        found.distrusted = signature.Distrusted();
         // CRC32 lists write the number most significant byte first; the
-        // prompt compares against the window's order.
-        if (!digest.empty())
-            return {chooser ? PeerOrderDigest(*chooser, wxString(digest)) : wxString(digest), candidate};
+        // prompt compares against the window's order. A list its signature
+        // speaks against gives no digest to trust.
+        if (!found.distrusted)
+            found.digest = chooser ? PeerOrderDigest(*chooser, wxString(digest)) : wxString(digest);
+        return found;
     }
     return {};
 }
@@ -120,7 +141,13 @@ SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestA
 
 wxString SidecarNote(const SidecarDigest& found)
 {
+    if (found.distrusted)
+        return _("\nThe sums file beside it lists it, but was not used:\n") + PathText(found.source) + "\n" +
+               found.signatureHeadline + "\n" + found.signatureVerdicts;
     if (found.digest.empty())
         return wxString();
-    return _("\nFilled in from the sums file beside it:\n") + PathText(found.source);
+    wxString note = _("\nFilled in from the sums file beside it:\n") + PathText(found.source);
+    if (!found.signatureHeadline.empty())
+        note += "\n" + found.signatureHeadline + "\n" + found.signatureVerdicts;
+    return note;
 }

@@ -13,6 +13,11 @@ struct SidecarDigest
 {
     wxString digest; // as the sums file writes it; empty: none found
     std::filesystem::path source;
+    // When the sums file is signed: what its signature means and says. A
+    // list whose signature speaks against it fills nothing in.
+    wxString signatureHeadline;
+    wxString signatureVerdicts;
+    bool distrusted = false;
 };
 
 // The digest of file that a sums file beside it lists, of the chooser's
@@ -21,6 +26,7 @@ struct SidecarDigest
 // meanwhile, so call it only where a run holds the commands back.
 SidecarDigest FindSidecarDigest(const std::filesystem::path& file, const DigestAlgorithm* chooser);
 
-// What the prompt adds when a digest was found: where it came from. Empty
-// when none was, so that the prompt is then as it always was.
+// What the prompt adds when a digest was found: where it came from, and who
+// signed the list. Empty when none was, so that the prompt is then as it
+// always was.
 wxString SidecarNote(const SidecarDigest& found);

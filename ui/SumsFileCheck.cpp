@@ -1,6 +1,7 @@
 #include "ui/SumsFileCheck.h"
 
 #include "digest/AlgorithmNames.h"
+#include "digest/SignedList.h"
 #include "digest/SumsFile.h"
 #include "digest/SuppliedDigest.h"
 #include "digest/FolderListing.h"
@@ -26,7 +27,7 @@ std::string Lower(std::string text)
 } // namespace
 
 bool ReadSumsFileItems(const std::filesystem::path& sumsFile, const DigestAlgorithm* chooser,
-                       std::vector<RunItem>& items, wxString& problem)
+                       std::vector<RunItem>& items, wxString& problem, SignedList& signature)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(sumsFile, error))
@@ -34,12 +35,27 @@ bool ReadSumsFileItems(const std::filesystem::path& sumsFile, const DigestAlgori
         problem = error ? wxString(error.message()) : _("it is not a regular file");
         return false;
     }
-    std::ifstream in(sumsFile, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof())
+    // The keys trusted are the user's GnuPG keyring and the distribution's.
+    signature = ReadSignedList(sumsFile, TrustedKeySources{});
+    std::string content;
+    if (signature.signatureFound)
     {
-        problem = wxString(std::strerror(errno));
-        return false;
+        if (!signature.listProblem.empty())
+        {
+            problem = wxString::FromUTF8(signature.listProblem);
+            return false;
+        }
+        content = std::move(signature.signedText);
+    }
+    else
+    {
+        std::ifstream in(sumsFile, std::ios::binary);
+        content.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in && !in.eof())
+        {
+            problem = wxString(std::strerror(errno));
+            return false;
+        }
     }
     const std::string shownName = ListedNameOfPath(sumsFile.filename());
     // A .sfv list is read in its own form; every other name in the usual ones.

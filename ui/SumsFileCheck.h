@@ -10,9 +10,13 @@
 #include <filesystem>
 #include <vector>
 
+struct SignedList;
+
 // False with the reason (the system's words) when the file cannot be read.
+// A signed list's signature is checked (signature tells how) and the lines
+// read are those it signed.
 bool ReadSumsFileItems(const std::filesystem::path& sumsFile, const DigestAlgorithm* chooser,
-                       std::vector<RunItem>& items, wxString& problem);
+                       std::vector<RunItem>& items, wxString& problem, SignedList& signature);
 
 // Whether a file's name marks it as a sums file: SHA256SUMS, MD5SUMS,
 // x.sha256, x.md5, x.sfv...

@@ -74,13 +74,26 @@ namespace
 constexpr unsigned long long kMaxSignature = 1ull << 20;
 constexpr unsigned long long kMaxKeyFile = 64ull << 20;
 
+// How much of a list is read to find an inline signature.
+constexpr std::size_t kHeadRead = 64 << 10;
+
 constexpr std::string_view kClearsignBegin = "-----BEGIN PGP SIGNED MESSAGE-----";
 constexpr std::string_view kSignatureEnd = "-----END PGP SIGNATURE-----";
 
 std::string PathText(const std::filesystem::path& path)
 {
     const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
+    std::string shown;
+    for (const char8_t c : text)
+    {
+        // A file name may hold a line end or an escape sequence too.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            shown += '?';
+        else
+            shown += static_cast<char>(c);
+    }
+    return shown;
 }
 
 bool Blank(std::string_view text)
@@ -270,17 +283,16 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
         if (std::filesystem::is_regular_file(listPath, error))
         {
             std::ifstream in(listPath, std::ios::binary);
-            head.assign(4096, '\0');
+            head.assign(kHeadRead, '\0');
             in.read(head.data(), static_cast<std::streamsize>(head.size()));
             head.resize(static_cast<std::size_t>(in.gcount()));
         }
     }
-    std::size_t start = SkipByteOrderMark(head);
-    while (start < head.size() &&
-           (head[start] == '\n' || head[start] == '\r' || head[start] == ' ' || head[start] == '\t'))
-        ++start;
-    const bool clearsigned = std::string_view(head).substr(start, kClearsignBegin.size()) == kClearsignBegin;
-    const bool embedded = !clearsigned && StartsWithUntrustedComment(head);
+    // A clearsigned block may follow other text: it is found wherever it
+    // starts in the head, and only what it signs is checked.
+    const bool clearsigned = LineStarting(head, kClearsignBegin) != std::string::npos;
+    const bool embedded = !clearsigned &&
+                          StartsWithUntrustedComment(std::string_view(head).substr(SkipByteOrderMark(head)));
 
     std::vector<std::filesystem::path> beside;
     for (const char* extension : {".gpg", ".asc", ".sig", ".sign", ".minisig"})
@@ -322,11 +334,12 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
             end = end == std::string::npos ? content.size() : end + 1;
             const std::string_view block = std::string_view(content).substr(begin, end - begin);
             if (!Blank(std::string_view(content).substr(0, begin)))
-                list.notes.push_back("The text before the signed part is ignored: only the signed part is checked");
+                list.notes.push_back(
+                    "Text outside the signed part is ignored (before it): only the signed part is checked");
             if (!Blank(std::string_view(content).substr(end)))
                 list.notes.push_back(
-                    "The text after the signed part is ignored (another signed block is not read either): only the "
-                    "first signed part is checked");
+                    "Text outside the signed part is ignored (after it; another signed block is not read either): "
+                    "only the first signed part is checked");
             std::string signedText;
             Add(list, CheckOpenPgpClearsigned(block, keyrings, signedText), listPath);
             list.signedText = signedText.empty() ? ClearsignedText(block) : std::move(signedText);
@@ -398,8 +411,38 @@ std::string GroupedFingerprint(const std::string& hex)
     return grouped;
 }
 
-std::string DescribeSignature(const SignatureCheck& check)
+namespace
 {
+
+// Words from a key or a signature file are outside input: a control character
+// in a user id must not move a terminal's cursor or forge a line.
+std::string Printable(std::string_view text)
+{
+    std::string shown;
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+        {
+            static const char digits[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += digits[byte >> 4];
+            shown += digits[byte & 15];
+        }
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+} // namespace
+
+std::string DescribeSignature(const SignatureCheck& given)
+{
+    SignatureCheck check = given;
+    check.signer = Printable(check.signer);
+    check.trustedComment = Printable(check.trustedComment);
+    check.reason = Printable(check.reason);
     const bool openPgp = check.format == SignatureFormat::OpenPgp ||
                          check.format == SignatureFormat::OpenPgpClearsigned;
     const bool minisign = check.format == SignatureFormat::Minisign;
