@@ -119,10 +119,6 @@ ExpectText ExpectText::Then(std::function<void(wxTextEntryDialog*)> check) const
     return e;
 }
 
-namespace
-{
-
-// The message of a text or number prompt is shown in its static texts.
 wxString PromptMessage(wxWindow* dlg)
 {
     wxString message;
@@ -135,8 +131,6 @@ wxString PromptMessage(wxWindow* dlg)
         }
     return message;
 }
-
-} // namespace
 
 int ExpectText::OnInvoked(wxTextEntryDialog* dlg) const
 {

@@ -76,6 +76,9 @@ private:
     std::function<void(const BoxInfo&)> m_then;
 };
 
+// The message of a text or number prompt, as its static texts show it.
+wxString PromptMessage(wxWindow* dlg);
+
 // An expected text prompt (wxGetTextFromUser): types value and answers.
 class ExpectText : public wxExpectModalBase<wxTextEntryDialog, ExpectText>
 {
