@@ -56,9 +56,11 @@ public:
 
     struct Source;
     std::size_t Count() const { return m_sources.size(); }
-    // The source's key store; nullptr when the file holds no key it can read
-    // (problem says why, once).
-    Source* At(std::size_t index, std::string& problem);
+    // The source's key store, loaded at the first call that may need it;
+    // nullptr when the file holds no key it can read (problem says why) or
+    // plainly none of the keys the signatures name (issuers: fingerprints or
+    // 16-digit key ids).
+    Source* At(std::size_t index, const std::vector<std::string>& issuers, std::string& problem);
 
 private:
     std::vector<std::unique_ptr<Source>> m_sources;

@@ -6,6 +6,8 @@
 #include <rnp/rnp.h>
 #include <rnp/rnp_err.h>
 
+#include <cryptopp/sha.h>
+
 #include <algorithm>
 #include <ctime>
 #include <optional>
@@ -239,7 +241,8 @@ struct OpenPgpKeyrings::Source
 {
     std::filesystem::path path;
     Ffi ffi;
-    bool tried = false;
+    bool read = false, loaded = false;
+    std::string bytes;
     std::string problem;
 };
 
@@ -278,22 +281,25 @@ std::vector<SignatureCheck> CheckWithKeyrings(std::string_view data, std::string
                 settled[i] = true;
             }
     };
-    const auto allSettled = [&] { return !first && std::find(settled.begin(), settled.end(), false) == settled.end(); };
-
+    // First with no key at all: what the signatures are and which keys they
+    // name (and a clearsigned list's text). Then each keyring that may hold
+    // one of those keys, until every signature has found its key.
+    Ffi empty = NewFfi();
+    if (!empty)
+        return checks;
+    take(RunVerify(empty.get(), data, signature, clearsigned, {}, signedText));
+    std::vector<std::string> issuers;
+    for (std::size_t i = 0; i < checks.size(); ++i)
+        if (!settled[i] && !checks[i].keyId.empty())
+            issuers.push_back(checks[i].keyId);
+    const auto allSettled = [&] { return std::find(settled.begin(), settled.end(), false) == settled.end(); };
     for (std::size_t i = 0; i < keyrings.Count() && !allSettled(); ++i)
     {
         std::string problem;
-        OpenPgpKeyrings::Source* source = keyrings.At(i, problem);
+        OpenPgpKeyrings::Source* source = keyrings.At(i, issuers, problem);
         if (!source)
             continue;
-        take(RunVerify(source->ffi.get(), data, signature, clearsigned, source->path, first ? signedText : nullptr));
-    }
-    if (first)
-    {
-        // No keyring at all: the signatures are still read, for what they name.
-        Ffi empty = NewFfi();
-        if (empty)
-            take(RunVerify(empty.get(), data, signature, clearsigned, {}, signedText));
+        take(RunVerify(source->ffi.get(), data, signature, clearsigned, source->path, nullptr));
     }
     return checks;
 }
@@ -323,21 +329,124 @@ bool LooksLikeOpenPgpKeys(std::string_view bytes)
     return true;
 }
 
-OpenPgpKeyrings::Source* OpenPgpKeyrings::At(std::size_t index, std::string& problem)
+namespace
+{
+
+// The v4 fingerprints of the keys in a binary keyring, found by walking its
+// packets: enough to tell that a keyring cannot hold a key, so that it is
+// not loaded (loading checks every certification in it, a third of a second
+// for the distribution's keyrings). complete is false when the walk met
+// anything it does not know (armor, a keybox, a v3 or v5 key, a length it
+// cannot follow): such a keyring is always loaded.
+std::vector<std::string> V4Fingerprints(std::string_view bytes, bool& complete)
+{
+    std::vector<std::string> fingerprints;
+    complete = false;
+    std::size_t pos = 0;
+    while (pos < bytes.size())
+    {
+        const auto octet = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+        const std::uint8_t head = octet(pos);
+        if (!(head & 0x80))
+            return fingerprints;
+        unsigned tag;
+        std::size_t length, at = pos + 1;
+        if (head & 0x40)
+        {
+            tag = head & 0x3F;
+            if (at >= bytes.size())
+                return fingerprints;
+            const std::uint8_t first = octet(at);
+            if (first < 192)
+                length = first, at += 1;
+            else if (first < 224 && at + 1 < bytes.size())
+                length = ((first - 192u) << 8) + octet(at + 1) + 192u, at += 2;
+            else if (first == 255 && at + 4 < bytes.size())
+                length = (std::size_t(octet(at + 1)) << 24) | (std::size_t(octet(at + 2)) << 16) |
+                         (std::size_t(octet(at + 3)) << 8) | octet(at + 4),
+                at += 5;
+            else
+                return fingerprints; // partial lengths: no key packet has them
+        }
+        else
+        {
+            tag = (head >> 2) & 0x0F;
+            const unsigned lengthType = head & 3;
+            if (lengthType == 3)
+                return fingerprints;
+            const std::size_t octets = lengthType == 0 ? 1 : lengthType == 1 ? 2 : 4;
+            if (at + octets > bytes.size())
+                return fingerprints;
+            length = 0;
+            for (std::size_t i = 0; i < octets; ++i)
+                length = (length << 8) | octet(at + i);
+            at += octets;
+        }
+        if (length > bytes.size() - at)
+            return fingerprints;
+        if (tag == 6 || tag == 14) // a public key or subkey
+        {
+            if (length == 0 || octet(at) != 4 || length > 0xFFFF)
+                return fingerprints;
+            const std::uint8_t prefix[3] = {0x99, std::uint8_t(length >> 8), std::uint8_t(length & 0xFF)};
+            CryptoPP::SHA1 sha1;
+            sha1.Update(prefix, sizeof prefix);
+            sha1.Update(reinterpret_cast<const CryptoPP::byte*>(bytes.data() + at), length);
+            CryptoPP::byte digest[CryptoPP::SHA1::DIGESTSIZE];
+            sha1.Final(digest);
+            static const char hex[] = "0123456789ABCDEF";
+            std::string fingerprint;
+            for (const CryptoPP::byte b : digest)
+            {
+                fingerprint += hex[b >> 4];
+                fingerprint += hex[b & 15];
+            }
+            fingerprints.push_back(std::move(fingerprint));
+        }
+        pos = at + length;
+    }
+    complete = true;
+    return fingerprints;
+}
+
+// Whether a keyring's keys may include one the signatures name (a full
+// fingerprint, or the 16-digit key id that ends one).
+bool MayHold(std::string_view bytes, const std::vector<std::string>& issuers)
+{
+    bool complete = false;
+    const std::vector<std::string> held = V4Fingerprints(bytes, complete);
+    if (!complete || issuers.empty())
+        return true;
+    for (const std::string& issuer : issuers)
+        for (const std::string& fingerprint : held)
+            if (fingerprint == issuer || (issuer.size() == 16 && fingerprint.ends_with(issuer)))
+                return true;
+    return false;
+}
+
+} // namespace
+
+OpenPgpKeyrings::Source* OpenPgpKeyrings::At(std::size_t index, const std::vector<std::string>& issuers,
+                                             std::string& problem)
 {
     Source& source = *m_sources.at(index);
-    if (!source.tried)
+    if (!source.read)
     {
-        source.tried = true;
+        source.read = true;
         // A keyring is small; one the size of a disk is not one.
         constexpr unsigned long long kMaxKeyring = 512ull << 20;
-        std::string bytes;
-        if (!ReadRegularFile(source.path, kMaxKeyring, bytes, source.problem))
-            ;
-        else if (Ffi ffi = NewFfi(); !ffi)
+        ReadRegularFile(source.path, kMaxKeyring, source.bytes, source.problem);
+    }
+    if (!source.loaded && source.problem.empty())
+    {
+        if (!MayHold(source.bytes, issuers))
+            return nullptr;
+        source.loaded = true;
+        if (Ffi ffi = NewFfi(); !ffi)
             source.problem = "the OpenPGP library could not start";
         else
         {
+            const std::string_view bytes = source.bytes;
             char* format = nullptr;
             const bool detected = rnp_detect_key_format(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                                         bytes.size(), &format) == RNP_SUCCESS &&
@@ -345,21 +454,18 @@ OpenPgpKeyrings::Source* OpenPgpKeyrings::At(std::size_t index, std::string& pro
             const std::string kind = detected ? Taken(format) : "";
             Input input = MemoryInput(bytes);
             rnp_result_t loaded = RNP_ERROR_BAD_FORMAT;
-            if (input && kind == "KBX")
-                loaded = rnp_load_keys(ffi.get(), "KBX", input.get(), RNP_LOAD_SAVE_PUBLIC_KEYS);
-            else if (input && detected)
-            {
-                char* results = nullptr;
-                // Permissive: a keyring with one damaged key still serves the others.
-                loaded = rnp_import_keys(ffi.get(), input.get(), RNP_LOAD_SAVE_PUBLIC_KEYS | RNP_LOAD_SAVE_PERMISSIVE,
-                                         &results);
-                rnp_buffer_destroy(results);
-            }
+            // Loaded as a keyring, not imported: an import checks every
+            // certification of every key at once; a load leaves that to the
+            // key a signature names.
+            if (input && detected)
+                loaded = rnp_load_keys(ffi.get(), kind == "KBX" ? "KBX" : "GPG", input.get(),
+                                       RNP_LOAD_SAVE_PUBLIC_KEYS);
             size_t count = 0;
             if (loaded == RNP_SUCCESS && rnp_get_public_key_count(ffi.get(), &count) == RNP_SUCCESS && count > 0)
                 source.ffi = std::move(ffi);
             else
                 source.problem = "it holds no OpenPGP key";
+            source.bytes = std::string();
         }
     }
     if (!source.ffi)

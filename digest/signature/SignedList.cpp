@@ -226,7 +226,10 @@ TrustedKeys GatherKeys(const TrustedKeySources& sources, std::vector<std::string
         for (const auto& entry : std::filesystem::directory_iterator("/usr/share/keyrings", error))
         {
             const std::string extension = entry.path().extension().string();
-            if (extension == ".gpg" || extension == ".asc" || extension == ".pgp" || extension == ".kbx")
+            // Keys a distribution has withdrawn are kept there for the record
+            // (debian-archive-removed-keys.gpg): never trusted.
+            if ((extension == ".gpg" || extension == ".asc" || extension == ".pgp" || extension == ".kbx") &&
+                entry.path().filename().string().find("removed") == std::string::npos)
                 found.push_back(entry.path());
         }
         std::sort(found.begin(), found.end());

@@ -322,6 +322,9 @@ row good-rsa-sig rsa-sig.sums "--key $K/rsa.gpg" "$(signed_by rsa-sig.sums "$RSA
 row good-rsa-asc rsa-asc.sums "--key $K/trusted.gpg" "$(signed_by rsa-asc.sums "$RSA_UID" "$(fpr_pat "$RSA")" "$K/trusted.gpg")\$" 0 '^c\.txt: OK' -- peer_gpg rsa-asc.sums.asc rsa-asc.sums
 # The primary's fingerprint or the signing subkey's.
 row good-subkey subkey.sums "--key $K/subkey.asc" "$(signed_by subkey.sums "$SUB_UID" "($(fpr_pat "$SUB")|$(fpr_pat "$SUBSIGN"))" "$K/subkey.asc")\$" 0 "$okab" -- peer_gpg subkey.sums.asc subkey.sums
+# The same from a binary key file: a keyring that does not plainly hold the
+# signing key is never loaded, and this one holds it as a subkey.
+row good-subkey-binary subkey.sums "--key $K/subkey.gpg" "$(signed_by subkey.sums "$SUB_UID" "($(fpr_pat "$SUB")|$(fpr_pat "$SUBSIGN"))" "$K/subkey.gpg")\$" 0 "$okab" -- peer_gpg subkey.sums.asc subkey.sums
 row good-expired-since expired.sums "--key $K/expired.asc" "$(signed_by expired.sums "$EXP_UID" "$(fpr_pat "$EXP")" "$K/expired.asc"); the key has expired since\$" 0 "$okab" -- peer_gpg expired.sums.gpg expired.sums
 row good-ed-file-changed file-changed.sums "--key $K/ed.asc" "$(signed_by file-changed.sums "$ED_UID" "$(fpr_pat "$ED")" "$K/ed.asc")\$" 1 '^d\.txt: FAILED$' -- peer_gpg file-changed.sums.gpg file-changed.sums
 more good-ed-file-changed stdout has "$okab"
@@ -342,6 +345,7 @@ row bad-changed changed.sums "--key $K/ed.asc" "$(bad changed.sums)" 1 '^c\.txt:
 row bad-other-file otherfile.sums "--key $K/ed.asc" "$(bad otherfile.sums)" 1 "$okab" -- peer_gpg otherfile.sums.gpg otherfile.sums
 row bad-clear-changed clear-changed.sums.asc "--key $K/ed.asc" "$(bad clear-changed.sums.asc)" 1 '^e\.txt: OK' -- peer_gpg clear-changed.sums.asc
 row unknown-other other.sums "--key $K/ed.asc" "$(unknown_fpr other.sums "$OTHER")" 0 "$okab" -- peer_gpg other.sums.gpg other.sums
+row unknown-other-binary-keyring other.sums "--key $K/trusted.gpg" "$(unknown_fpr other.sums "$OTHER")" 0 "$okab" -- peer_gpg other.sums.gpg other.sums
 row unknown-other-clearsigned other-clear.sums.asc - "$(unknown_fpr other-clear.sums.asc "$OTHER")" 0 "$okab" -- peer_gpg other-clear.sums.asc
 row unknown-rsa-no-key rsa-sig.sums - "$(unknown_fpr rsa-sig.sums "$RSA")" 0 '^c\.txt: OK' -- peer_gpg "HOME=$D/peer-empty" rsa-sig.sums.sig rsa-sig.sums
 row unknown-not-a-key-file ed-gpg.sums "--key $K/notakey.asc" "$(unknown_fpr ed-gpg.sums "$ED")" 0 "$okab" -- peer_gpg "HOME=$D/peer-empty" ed-gpg.sums.gpg ed-gpg.sums
