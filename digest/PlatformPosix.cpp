@@ -790,22 +790,21 @@ std::int64_t RegularFileReader::Read(void* data, std::size_t size)
 
 StandardErrorSilenced::StandardErrorSilenced()
 {
+    std::FILE* nowhere = std::fopen("/dev/null", "we");
+    if (!nowhere)
+        return;
     std::fflush(stderr);
-    m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (m_saved >= 0 && nowhere >= 0)
-        ::dup2(nowhere, STDERR_FILENO);
-    if (nowhere >= 0)
-        ::close(nowhere);
+    m_saved = stderr;
+    stderr = nowhere;
 }
 
 StandardErrorSilenced::~StandardErrorSilenced()
 {
-    if (m_saved < 0)
+    if (!m_saved)
         return;
-    std::fflush(stderr);
-    ::dup2(m_saved, STDERR_FILENO);
-    ::close(m_saved);
+    std::FILE* nowhere = stderr;
+    stderr = m_saved;
+    std::fclose(nowhere);
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -310,7 +311,14 @@ public:
     StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
 
 private:
+#ifdef _WIN32
     int m_saved = -1;
+#else
+    // The C library's stream is swapped, not the descriptor under it: what
+    // writes to the descriptor itself (a sanitizer's report of a fault) is
+    // still seen.
+    std::FILE* m_saved = nullptr;
+#endif
 };
 
 // A file open for reading that was a regular file when it was opened. The open

@@ -41,6 +41,8 @@ bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line)
 
 bool DecodeBase64(std::string_view text, std::vector<std::uint8_t>& bytes)
 {
+    if (text.empty())
+        return false;
     bytes.assign(text.size(), 0);
     std::size_t length = 0;
     const char* end = nullptr;

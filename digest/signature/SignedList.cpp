@@ -314,7 +314,9 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
         return list;
     // The OpenPGP library prints its own diagnostics ("signer's key not
     // found") on standard error, with no way to turn them off; the verdicts
-    // say what they mean.
+    // say what they mean. Silenced from before its first handle to after its
+    // last: each handle keeps the stream it was made with and closes it when
+    // that is no longer the standard one.
     const platform::StandardErrorSilenced quiet;
     const TrustedKeys keys = GatherKeys(sources, list.notes);
     OpenPgpKeyrings keyrings(keys.openPgp);
