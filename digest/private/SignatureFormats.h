@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace signature_detail
@@ -61,6 +62,8 @@ public:
     // plainly none of the keys the signatures name (issuers: fingerprints or
     // 16-digit key ids).
     Source* At(std::size_t index, const std::vector<std::string>& issuers, std::string& problem);
+    // Each keyring that was to be read and could not be, with why.
+    std::vector<std::pair<std::filesystem::path, std::string>> Problems() const;
 
 private:
     std::vector<std::unique_ptr<Source>> m_sources;

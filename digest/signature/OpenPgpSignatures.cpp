@@ -241,7 +241,7 @@ struct OpenPgpKeyrings::Source
 {
     std::filesystem::path path;
     Ffi ffi;
-    bool read = false, loaded = false;
+    bool read = false, loaded = false, empty = false;
     std::string bytes;
     std::string problem;
 };
@@ -463,17 +463,28 @@ OpenPgpKeyrings::Source* OpenPgpKeyrings::At(std::size_t index, const std::vecto
             size_t count = 0;
             if (loaded == RNP_SUCCESS && rnp_get_public_key_count(ffi.get(), &count) == RNP_SUCCESS && count > 0)
                 source.ffi = std::move(ffi);
+            else if (loaded == RNP_SUCCESS)
+                source.empty = true; // a new GnuPG home's keybox: nothing to say
             else
-                source.problem = "it holds no OpenPGP key";
+                source.problem = "it is not a keyring the OpenPGP library can read";
             source.bytes = std::string();
         }
     }
     if (!source.ffi)
     {
-        problem = source.problem;
+        problem = source.empty ? "it holds no key" : source.problem;
         return nullptr;
     }
     return &source;
+}
+
+std::vector<std::pair<std::filesystem::path, std::string>> OpenPgpKeyrings::Problems() const
+{
+    std::vector<std::pair<std::filesystem::path, std::string>> problems;
+    for (const std::unique_ptr<Source>& source : m_sources)
+        if (source->read && !source->problem.empty())
+            problems.emplace_back(source->path, source->problem);
+    return problems;
 }
 
 std::vector<SignatureCheck> CheckOpenPgpDetached(std::string_view data, std::string_view signature,

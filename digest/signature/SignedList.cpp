@@ -401,6 +401,9 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
         else
             Add(list, CheckOpenPgpDetached(content, signature, keyrings), file);
     }
+    // A keyring that could not be read may have held the signer's key.
+    for (const auto& [path, problem] : keyrings.Problems())
+        list.notes.push_back("The keyring " + PathText(path) + " could not be read: " + problem);
     return list;
 }
 

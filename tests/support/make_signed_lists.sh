@@ -329,6 +329,9 @@ row good-expired-since expired.sums "--key $K/expired.asc" "$(signed_by expired.
 row good-ed-file-changed file-changed.sums "--key $K/ed.asc" "$(signed_by file-changed.sums "$ED_UID" "$(fpr_pat "$ED")" "$K/ed.asc")\$" 1 '^d\.txt: FAILED$' -- peer_gpg file-changed.sums.gpg file-changed.sums
 more good-ed-file-changed stdout has "$okab"
 row good-user-kbx ed-gpg.sums "GNUPGHOME=$D/userhome" "$(signed_by ed-gpg.sums "$ED_UID" "$(fpr_pat "$ED")" "$D/userhome/pubring.kbx")\$" 0 "$okab" -- peer_gpg "HOME=$D/userhome" ed-gpg.sums.gpg ed-gpg.sums
+# A user keyring that cannot be read is named, never passed over in silence.
+mkdir -p "$D/brokenhome/pubring.kbx"
+row unreadable-user-keyring ed-gpg.sums "GNUPGHOME=$D/brokenhome" "${P}ed-gpg\.sums: The keyring $(q "$D/brokenhome/pubring.kbx") could not be read: it is a folder\$" 0 "$okab" -- echo "(no peer: a folder in place of a keyring)"
 row good-user-pubring-gpg rsa-sig.sums "GNUPGHOME=$D/userhome-gpg" "$(signed_by rsa-sig.sums "$RSA_UID" "$(fpr_pat "$RSA")" "$D/userhome-gpg/pubring.gpg")\$" 0 '^c\.txt: OK' -- peer_gpg "HOME=$D/userhome-gpg" rsa-sig.sums.sig rsa-sig.sums
 # Text outside the signed part: the signed part is good, the rest ignored.
 row good-clear-appended appended.sums.asc "--key $K/ed.asc" "${P}appended\\.sums\\.asc: .*outside the signed part is ignored" 0 "$okab" -- peer_gpg appended.sums.asc
