@@ -9,6 +9,7 @@
 #include "ui/ManyFiles.h"
 #include "ui/ManyFilesIds.h"
 #include "ui/ResultsWindow.h"
+#include "ui/SumsFileCheck.h"
 
 #include <wx/textdlg.h>
 
@@ -136,14 +137,21 @@ TEST_F(Signed, VerifyPromptCarriesTheVerdictOfTheSumsFileBeside)
     }
     struct Case
     {
-        const char* list; // copied beside a.txt as SHA256SUMS, with its signature
+        const char* list; // copied beside a.txt under the name a publisher gives it
+        const char* named;
+        const char* signature; // the signature beside it, as the list's name + this; none: inline
         std::string filled;
         const char* says;
     };
     const Case cases[] = {
-        {"ed-gpg.sums", listed, "\nGenuine: signed by Tally Ed <ed@tallyhash.test>.\nSigned by Tally Ed"},
+        {"ed-gpg.sums", "SHA256SUMS", ".gpg", listed,
+         "\nGenuine: signed by Tally Ed <ed@tallyhash.test>.\nSigned by Tally Ed"},
+        // Node's clearsigned list, found by its name.
+        {"SHASUMS256.txt.asc", "SHASUMS256.txt.asc", nullptr, listed,
+         "\nGenuine: signed by Tally Ed <ed@tallyhash.test>.\nSigned by Tally Ed"},
         // Changed after signing: nothing in it is offered as the digest.
-        {"changed.sums", "", "\nThe list cannot be trusted: its signature speaks against it.\nBAD signature"},
+        {"changed.sums", "SHA256SUMS", ".gpg", "",
+         "\nThe list cannot be trusted: its signature speaks against it.\nBAD signature"},
     };
     ChooseAlgorithm("SHA-256");
     frame->GetToolBar()->ToggleTool(ID_TOOL_VERIFY, true);
@@ -153,8 +161,9 @@ TEST_F(Signed, VerifyPromptCarriesTheVerdictOfTheSumsFileBeside)
         SCOPED_TRACE(c.list);
         TempDir beside;
         fs::copy_file(Fx() / "a.txt", beside / "a.txt");
-        fs::copy_file(Fx() / c.list, beside / "SHA256SUMS");
-        fs::copy_file(Fx() / (std::string(c.list) + ".gpg"), beside / "SHA256SUMS.gpg");
+        fs::copy_file(Fx() / c.list, beside / c.named);
+        if (c.signature)
+            fs::copy_file(Fx() / (std::string(c.list) + c.signature), beside / (std::string(c.named) + c.signature));
         Probe(frame).SetFiles(wxArrayString());
         Probe(frame).AddFile(beside.Wx("a.txt"));
         wxString message, offered = "not asked";
@@ -166,7 +175,7 @@ TEST_F(Signed, VerifyPromptCarriesTheVerdictOfTheSumsFileBeside)
         if (!c.filled.empty())
         {
             wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), prompt, ExpectBox(wxID_OK).Caption("Success..."));
-            EXPECT_NE(StatusText().Find("The digest came from " + beside.Wx("SHA256SUMS") +
+            EXPECT_NE(StatusText().Find("The digest came from " + beside.Wx(c.named) +
                                         ": Genuine: signed by Tally Ed <ed@tallyhash.test>."),
                       wxNOT_FOUND)
                 << StatusText();
@@ -178,8 +187,34 @@ TEST_F(Signed, VerifyPromptCarriesTheVerdictOfTheSumsFileBeside)
         }
         EXPECT_EQ(offered.utf8_string(), c.filled);
         EXPECT_NE(message.utf8_string().find(c.says), std::string::npos) << message;
-        EXPECT_NE(message.Find(beside.Wx("SHA256SUMS")), wxNOT_FOUND) << message;
+        EXPECT_NE(message.Find(beside.Wx(c.named)), wxNOT_FOUND) << message;
     }
+}
+
+TEST(SignedListNames, ListsThatCarryTheirSignatureAreKnownByName)
+{
+    // Whether a name is offered for a check, and read for a digest beside a file.
+    struct Case
+    {
+        const char* name;
+        bool list;
+    };
+    const Case cases[] = {
+        {"SHA256SUMS", true},
+        {"SHASUMS256.txt", true},     // Node
+        {"SHASUMS256.txt.asc", true}, // Node, clearsigned
+        {"Fedora-Workstation-41-1.4-x86_64-CHECKSUM", true},
+        {"SHA256.sig", true}, // OpenBSD: the list under its signify signature
+        {"x.iso.sha256", true},
+        {"SHA256SUMS.gpg", false}, // detached signatures hold no lines
+        {"SHA256SUMS.sign", false},
+        {"SHA256SUMS.minisig", false},
+        {"x.iso.sig", false},
+        {"notes.txt.asc", false},
+        {"x.iso", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LooksLikeSumsFile(c.name), c.list) << c.name;
 }
 
 } // namespace

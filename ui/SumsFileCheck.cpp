@@ -83,16 +83,43 @@ bool ReadSumsFileItems(const std::filesystem::path& sumsFile, const DigestAlgori
     return true;
 }
 
-bool LooksLikeSumsFile(const std::filesystem::path& path)
+namespace
+{
+
+bool LooksLikeListName(const std::filesystem::path& path, bool signedInline)
 {
     const std::string name = Lower(ListedNameOfPath(path.filename()));
     const std::string extension = Lower(ListedNameOfPath(path.extension()));
-    // "SHA256SUMS", "MD5SUMS", "B3SUMS", "sha256sums.txt", "CHECKSUMS".
+    // "SHA256SUMS", "MD5SUMS", "B3SUMS", "sha256sums.txt", "CHECKSUMS",
+    // "SHASUMS256.txt", Fedora's "...-x86_64-CHECKSUM".
     const std::string stem = Lower(ListedNameOfPath(path.stem()));
-    if (name.ends_with("sums") || stem.ends_with("sums") || name == "checksum" || stem == "checksum")
+    const auto endsWithSums = [](std::string text) {
+        while (!text.empty() && std::isdigit(static_cast<unsigned char>(text.back())))
+            text.pop_back();
+        return text.ends_with("sums");
+    };
+    if (endsWithSums(name) || endsWithSums(stem) || name.ends_with("checksum") || stem == "checksum")
+        return true;
+    // OpenBSD's "SHA256", its list under a signify signature in SHA256.sig.
+    if (signedInline && FindAlgorithmSpelling(name) != nullptr)
         return true;
     if (extension.size() < 2)
         return false;
     const std::string spelling = extension.substr(1);
     return spelling == "sfv" || FindAlgorithmSpelling(spelling) != nullptr;
+}
+
+} // namespace
+
+bool LooksLikeSumsFile(const std::filesystem::path& path)
+{
+    // A list that carries its signature keeps its own name before .asc (a
+    // clearsigned list) or .sig (a signify list under its signature); a
+    // detached signature of either name holds no lines, and gives nothing.
+    const std::string extension = Lower(ListedNameOfPath(path.extension()));
+    if (extension == ".gpg" || extension == ".sign" || extension == ".minisig")
+        return false; // a detached signature: its list is the name before it
+    if (extension == ".asc" || extension == ".sig")
+        return LooksLikeListName(path.stem(), true);
+    return LooksLikeListName(path, false);
 }
