@@ -82,7 +82,16 @@ struct SignedList
 // The list's signatures, inline or beside it (LIST.gpg, .asc, .sig, .sign,
 // .minisig), checked against the trusted keys. Reads at most kMaxSignedList
 // bytes of the list; only regular files are opened.
-SignedList ReadSignedList(const std::filesystem::path& list, const TrustedKeySources& keys);
+// The OpenPGP library prints diagnostics of its own on standard error.
+// Silenced swaps the C library's stream for as long as the check lasts: only
+// for a program that has no other thread writing there meanwhile.
+enum class LibraryDiagnostics
+{
+    Silenced,
+    Left
+};
+SignedList ReadSignedList(const std::filesystem::path& list, const TrustedKeySources& keys,
+                          LibraryDiagnostics diagnostics = LibraryDiagnostics::Silenced);
 
 constexpr unsigned long long kMaxSignedList = 256ull << 20;
 

@@ -41,7 +41,7 @@ std::string ListedDigest(const std::filesystem::path& path, const std::string& n
     if (!std::filesystem::is_regular_file(path, error) || std::filesystem::file_size(path, error) > kLargestSumsFile)
         return {};
     std::string content;
-    signature = ReadSignedList(path, TrustedKeySources{});
+    signature = ReadSignedList(path, TrustedKeySources{}, LibraryDiagnostics::Left);
     if (signature.signatureFound)
         content = signature.signedText;
     else

@@ -36,7 +36,8 @@ bool ReadSumsFileItems(const std::filesystem::path& sumsFile, const DigestAlgori
         return false;
     }
     // The keys trusted are the user's GnuPG keyring and the distribution's.
-    signature = ReadSignedList(sumsFile, TrustedKeySources{});
+    // The window's own thread runs meanwhile: standard error is left as it is.
+    signature = ReadSignedList(sumsFile, TrustedKeySources{}, LibraryDiagnostics::Left);
     std::string content;
     if (signature.signatureFound)
     {

@@ -276,7 +276,8 @@ bool SignedList::Distrusted() const
     });
 }
 
-SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKeySources& sources)
+SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKeySources& sources,
+                          LibraryDiagnostics diagnostics)
 {
     SignedList list;
     // The head tells the inline forms without reading a long list whole.
@@ -317,7 +318,9 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
     // say what they mean. Silenced from before its first handle to after its
     // last: each handle keeps the stream it was made with and closes it when
     // that is no longer the standard one.
-    const platform::StandardErrorSilenced quiet;
+    std::optional<platform::StandardErrorSilenced> quiet;
+    if (diagnostics == LibraryDiagnostics::Silenced)
+        quiet.emplace();
     const TrustedKeys keys = GatherKeys(sources, list.notes);
     OpenPgpKeyrings keyrings(keys.openPgp);
 
