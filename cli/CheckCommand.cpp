@@ -78,10 +78,14 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
                 Error(MessageName(sumFile) + ": " + signedList.listProblem);
                 return kExitFailure;
             }
-            for (const std::string& note : signedList.notes)
-                Error(MessageName(sumFile) + ": " + note);
-            for (const SignatureCheck& check : signedList.checks)
-                Error(MessageName(sumFile) + ": " + DescribeSignature(check));
+            // --status: nothing is said; the exit status tells a distrusted list.
+            if (!options.status)
+            {
+                for (const std::string& note : signedList.notes)
+                    Error(MessageName(sumFile) + ": " + note);
+                for (const SignatureCheck& check : signedList.checks)
+                    Error(MessageName(sumFile) + ": " + DescribeSignature(check));
+            }
             if (options.requireSignature && !signedList.Genuine())
             {
                 Error(MessageName(sumFile) + ": no good signature from a trusted key; no file is checked");
