@@ -4,7 +4,6 @@
 #include "cli/Jobs.h"
 #include "cli/Output.h"
 #include "digest/SumsFile.h"
-#include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
 #include "digest/SignedList.h"
 #include "digest/SuppliedDigest.h"
@@ -118,9 +117,9 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     std::vector<std::string> warnings;
     std::mutex mutex;
     std::deque<std::vector<std::string>> before; // the warnings before each job read and not yet delivered
-    const std::string improper = options.algorithm
-                                     ? ": improperly formatted " + TagOf(*options.algorithm) + " checksum line"
-                                     : ": improperly formatted checksum line";
+    const std::string improper = options.algorithm ? ": improperly formatted " +
+                                                         std::string(options.algorithm->bsdTag) + " checksum line"
+                                                   : ": improperly formatted checksum line";
     std::map<std::pair<std::size_t, std::string>, std::vector<const DigestAlgorithm*>> rowsOf;
     // Called for one job at a time (on the reading thread when several read),
     // and done before HashEach returns.

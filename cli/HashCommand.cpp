@@ -1,10 +1,10 @@
 // tallyhash-cli [-a ALGORITHM] [--tag] [-b|-t] [-z] [FILE|-]..., -s STRING and
 // --list.
 #include "cli/Cli.h"
-#include "cli/Folders.h"
+#include "digest/FolderListing.h"
+#include "digest/SuppliedDigest.h"
 #include "cli/Jobs.h"
 #include "cli/Output.h"
-#include "cli/Tags.h"
 #include "digest/Hasher.h"
 
 #include <cstdio>
@@ -25,7 +25,7 @@ int HashString(const DigestAlgorithm& row, const std::string& text, char end)
         return kExitFailure;
     }
     Hasher hasher;
-    Out(LineDigest(row, hasher.Hash(row, wide, false)) + end);
+    Out(PeerOrderDigest(row, hasher.Hash(row, wide, false)).ToStdString() + end);
     return kExitOk;
 }
 
@@ -38,7 +38,7 @@ std::string HashLine(const DigestAlgorithm& row, const std::string& digest, cons
     const std::string shown = options.zero ? name : EscapedName(name, escaped);
     std::string line = escaped ? "\\" : "";
     if (options.tag)
-        line += TagOf(row) + " (" + shown + ") = " + digest;
+        line += std::string(row.bsdTag) + " (" + shown + ") = " + digest;
     else
         line += digest + (options.binary ? " *" : "  ") + shown;
     line += options.zero ? '\0' : '\n';
@@ -62,7 +62,7 @@ int RunHash(const Options& options)
     // Folders that could not be read, before the job they come before: they
     // are named in their place among the lines.
     std::vector<std::vector<std::string>> problems(1);
-    for (Walked& walked : options.recursive ? ExpandFolders(names, options.follow) : std::vector<Walked>{})
+    for (ListedFile& walked : options.recursive ? ListFiles(names, options.follow) : std::vector<ListedFile>{})
     {
         if (!walked.problem.empty())
         {
@@ -97,7 +97,8 @@ int RunHash(const Options& options)
         }
         std::string text;
         for (std::size_t r = 0; r < rows.size(); ++r)
-            text += HashLine(*rows[r], LineDigest(*rows[r], result.digests.digests[r]), job.name, lines);
+            text += HashLine(*rows[r], PeerOrderDigest(*rows[r], result.digests.digests[r]).ToStdString(), job.name,
+                             lines);
         // The file's lines together, in one write.
         Out(text);
     });
@@ -112,7 +113,7 @@ int RunList()
     {
         char line[80];
         std::snprintf(line, sizeof line, "%-11s %5u %7u  %s\n", row.name, 8 * row.digestSize, 2 * row.digestSize,
-                      TagOf(row).c_str());
+                      row.bsdTag);
         Out(line);
     }
     return kExitOk;

@@ -4,7 +4,6 @@
 #include "cli/FanOut.h"
 #include "cli/Output.h"
 #include "cli/Progress.h"
-#include "cli/Tags.h"
 #include "digest/SuppliedDigest.h"
 
 #include <algorithm>
@@ -366,7 +365,7 @@ bool DigestMatches(const DigestAlgorithm& row, const wxString& computed, const s
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
     });
     if (!hex)
-        return SuppliedDigestMatches(wxString(LineDigest(row, computed)), expected);
+        return SuppliedDigestMatches(PeerOrderDigest(row, computed), expected);
     // Digits compared as they are, without a round trip through the
     // toolkit's strings for each line of a long list.
     wxString reversed;

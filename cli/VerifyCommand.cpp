@@ -3,7 +3,6 @@
 #include "cli/Cli.h"
 #include "cli/Jobs.h"
 #include "cli/Output.h"
-#include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
 #include "digest/SuppliedDigest.h"
 
@@ -72,7 +71,7 @@ int RunVerify(const Options& options)
         const std::string lead = escaped ? "\\" : "";
         for (std::size_t r = 0; r < hashed.rows.size(); ++r)
         {
-            if (!SuppliedDigestMatches(wxString(LineDigest(*hashed.rows[r], result.digests.digests[r])), normalized))
+            if (!SuppliedDigestMatches(PeerOrderDigest(*hashed.rows[r], result.digests.digests[r]), normalized))
                 continue;
             if (!options.quiet && !options.status)
             {

@@ -3,8 +3,8 @@
 // only its length names costing one read when its likeliest algorithm
 // matches (the others are read only on a mismatch).
 #include "cli/Jobs.h"
-#include "cli/Tags.h"
 #include "digest/AlgorithmNames.h"
+#include "digest/SuppliedDigest.h"
 #include "tests/support/EngineEnvironment.h"
 #include "tests/support/ScratchDir.h"
 
@@ -25,7 +25,7 @@ namespace
 std::string Digest(const DigestAlgorithm& row, const std::filesystem::path& file)
 {
     const DigestAlgorithm* rows[] = {&row};
-    return cli::LineDigest(row, HashFileRows(rows, file).digests.front());
+    return PeerOrderDigest(row, HashFileRows(rows, file).digests.front()).ToStdString();
 }
 
 TEST(Jobs, LikeliestCandidateFirstOthersOnlyOnAMismatch)
@@ -86,7 +86,7 @@ TEST(Jobs, ArgumentOrderAndTheCauseOfEachFailure)
             EXPECT_EQ(i, got.size());
             EXPECT_EQ(&job, &jobs[i]);
             got.push_back(result.digests.status == FileDigestStatus::Done
-                              ? cli::LineDigest(*sha256, result.digests.digests.front())
+                              ? PeerOrderDigest(*sha256, result.digests.digests.front()).ToStdString()
                               : result.problem);
         });
         EXPECT_EQ(got, want);
@@ -135,7 +135,7 @@ TEST(Jobs, AListReadAsItGoesIsDeliveredAsItComesAndHeldInABoundedWindow)
             else
             {
                 ASSERT_EQ(result.digests.status, FileDigestStatus::Done);
-                EXPECT_EQ(cli::LineDigest(*sha256, result.digests.digests.front()), digest);
+                EXPECT_EQ(PeerOrderDigest(*sha256, result.digests.digests.front()).ToStdString(), digest);
             }
             ++done;
             delivered.notify_all();
