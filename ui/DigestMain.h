@@ -74,7 +74,6 @@ public:
     // A chosen path that is not an existing regular file: the not-a-file or
     // the missing-file report, whichever is true.
     void ReportNoFile(const wxString& path);
-    void ShredPassFailed() override;
     Shredder* ShredderForPass() override { return m_state.ShredderForPass(); }
     void ShowProgress(std::uint64_t done, std::uint64_t total) override;
     bool StopRequested() const override { return m_state.StopRequested(); }

@@ -224,7 +224,6 @@ bool ShredOne(DigestMain& frame, const ShredderSeams& seams, const wxString& pat
               wxArrayString& notDestroyed, wxArrayString& journaled)
 {
     WindowState& state = frame.State();
-    state.ClearShredFailed();
     const wxString fullPath = wxFileName(path).GetFullPath();
 
     // Everything that can be foreseen is checked here, before any byte is

@@ -138,9 +138,6 @@ public:
     bool CopyRequested() const { return m_copyRequested; }
     void ClearCopyRequest() { m_copyRequested = false; }
     void RequestCopy() { m_copyRequested = true; }
-    bool ShredFailed() const { return m_shredFailed; }
-    void ClearShredFailed() { m_shredFailed = false; }
-    void MarkShredFailed() { m_shredFailed = true; }
     // The shredder of the file being shredded, which holds it open across its
     // passes; each pass's worker runs its pass through it. Null otherwise.
     Shredder* ShredderForPass() const { return m_shredder; }
@@ -170,7 +167,6 @@ private:
     friend class WindowProbe;
 
     bool m_copyRequested = false;
-    bool m_shredFailed = false;
     wxString m_algorithm;
     // The last real algorithm the current run used.
     wxString m_runAlgorithm;

@@ -78,11 +78,6 @@ void DigestMain::ReportNoFile(const wxString& path)
         ReportMissingFile(path);
 }
 
-void DigestMain::ShredPassFailed()
-{
-    m_state.MarkShredFailed();
-}
-
 bool DigestMain::RunWorker(const wxString& path, int index)
 {
     m_thread = new HashThread(this, path, index);

@@ -64,11 +64,12 @@ void HashThread::Work()
     if (mode == RunMode::Shred)
     {
         // The shredder holds the file open across all passes, with a lease that
-        // a second open, even our own, would break: the pass goes through it.
+        // a second open, even our own, would break: the pass goes through it,
+        // and the shredder keeps what it failed to do for its verdict.
         Shredder* shredder = AskMainThread<Shredder*>([frame] { return frame->ShredderForPass(); });
         WorkerProgress progress(frame);
-        if (!shredder || !shredder->Pass(&progress))
-            RunOnMainThread([frame] { frame->ShredPassFailed(); });
+        if (shredder)
+            shredder->Pass(&progress);
         return;
     }
 

@@ -37,8 +37,6 @@ public:
     virtual void ReportChangedFile(const wxString& path) = 0;
     // Shred: the shredder holding the current file open for its passes.
     virtual Shredder* ShredderForPass() = 0;
-    // Shred: one pass over the current file failed.
-    virtual void ShredPassFailed() = 0;
     // How far the current file (or pass) has come.
     virtual void ShowProgress(std::uint64_t done, std::uint64_t total) = 0;
     // True once the user asked the run to stop. Unlike the rest, the worker
