@@ -74,7 +74,6 @@ public:
     // A chosen path that is not an existing regular file: the not-a-file or
     // the missing-file report, whichever is true.
     void ReportNoFile(const wxString& path);
-    Shredder* ShredderForPass() override { return m_state.ShredderForPass(); }
     void ShowProgress(std::uint64_t done, std::uint64_t total) override;
     bool StopRequested() const override { return m_state.StopRequested(); }
 
@@ -84,7 +83,8 @@ public:
     // Runs one worker for path (index: its place in m_files; 0 for a shred
     // pass) and waits for its end; shows the box for a worker that could not
     // be created. False when no worker ran.
-    bool RunWorker(const wxString& path, int index);
+    // shredder: for a shred pass, the shredder holding the file open.
+    bool RunWorker(const wxString& path, int index, Shredder* shredder = nullptr);
 
     // The status line that opens a Process or Shred run over the chosen files.
     void AppendProcessingLine();

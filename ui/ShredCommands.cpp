@@ -242,14 +242,12 @@ bool ShredOne(DigestMain& frame, const ShredderSeams& seams, const wxString& pat
     if (accepted || shredder.GetResult().outcome == Shredder::Outcome::InUse)
     {
         // A file another program has open gets its passes too, and every one fails.
-        state.SetShredderForPass(&shredder);
         // The passes are read before every pass: Set passes stays live during a run.
         for (int pass = 0; pass < state.WipePasses() && !frame.CloseRequested() && !frame.StopRequested(); ++pass)
         {
             frame.BeginFileProgress(number, pass + 1, state.WipePasses());
-            frame.RunWorker(path, 0);
+            frame.RunWorker(path, 0, &shredder);
         }
-        state.SetShredderForPass(nullptr);
         // Stopped between passes or during one: never renamed or removed.
         if (frame.StopRequested())
             shredder.Stop();

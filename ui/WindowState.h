@@ -138,10 +138,6 @@ public:
     bool CopyRequested() const { return m_copyRequested; }
     void ClearCopyRequest() { m_copyRequested = false; }
     void RequestCopy() { m_copyRequested = true; }
-    // The shredder of the file being shredded, which holds it open across its
-    // passes; each pass's worker runs its pass through it. Null otherwise.
-    Shredder* ShredderForPass() const { return m_shredder; }
-    void SetShredderForPass(Shredder* shredder) { m_shredder = shredder; }
 
     // ---- The shred record ----
     // What the last Shred run did to each file, a line of JSON per file, for
@@ -199,5 +195,4 @@ private:
     bool m_closeRequested = false;
     // Set on the main thread, read by the worker between reads.
     std::atomic<bool> m_stopRequested{false};
-    Shredder* m_shredder = nullptr;
 };

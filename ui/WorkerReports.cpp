@@ -78,9 +78,9 @@ void DigestMain::ReportNoFile(const wxString& path)
         ReportMissingFile(path);
 }
 
-bool DigestMain::RunWorker(const wxString& path, int index)
+bool DigestMain::RunWorker(const wxString& path, int index, Shredder* shredder)
 {
-    m_thread = new HashThread(this, path, index);
+    m_thread = new HashThread(this, path, index, shredder);
     if (m_thread->Create() != wxTHREAD_NO_ERROR)
     {
         wxMessageBox(_("Error: could not create thread.\n"), _("Error..."), wxOK | wxICON_ERROR);

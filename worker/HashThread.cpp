@@ -11,8 +11,12 @@
 #include <wx/app.h>
 #include <wx/filename.h>
 
-HashThread::HashThread(WorkerClient* frame, const wxString& fileName, int fileIndex)
-    : wxThread(wxTHREAD_DETACHED), m_frame(frame), m_fileName(fileName.Clone()), m_fileIndex(fileIndex)
+HashThread::HashThread(WorkerClient* frame, const wxString& fileName, int fileIndex, Shredder* shredder)
+    : wxThread(wxTHREAD_DETACHED),
+      m_frame(frame),
+      m_fileName(fileName.Clone()),
+      m_fileIndex(fileIndex),
+      m_shredder(shredder)
 {
 }
 
@@ -66,10 +70,9 @@ void HashThread::Work()
         // The shredder holds the file open across all passes, with a lease that
         // a second open, even our own, would break: the pass goes through it,
         // and the shredder keeps what it failed to do for its verdict.
-        Shredder* shredder = AskMainThread<Shredder*>([frame] { return frame->ShredderForPass(); });
         WorkerProgress progress(frame);
-        if (shredder)
-            shredder->Pass(&progress);
+        if (m_shredder)
+            m_shredder->Pass(&progress);
         return;
     }
 

@@ -6,13 +6,16 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+class Shredder;
 class WorkerClient;
 class WorkerWait;
 
 class HashThread : public wxThread
 {
 public:
-    HashThread(WorkerClient* frame, const wxString& fileName, int fileIndex);
+    // shredder: for a shred pass, the shredder that holds the file open
+    // across its passes; the pass goes through it.
+    HashThread(WorkerClient* frame, const wxString& fileName, int fileIndex, Shredder* shredder = nullptr);
     ~HashThread() override;
 
     // Starts the created worker and returns once it has ended and every step it
@@ -30,5 +33,6 @@ private:
     WorkerClient* m_frame;
     wxString m_fileName;
     int m_fileIndex;
+    Shredder* m_shredder;
     WorkerWait* m_wait = nullptr;
 };

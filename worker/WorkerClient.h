@@ -7,8 +7,6 @@
 
 #include <cstdint>
 
-class Shredder;
-
 enum class RunMode
 {
     HashOnly,
@@ -35,8 +33,6 @@ public:
     virtual void ReportNotAFile(const wxString& path) = 0;
     // The file was cut short or grew while it was read: no digest.
     virtual void ReportChangedFile(const wxString& path) = 0;
-    // Shred: the shredder holding the current file open for its passes.
-    virtual Shredder* ShredderForPass() = 0;
     // How far the current file (or pass) has come.
     virtual void ShowProgress(std::uint64_t done, std::uint64_t total) = 0;
     // True once the user asked the run to stop. Unlike the rest, the worker
