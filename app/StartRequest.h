@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "worker/WorkerClient.h"
+#include "worker/RunMode.h"
 
 struct StartRequest
 {

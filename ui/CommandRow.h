@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "worker/WorkerClient.h"
+#include "worker/RunMode.h"
 
 class DigestMain;
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "digest/Shredder.h"
-#include "worker/WorkerClient.h"
+#include "worker/RunMode.h"
 
 #include <map>
 

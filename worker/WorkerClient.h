@@ -7,12 +7,7 @@
 
 #include <cstdint>
 
-enum class RunMode
-{
-    HashOnly,
-    Verify,
-    Shred
-};
+#include "worker/RunMode.h"
 
 class WorkerClient
 {
