@@ -2,8 +2,8 @@
 # compilers, whose std::thread the toolkit and the engine rely on).
 # TALLYHASH_WIN_PREFIX: the folders (a list) holding the static libraries
 # built by scripts/windows/build.sh: wxWidgets, libpng and Crypto++ in one,
-# libdeflate, OpenSSL's libcrypto, libgcrypt in others. In the environment,
-# the folders may also be separated by ':'.
+# libdeflate, OpenSSL's libcrypto, libgcrypt, and libsodium with librnp in
+# others. In the environment, the folders may also be separated by ':'.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(TALLYHASH_WIN_HOST x86_64-w64-mingw32)

@@ -34,82 +34,18 @@ if ! bash "$here/support/make_signed_lists.sh" "$fx" >"$work/make.log" 2>&1; the
 fi
 cd "$fx" || exit 1
 
-# run NAME LIST ARGS [MORE...]: tallyhash-cli -c LIST ARGS MORE from DIR, with
-# GNUPGHOME an empty home unless ARGS sets it, and HOME empty too (so no
-# keyring of this machine's user is seen). Leaves runs/NAME.{out,err,rc}.
-run() {
-  local name="$1" list="$2" words="$3"
-  shift 3
-  local envs=("GNUPGHOME=$work/emptyhome") args=() w
-  for w in $words; do
-    case "$w" in
-      -) ;;
-      GNUPGHOME=*) envs=("$w") ;;
-      *) args+=("$w") ;;
-    esac
-  done
-  env HOME="$work/home" "${envs[@]}" timeout 120 "$cli" -c "$list" "${args[@]}" "$@" \
-    >"$work/runs/$name.out" 2>"$work/runs/$name.err"
-  echo $? >"$work/runs/$name.rc"
-}
-peer_of() { grep -F "# $1 peer: " cases.tsv | sed 's/^# [^ ]* peer: //'; }
-show() {  # NAME: what tallyhash-cli printed, for a failure message
-  echo "    exit $(cat "$work/runs/$1.rc"); stderr:" >&2
-  head -n 8 "$work/runs/$1.err" | sed 's/^/      /' >&2
-  echo "    stdout:" >&2
-  head -n 8 "$work/runs/$1.out" | sed 's/^/      /' >&2
-  echo "    the peer said: $(peer_of "${1%--signed}")" >&2
-}
-
-# Every case of the manifest, as it says.
-while IFS=$'\t' read -r name list words errpat status outpat; do
-  case "$name" in '#'* | '') continue ;; esac
-  before=$failures
-  run "$name" "$list" "$words"
-  got="$(cat "$work/runs/$name.rc")"
-  [ "$got" = "$status" ] || fail "$name: exit status: expected $status, got $got"
-  grep -Eq -- "$errpat" "$work/runs/$name.err" || fail "$name: standard error: expected a line matching: $errpat"
-  if [ "$outpat" != - ]; then
-    grep -Eq -- "$outpat" "$work/runs/$name.out" || fail "$name: standard output: expected a line matching: $outpat"
-  fi
-  # Every line on standard error is tallyhash-cli's own (none from a library).
-  stray="$(grep -v '^tallyhash-cli: ' "$work/runs/$name.err" | head -n 1)"
-  [ -z "$stray" ] || fail "$name: standard error has a line that is not tallyhash-cli's: $stray"
-  case "$name" in
-    bad-*) # the files all match: the exit status is the signature's alone
-      ! grep -q 'FAILED' "$work/runs/$name.out" || fail "$name: a file FAILED where all match" ;;
-  esac
-  [ "$failures" -eq "$before" ] || show "$name"
-  [ "$failures" -eq "$before" ] && ok "$name"
-done <cases.tsv
-
-# Further checks on some of those runs.
-while IFS=$'\t' read -r name stream how pattern; do
-  case "$name" in '#'* | '') continue ;; esac
-  case "$stream" in stdout) file="$work/runs/$name.out" ;; *) file="$work/runs/$name.err" ;; esac
-  if grep -Eq -- "$pattern" "$file"; then found=has; else found=lacks; fi
-  [ "$found" = "$how" ] || { fail "$name: $stream should $( [ "$how" = has ] && echo have || echo lack ) a line matching: $pattern"; show "$name"; }
-done <more-checks.tsv
-
-# --signed: a good signature from a trusted key, or nothing is reported OK.
-while IFS=$'\t' read -r name list words errpat status outpat; do
-  case "$name" in '#'* | '') continue ;; esac
-  before=$failures
-  run "$name--signed" "$list" "$words" --signed
-  got="$(cat "$work/runs/$name--signed.rc")"
-  case "$name" in
-    good-*)
-      [ "$got" = "$status" ] || fail "$name --signed: exit status: expected $status, got $got"
-      grep -Eq -- "$errpat" "$work/runs/$name--signed.err" || fail "$name --signed: standard error: expected a line matching: $errpat"
-      [ "$outpat" = - ] || grep -Eq -- "$outpat" "$work/runs/$name--signed.out" || fail "$name --signed: standard output: expected a line matching: $outpat" ;;
-    *)
-      [ "$got" = 1 ] || fail "$name --signed: exit status: expected 1, got $got"
-      grep -q 'no good signature from a trusted key' "$work/runs/$name--signed.err" || fail "$name --signed: no line saying 'no good signature from a trusted key'"
-      ! grep -q ': OK' "$work/runs/$name--signed.out" || fail "$name --signed: a file was reported OK" ;;
-  esac
-  [ "$failures" -eq "$before" ] || show "$name--signed"
-  [ "$failures" -eq "$before" ] && ok "$name --signed"
-done <cases.tsv
+# The runs: tallyhash-cli -c LIST from DIR, with GNUPGHOME an empty home unless
+# the case sets it, and HOME empty too (so no keyring of this machine's user
+# is seen); support/signed_cases.sh holds the checks of every case.
+signed_cli=("$cli")
+signed_env=("HOME=$work/home")
+signed_runs="$work/runs"
+signed_empty="$work/emptyhome"
+signed_path() { printf '%s' "$1"; }
+signed_filter() { cat; }
+# shellcheck source-path=SCRIPTDIR source=support/signed_cases.sh
+. "$here/support/signed_cases.sh"
+signed_check_cases
 
 # A list with no signature: as before, the same standard output and exit
 # status as sha256sum -c (given -a sha256, as a drop-in is), and not a word
@@ -122,17 +58,32 @@ printf '%s  abc\n%s  other\n%s  missing\nnot a line\n' "$d" "$d" "$d" >plain.sum
 sha256sum -c plain.sums >theirs.out 2>theirs.err
 theirs=$?
 before=$failures
-run unsigned plain.sums - -a sha256
+signed_run unsigned plain.sums - -a sha256
 got="$(cat "$work/runs/unsigned.rc")"
 [ "$got" = "$theirs" ] || fail "unsigned list: exit status: sha256sum -c $theirs, tallyhash-cli $got"
 cmp -s theirs.out "$work/runs/unsigned.out" || { fail "unsigned list: standard output differs from sha256sum -c:"; diff theirs.out "$work/runs/unsigned.out" >&2; }
 ! grep -Eiq 'sign|genuine|trusted' "$work/runs/unsigned.err" || { fail "unsigned list: something was said of a signature:"; cat "$work/runs/unsigned.err" >&2; }
-run unsigned--signed plain.sums - --signed
+signed_run unsigned--signed plain.sums - --signed
 [ "$(cat "$work/runs/unsigned--signed.rc")" = 1 ] || fail "unsigned list --signed: exit status $(cat "$work/runs/unsigned--signed.rc"), expected 1"
 grep -q 'no good signature from a trusted key' "$work/runs/unsigned--signed.err" || fail "unsigned list --signed: no line saying 'no good signature from a trusted key'"
 ! grep -q ': OK' "$work/runs/unsigned--signed.out" || fail "unsigned list --signed: a file was reported OK"
 [ "$failures" -eq "$before" ] && ok "a list with no signature is checked as before"
 cd "$fx" || exit 1
+
+# --status says nothing, of the signature either: the exit status tells.
+before=$failures
+while IFS='|' read -r name list args want; do
+  # shellcheck disable=SC2086
+  signed_run "$name" "$list" - $args --status
+  [ "$(cat "$work/runs/$name.rc")" = "$want" ] || fail "$name: exit status $(cat "$work/runs/$name.rc"), expected $want"
+  [ ! -s "$work/runs/$name.err" ] || { fail "$name: something was said:"; cat "$work/runs/$name.err" >&2; }
+  [ ! -s "$work/runs/$name.out" ] || { fail "$name: something was printed:"; cat "$work/runs/$name.out" >&2; }
+done <<EOF
+status-good|ed-gpg.sums|--key $fx/keys/ed.asc|0
+status-bad|changed.sums|--key $fx/keys/ed.asc|1
+status-unknown|other.sums|--key $fx/keys/ed.asc|0
+EOF
+[ "$failures" -eq "$before" ] && ok "--status says nothing of the signature; a bad one still makes the exit status 1"
 
 # No other program is started: the one execve is tallyhash-cli's own.
 if ! command -v strace >/dev/null; then
@@ -141,7 +92,7 @@ elif ! strace -f -qq -e trace=execve -o "$work/probe.trace" true 2>/dev/null; th
   echo "skipped: strace cannot trace here, so the check that no other program is started"
 else
   before=$failures
-  while IFS=$'\t' read -r name list words errpat status outpat; do
+  while IFS=$'\t' read -r name list words _; do
     case "$name" in
       good-ed-gpg | good-node-clearsigned | good-fedora-clearsigned | good-user-kbx | good-minisign-prehashed | good-signify-embedded | unknown-rsa-no-key | revoked-ed) ;;
       *) continue ;;
@@ -168,7 +119,7 @@ done
 if [ -z "$inrelease" ]; then
   echo "skipped: no /var/lib/apt/lists/*InRelease, so the check of /usr/share/keyrings"
 else
-  run inrelease "$inrelease" -
+  signed_run inrelease "$inrelease" -
   if grep -Eq "^tallyhash-cli: .*Signed by .*key from /usr/share/keyrings/" "$work/runs/inrelease.err"; then
     ok "$inrelease is signed by a key from /usr/share/keyrings"
   else

@@ -3,7 +3,8 @@
 #   scripts/windows/build.sh [BUILD_DIR]        (default: build-win in the clone)
 # 1. installs the cross tools listed in scripts/windows/packages.txt;
 # 2. builds libpng, wxWidgets (Windows port), Crypto++, libdeflate, OpenSSL's
-#    libcrypto, libgpg-error and libgcrypt as static libraries from Debian's
+#    libcrypto, libgpg-error, libgcrypt, and for signed sums files bzip2,
+#    json-c, libsodium and librnp (with zlib) as static libraries from Debian's
 #    own source packages with mingw-w64, into a cache folder outside the clone
 #    (one folder per group of libraries, keyed by their versions; reused when
 #    present);
@@ -25,6 +26,7 @@ base_recipe=1     # libpng, wxWidgets, Crypto++
 deflate_recipe=2
 openssl_recipe=2
 gcrypt_recipe=2   # libgpg-error and libgcrypt
+signature_recipe=1   # zlib, bzip2, json-c, libsodium, librnp
 
 say() { printf '== %s\n' "$*"; }
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -58,15 +60,24 @@ deflate_version="$(source_version libdeflate-dev)"
 openssl_version="$(source_version libssl-dev)"
 gpg_error_version="$(source_version libgpg-error-dev)"
 gcrypt_version="$(source_version libgcrypt20-dev)"
+zlib_version="$(source_version zlib1g-dev)"
+bzip2_version="$(source_version libbz2-dev)"
+json_c_version="$(source_version libjson-c-dev)"
+sodium_version="$(source_version libsodium-dev)"
+rnp_version="$(source_version librnp-dev)"
 gcc_version="$($host-g++-posix -dumpfullversion)"
 for v in "$png_version" "$wx_version" "$cryptopp_version" "$deflate_version" "$openssl_version" \
-         "$gpg_error_version" "$gcrypt_version"; do
+         "$gpg_error_version" "$gcrypt_version" "$zlib_version" "$bzip2_version" "$json_c_version" \
+         "$sodium_version" "$rnp_version"; do
   [ -n "$v" ] && [ "$v" != "(none)" ] || { echo "apt knows no version of a needed source package" >&2; exit 1; }
 done
 key="$(cache_key "png-${png_version}_wx-${wx_version}_cryptopp-${cryptopp_version}_gcc-${gcc_version}_r${base_recipe}")"
 deflate_key="$(cache_key "libdeflate-${deflate_version}_gcc-${gcc_version}_r${deflate_recipe}")"
 openssl_key="$(cache_key "openssl-${openssl_version}_gcc-${gcc_version}_r${openssl_recipe}")"
 gcrypt_key="$(cache_key "libgcrypt-${gcrypt_version}_gpg-error-${gpg_error_version}_gcc-${gcc_version}_r${gcrypt_recipe}")"
+# librnp is compiled against the OpenSSL group and asks it which algorithms it
+# has: that group's version and recipe are in its key.
+signature_key="$(cache_key "rnp-${rnp_version}_sodium-${sodium_version}_json-c-${json_c_version}_bzip2-${bzip2_version}_zlib-${zlib_version}_openssl-${openssl_version}-r${openssl_recipe}_gcc-${gcc_version}_r${signature_recipe}")"
 
 if [ -n "${TALLYHASH_WIN_CACHE:-}" ]; then
   cache="$TALLYHASH_WIN_CACHE"
@@ -298,14 +309,131 @@ step_gcrypt() {
     pc_static "$p/lib/pkgconfig/libgcrypt.pc"
 }
 
+# zlib of its own, though the cross tools hold one: pkg-config's library
+# search would take their import library libz.dll.a, and so zlib1.dll.
+step_zlib() {
+  (cd "$work/zlib-src" &&
+     CHOST=$host CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib ./configure --static --prefix="$p" &&
+     make -j"$jobs" libz.a && make install &&
+     licence zlib LICENSE)
+}
+
+step_bzip2() {
+  # The library alone, from its own makefile.
+  (cd "$work/bzip2-src" &&
+     make -j"$jobs" libbz2.a CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib \
+       CFLAGS="-O2 -D_FILE_OFFSET_BITS=64" &&
+     mkdir -p "$p/include" "$p/lib" && cp bzlib.h "$p/include/" && cp libbz2.a "$p/lib/" &&
+     licence bzip2 LICENSE)
+}
+
+step_json_c() {
+  # The static library alone: no shared one, tests or command-line programs.
+  rm -rf "$work/json-c-build" &&
+    cmake -S "$work/json-c-src" -B "$work/json-c-build" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTALLYHASH_WIN_PREFIX="$p" \
+      -DCMAKE_INSTALL_PREFIX="$p" -DCMAKE_INSTALL_LIBDIR=lib \
+      -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_TESTING=OFF -DDISABLE_WERROR=ON &&
+    cmake --build "$work/json-c-build" -j"$jobs" --target json-c &&
+    cmake --install "$work/json-c-build" &&
+    licence json-c "$work/json-c-src/COPYING"
+}
+
+step_sodium() {
+  # The source package holds no configure script: made as Debian's own build
+  # makes it. SODIUM_STATIC: the headers must not ask for the functions from a
+  # DLL.
+  (cd "$work/libsodium-src" &&
+     autoreconf -fi &&
+     ./configure --host=$host --prefix="$p" --disable-shared --enable-static \
+       CC=$host-gcc-posix AR=$host-ar RANLIB=$host-ranlib &&
+     make -j"$jobs" && make install &&
+     licence libsodium LICENSE) &&
+    sed -i 's|^Cflags:.*|& -DSODIUM_STATIC|' "$p/lib/pkgconfig/libsodium.pc" &&
+    pc_static "$p/lib/pkgconfig/libsodium.pc"
+}
+
+# shellcheck disable=SC2016
+step_rnp() {
+  # The library alone (not the rnp and rnpkeys programs, manual pages or
+  # tests), on the OpenSSL group's libcrypto. rnp asks that libcrypto which
+  # algorithms it has by building a probe with the build machine's compiler
+  # and running it, which cannot work for Windows; a fixed list of answers
+  # could drift from the library. So its module is replaced by one that builds
+  # the probe with the cross compiler and runs it under Wine (installed for
+  # the proof), in a Wine prefix of its own. Debian's patch takes the version
+  # and date from the environment, as its package build sets them. RNP_STATIC:
+  # the headers must not ask for the functions from a DLL.
+  local ossl="$cache/$openssl_key" version
+  version="$(awk '$1 == "rnp" {print $2}' "$work/versions")"
+  cat > "$work/rnp-src/cmake/Modules/FindOpenSSLFeatures.cmake" <<'PROBE' &&
+try_compile(_probe_built "${CMAKE_BINARY_DIR}/fossl-build"
+  SOURCES "${CMAKE_CURRENT_LIST_DIR}/findopensslfeatures.c"
+  LINK_LIBRARIES OpenSSL::Crypto ws2_32 crypt32
+  OUTPUT_VARIABLE _probe_log
+  COPY_FILE "${CMAKE_BINARY_DIR}/findopensslfeatures.exe")
+if(NOT _probe_built)
+  message(FATAL_ERROR "The OpenSSL probe did not build:\n${_probe_log}")
+endif()
+set(OPENSSL_SUPPORTED_FEATURES "")
+foreach(feature hashes ciphers curves publickey)
+  execute_process(COMMAND wine "${CMAKE_BINARY_DIR}/findopensslfeatures.exe" ${feature}
+    OUTPUT_VARIABLE _found RESULT_VARIABLE _status)
+  if(NOT _status EQUAL 0)
+    message(FATAL_ERROR "The OpenSSL probe failed under Wine (${feature}): ${_status}")
+  endif()
+  string(TOUPPER "${_found}" _found)
+  string(REPLACE "\r" "" _found "${_found}")
+  string(STRIP "${_found}" _found)
+  string(REPLACE "\n" ";" _found "${_found}")
+  list(APPEND OPENSSL_SUPPORTED_FEATURES ${_found})
+endforeach()
+function(OpenSSLHasFeature FEATURE VARIABLE)
+  string(TOUPPER ${FEATURE} _feature_up)
+  set(${VARIABLE} FALSE PARENT_SCOPE)
+  if(_feature_up IN_LIST OPENSSL_SUPPORTED_FEATURES)
+    set(${VARIABLE} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+PROBE
+    rm -rf "$work/rnp-build" &&
+    env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$work/wine" WINEARCH=win64 WINEDEBUG=-all \
+      WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+      DEB_VERSION="$version" SOURCE_DATE_EPOCH="$(dpkg-parsechangelog -l "$work/rnp-src/debian/changelog" -STimestamp)" \
+      cmake -S "$work/rnp-src" -B "$work/rnp-build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTALLYHASH_WIN_PREFIX="$p;$ossl" \
+        -DCMAKE_INSTALL_PREFIX="$p" -DCMAKE_INSTALL_LIBDIR=lib -DOPENSSL_ROOT_DIR="$ossl" -DZLIB_ROOT="$p" \
+        -DCRYPTO_BACKEND=openssl -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -DENABLE_DOC=OFF \
+        -DDOWNLOAD_GTEST=OFF -DDOWNLOAD_RUBYRNP=OFF &&
+    WINEPREFIX="$work/wine" wineserver -w &&
+    cmake --build "$work/rnp-build" -j"$jobs" --target librnp &&
+    cmake --install "$work/rnp-build" --component development &&
+    cat > "$p/lib/pkgconfig/librnp.pc" <<EOF &&
+prefix=$p
+includedir=\${prefix}/include
+libdir=\${prefix}/lib
+
+Name: librnp
+Description: rnp's OpenPGP library, static, for Windows (mingw-w64)
+Version: ${version%-*}
+Requires: libcrypto
+Cflags: -I\${includedir} -DRNP_STATIC
+Libs: -L\${libdir} -lrnp -ljson-c -lbz2 -lz
+EOF
+    licence rnp "$work/rnp-src/LICENSE.md" "$work/rnp-src/LICENSE-OCB.md"
+}
+
 t_start=$SECONDS
 build_prefix "$key" "libpng1.6=$png_version wxwidgets3.2=$wx_version libcrypto++=$cryptopp_version" \
   libpng wx cryptopp
 build_prefix "$deflate_key" "libdeflate=$deflate_version" libdeflate
 build_prefix "$openssl_key" "openssl=$openssl_version" openssl
 build_prefix "$gcrypt_key" "libgpg-error=$gpg_error_version libgcrypt20=$gcrypt_version" gpg_error gcrypt
+build_prefix "$signature_key" \
+  "zlib=$zlib_version bzip2=$bzip2_version json-c=$json_c_version libsodium=$sodium_version rnp=$rnp_version" \
+  zlib bzip2 json_c sodium rnp
 # The first holds wx-config.
-prefixes="$prefix;$cache/$deflate_key;$cache/$openssl_key;$cache/$gcrypt_key"
+prefixes="$prefix;$cache/$deflate_key;$cache/$openssl_key;$cache/$gcrypt_key;$cache/$signature_key"
 
 if [ "${TALLYHASH_WIN_DEPS_ONLY:-0}" = 1 ]; then
   exit 0
@@ -367,7 +495,8 @@ cp "$exe" "$cli_exe" "$stage/"
 cp "$root"/images/*.png "$stage/images/"
 cp "$root/docs/manual.md" "$stage/docs/"
 # The licences of the statically linked libraries that ask for theirs to travel
-# with the program (OpenSSL, libdeflate; libgcrypt and libgpg-error, LGPL).
+# with the program (OpenSSL, libdeflate, bzip2, json-c, libsodium, rnp;
+# libgcrypt and libgpg-error, LGPL), and zlib's.
 mkdir -p "$stage/docs/licenses"
 IFS=';' read -ra prefix_list <<<"$prefixes"
 for dir in "${prefix_list[@]}"; do

@@ -16,7 +16,10 @@
 #     included, and nothing else;
 # and between 2 and 3, the Explorer verbs "Hash/Verify/Shred with Tallyhash"
 # written for every file, and the installed tallyhash-cli.exe hashes two files as
-# sha256sum does and checks a sum file (its own lines, a CRC32 line, a mismatch).
+# sha256sum does and checks a sum file (its own lines, a CRC32 line, a mismatch),
+# then every case of the signed sums files' table (OpenPGP, minisign, signify;
+# tests/support/make_signed_lists.sh makes them with the real tools) as the
+# Linux test tests/script_cli_signed.sh checks them.
 # Keeps its Wine prefix, screenshots and logs in BUILD_DIR/wine-proof.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -73,7 +76,8 @@ drive_c="$WINEPREFIX/drive_c"
 install_dir="$drive_c/Program Files/Tallyhash"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tallyhash/Tallyhash.lnk"
 for f in tallyhash.exe images/add.png images/shred.png images/about.png docs/manual.md \
-         docs/licenses/openssl/LICENSE.txt docs/licenses/libgcrypt/COPYING.LIB uninstall.exe; do
+         docs/licenses/openssl/LICENSE.txt docs/licenses/libgcrypt/COPYING.LIB \
+         docs/licenses/libsodium/LICENSE docs/licenses/rnp/LICENSE.md uninstall.exe; do
   [ -e "$install_dir/$f" ] || fail "installed file missing: $f"
 done
 [ -e "$shortcut" ] || fail "Start-menu shortcut missing"
@@ -153,6 +157,45 @@ for check in "sha3-256:python3 -c 'import hashlib,sys;print(hashlib.sha3_256(ope
   got="$(cd "$work/cli" && wine "$cli_exe" -a "$alg" abc.txt 2>/dev/null | tr -d '\r' | cut -d' ' -f1)"
   [ -n "$want" ] && [ "$got" = "$want" ] || fail "tallyhash-cli.exe -a $alg printed '$got', its reference '$want'"
 done
+
+step "tallyhash-cli: signed sums files, the table of cases"
+# The lists, keys and cases.tsv are made here by the real gpg, minisign and
+# signify; the installed tallyhash-cli.exe checks every case from the fixture
+# folder, as tests/script_cli_signed.sh does on Linux (the checks are shared).
+# Paths reach it as Windows names (Wine's drive Z: is /) and its output is read
+# in the manifest's terms: no CR before the line ends, and a Windows name of a
+# path, either separator, as the Unix name it stands for. Wine itself says on
+# the program's standard error that it cannot read the device behind Z: (in a
+# container) when asked for the volume's label: that line alone is dropped.
+signed="$work/signed"
+mkdir -p "$signed/runs"
+mkdir -m 700 "$signed/emptyhome"
+bash "$root/tests/support/make_signed_lists.sh" "$signed/fx" > "$signed/make.log" 2>&1 ||
+  { tail -30 "$signed/make.log"; fail "tests/support/make_signed_lists.sh could not make the signed lists"; }
+[ "$(winepath -w / 2>/dev/null | tr -d '\r')" = "Z:\\" ] || fail "Wine's drive Z: is not /"
+(
+  cd "$signed/fx" || exit 1
+  # As on Linux: every case runs, whatever the one before it gave.
+  set +e
+  failures=0
+  fail() { echo "FAIL: $*" >&2; failures=1; }
+  ok() { echo "ok: $*"; }
+  signed_cli=(wine "$cli_exe")
+  signed_env=()
+  signed_runs="$signed/runs"
+  signed_empty="$signed/emptyhome"
+  signed_path() { local name="Z:$1"; printf '%s' "${name//\//\\}"; }
+  signed_filter() {
+    tr -d '\r' | grep -v '^wine: Read access denied for device .*, FS volume label and serial are not available\.$' |
+      sed -e 's|\\|/|g' -e 's|Z:/|/|g'
+  }
+  # shellcheck source-path=SCRIPTDIR source=../../tests/support/signed_cases.sh
+  . "$root/tests/support/signed_cases.sh"
+  signed_check_cases
+  exit "$failures"
+) || fail "tallyhash-cli.exe on signed sums files (its output for each case: $signed/runs)"
+echo "skipped: the distribution's keyrings (/usr/share/keyrings): Tallyhash for Windows has none to look in"
+echo "skipped: the check that no other program is started, which needs strace on a Linux build"
 
 window=""
 find_window() {
