@@ -96,6 +96,26 @@ const Ed25519Key* KeyWithId(const std::vector<Ed25519Key>& keys, const std::uint
     return nullptr;
 }
 
+// The trusted key whose id the signature's bytes 2 to 9 name, with check told
+// who signed; nullptr, and the verdict UnknownKey, when none has that id.
+const Ed25519Key* FindSigner(SignatureCheck& check, const std::vector<std::uint8_t>& signature,
+                             const std::vector<Ed25519Key>& keys,
+                             std::string (*shownId)(const std::array<std::uint8_t, 8>&))
+{
+    std::array<std::uint8_t, 8> id;
+    std::copy(signature.begin() + 2, signature.begin() + 10, id.begin());
+    check.keyId = shownId(id);
+    const Ed25519Key* key = KeyWithId(keys, id.data());
+    if (!key)
+    {
+        check.verdict = SignatureVerdict::UnknownKey;
+        return nullptr;
+    }
+    check.signer = key->comment;
+    check.keySource = key->source;
+    return key;
+}
+
 bool Verifies(const std::uint8_t* signature, std::string_view message, const Ed25519Key& key)
 {
     return crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.data()),
@@ -149,18 +169,10 @@ SignatureCheck CheckMinisign(std::string_view data, std::string_view signature, 
 
     SignatureCheck check;
     check.format = format;
-    std::array<std::uint8_t, 8> id;
-    std::copy(bytes.begin() + 2, bytes.begin() + 10, id.begin());
-    check.keyId = MinisignKeyId(id);
     check.trustedComment = std::string(trusted.substr(kTrusted.size()));
-    const Ed25519Key* key = KeyWithId(keys, id.data());
+    const Ed25519Key* key = FindSigner(check, bytes, keys, MinisignKeyId);
     if (!key)
-    {
-        check.verdict = SignatureVerdict::UnknownKey;
         return check;
-    }
-    check.signer = key->comment;
-    check.keySource = key->source;
     const std::uint8_t* sig = bytes.data() + 10;
     bool good;
     if (prehashed)
@@ -204,17 +216,9 @@ SignatureCheck CheckSignify(std::string_view data, std::string_view signature, c
         return NotASignature(format, "its second line is not base64 of an Ed25519 signature");
     SignatureCheck check;
     check.format = format;
-    std::array<std::uint8_t, 8> id;
-    std::copy(bytes.begin() + 2, bytes.begin() + 10, id.begin());
-    check.keyId = SignifyKeyNumber(id);
-    const Ed25519Key* key = KeyWithId(keys, id.data());
+    const Ed25519Key* key = FindSigner(check, bytes, keys, SignifyKeyNumber);
     if (!key)
-    {
-        check.verdict = SignatureVerdict::UnknownKey;
         return check;
-    }
-    check.signer = key->comment;
-    check.keySource = key->source;
     check.verdict = Verifies(bytes.data() + 10, data, *key) ? SignatureVerdict::Good : SignatureVerdict::Bad;
     return check;
 }

@@ -19,36 +19,17 @@ namespace
 {
 
 // The library's handles, each released once.
-struct FfiDeleter
+template <typename T, auto Release> struct Releaser
 {
-    void operator()(rnp_ffi_st* ffi) const { rnp_ffi_destroy(ffi); }
+    void operator()(T* handle) const { Release(handle); }
 };
-using Ffi = std::unique_ptr<rnp_ffi_st, FfiDeleter>;
-struct InputDeleter
-{
-    void operator()(rnp_input_st* input) const { rnp_input_destroy(input); }
-};
-using Input = std::unique_ptr<rnp_input_st, InputDeleter>;
-struct OutputDeleter
-{
-    void operator()(rnp_output_st* output) const { rnp_output_destroy(output); }
-};
-using Output = std::unique_ptr<rnp_output_st, OutputDeleter>;
-struct VerifyDeleter
-{
-    void operator()(rnp_op_verify_st* op) const { rnp_op_verify_destroy(op); }
-};
-using Verify = std::unique_ptr<rnp_op_verify_st, VerifyDeleter>;
-struct KeyDeleter
-{
-    void operator()(rnp_key_handle_st* key) const { rnp_key_handle_destroy(key); }
-};
-using Key = std::unique_ptr<rnp_key_handle_st, KeyDeleter>;
-struct SignatureDeleter
-{
-    void operator()(rnp_signature_handle_st* signature) const { rnp_signature_handle_destroy(signature); }
-};
-using SignatureHandle = std::unique_ptr<rnp_signature_handle_st, SignatureDeleter>;
+using Ffi = std::unique_ptr<rnp_ffi_st, Releaser<rnp_ffi_st, rnp_ffi_destroy>>;
+using Input = std::unique_ptr<rnp_input_st, Releaser<rnp_input_st, rnp_input_destroy>>;
+using Output = std::unique_ptr<rnp_output_st, Releaser<rnp_output_st, rnp_output_destroy>>;
+using Verify = std::unique_ptr<rnp_op_verify_st, Releaser<rnp_op_verify_st, rnp_op_verify_destroy>>;
+using Key = std::unique_ptr<rnp_key_handle_st, Releaser<rnp_key_handle_st, rnp_key_handle_destroy>>;
+using SignatureHandle =
+    std::unique_ptr<rnp_signature_handle_st, Releaser<rnp_signature_handle_st, rnp_signature_handle_destroy>>;
 
 // A string the library allocated, taken over and freed.
 std::string Taken(char* text)
