@@ -324,9 +324,10 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
     const TrustedKeys keys = GatherKeys(sources, list.notes);
     OpenPgpKeyrings keyrings(keys.openPgp);
 
-    if (clearsigned)
+    // Found again in what was read whole: the file may have changed since its head was read.
+    const std::size_t begin = clearsigned ? LineStarting(content, kClearsignBegin) : std::string::npos;
+    if (begin != std::string::npos)
     {
-        const std::size_t begin = LineStarting(content, kClearsignBegin);
         const std::size_t endLine = LineStarting(content, kSignatureEnd, begin);
         if (endLine == std::string::npos)
         {
