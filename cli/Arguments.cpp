@@ -56,6 +56,28 @@ constexpr const char* kFooter = R"help(Modes:
   --record FILE   with --shred: append one line of JSON per file to FILE (what
                   was found, done and read back; the SHA-256 of the content
                   before the first pass; never the data).
+  --manifest MANIFEST [FOLDER...]
+                  write MANIFEST: a sums list (-a, default SHA-256) of every
+                  regular file under the FOLDERs (default: MANIFEST's own
+                  folder; links left out), names relative to MANIFEST's
+                  folder, each after a comment line with its size and
+                  modification time, so that sha256sum -c still reads it.
+  --audit MANIFEST
+                  read every file under MANIFEST's folder and say for each
+                  "name: OK", "CHANGED" (size or time differs: an edit; -v
+                  shows the new digest), "CORRUPT" (same size and time, other
+                  content: nobody wrote it), "new: MOVED from old", "NEW",
+                  "MISSING" or "UNREADABLE (why)", then a summary. Exit
+                  status 1 when anything is CORRUPT or unreadable.
+  --update        with --audit: rewrite MANIFEST as the folder is now; a
+                  CORRUPT file keeps its old entry unless --accept NAME.
+  --accept NAME   with --update, repeatable: take in the new content of the
+                  CORRUPT file NAME (as --audit names it).
+                  --manifest and --audit that are interrupted continue where
+                  they stopped when run again (MANIFEST.partial keeps track).
+  --folder-digest FOLDER
+                  print one digest of every file under FOLDER: "h1:" and the
+                  base64 of the SHA-256 of its sorted "sha256  name" lines.
   -r FOLDER...    every regular file under the folders, sorted by name at
                   each level; links only with --follow. A pipe, FIFO or device
                   named as a FILE is read to its end.
@@ -79,7 +101,26 @@ that could not be read or was not shredded, an improperly formatted line with
 // The rules between options, in the usual tools' words where they have one.
 std::string Conflict(const Options& options, bool textMode, bool binaryMode)
 {
-    const bool checking = options.check || options.verifyDigest;
+    const bool auditing = options.audit.has_value();
+    const bool checking = options.check || options.verifyDigest || auditing;
+    const int modes = int(options.check) + int(options.verifyDigest.has_value()) + int(options.shred) +
+                      int(options.manifest.has_value()) + int(auditing) + int(options.folderDigest.has_value()) +
+                      int(options.string.has_value());
+    if (modes > 1)
+        return "-c, --verify, --shred, --manifest, --audit, --folder-digest and --string go one at a time";
+    if ((options.update || options.verbose) && !auditing)
+        return "--update and --verbose are meaningful only with --audit";
+    if (!options.accepted.empty() && !options.update)
+        return "--accept is meaningful only with --audit --update";
+    if (auditing && (!options.files.empty() || options.strict || options.warn || options.ignoreMissing))
+        return "--audit takes one MANIFEST and no FILE, --strict, --warn or --ignore-missing";
+    if (options.folderDigest && (!options.files.empty() || !options.algorithms.empty()))
+        return "--folder-digest takes one FOLDER, and its algorithm is SHA-256";
+    if ((options.manifest || auditing) && options.algorithms.size() > 1)
+        return "a manifest keeps one algorithm";
+    if ((options.manifest || auditing || options.folderDigest) &&
+        (options.recursive || options.tag || options.zero || textMode || binaryMode))
+        return "--recursive, --tag, --zero, --binary and --text do not go with manifests";
     if (!checking && (options.quiet || options.status || options.strict || options.warn || options.ignoreMissing))
         return "--quiet, --status, --strict, --warn and --ignore-missing are meaningful only when checking";
     if (options.tag && checking)
@@ -131,6 +172,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     std::string algorithm;
     std::string string;
     std::string verify;
+    std::string manifest, audit, folderDigest;
     bool binaryFlag = false, textFlag = false, quietFlag = false, statusFlag = false, warnFlag = false;
     app.add_option("-a,--algorithm", algorithm,
                    "SHA-256 (default) or any other that --list shows, in any case; also sha256, sha3_256, "
@@ -167,6 +209,16 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
                        ->type_name("N");
     app.add_option("--record", options.record, "shred: append one line of JSON per file to FILE");
     app.add_flag("-y,--yes", options.yes, "shred: do not ask (needed when standard input is not a terminal)");
+    app.add_option("--manifest", manifest, "write a manifest of the FOLDERs' files (default: its own folder)")
+        ->type_name("MANIFEST");
+    app.add_option("--audit", audit, "audit MANIFEST's folder: OK, CHANGED, CORRUPT, MOVED, NEW, MISSING")
+        ->type_name("MANIFEST");
+    app.add_flag("--update", options.update, "audit: rewrite the manifest as the folder is now (CORRUPT files kept)");
+    app.add_option("--accept", options.accepted, "audit --update: take in the CORRUPT file NAME's new content")
+        ->type_name("NAME");
+    app.add_flag("-v,--verbose", options.verbose, "audit: show a CHANGED file's new digest");
+    app.add_option("--folder-digest", folderDigest, "print the h1: digest of every file under FOLDER")
+        ->type_name("FOLDER");
     app.add_option(
            "-j,--jobs", options.jobs,
            "hash up to N files at a time, at most the cores (default: the cores, one at a time per disk that seeks)")
@@ -243,6 +295,12 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
         options.string = string;
     if (app.count("--verify"))
         options.verifyDigest = verify;
+    if (app.count("--manifest"))
+        options.manifest = manifest;
+    if (app.count("--audit"))
+        options.audit = audit;
+    if (app.count("--folder-digest"))
+        options.folderDigest = folderDigest;
     if (std::string conflict = Conflict(options, textMode, binaryMode); !conflict.empty())
         return {ParsedArguments::Action::Usage, std::move(conflict)};
     return {};

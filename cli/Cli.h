@@ -47,8 +47,14 @@ struct Options
     bool shred = false;
     int passes = 3;
     bool yes = false;
-    std::optional<std::string> record; // --record FILE: one line of JSON per shredded file, appended
-    unsigned jobs = 0;                 // 0: not given
+    std::optional<std::string> record;       // --record FILE: one line of JSON per shredded file, appended
+    std::optional<std::string> manifest;     // --manifest FILE: write a manifest of the folders (FILES)
+    std::optional<std::string> audit;        // --audit FILE: audit the manifest's folder against it
+    bool update = false;                     // --update: with --audit, rewrite the manifest as the disk is now
+    std::vector<std::string> accepted;       // --accept NAME: with --update, take in a CORRUPT file's new content
+    bool verbose = false;                    // -v: with --audit, the new digest of a CHANGED file
+    std::optional<std::string> folderDigest; // --folder-digest FOLDER
+    unsigned jobs = 0;                       // 0: not given
     bool progress = false;
     bool list = false;
 };
@@ -81,5 +87,8 @@ int RunCheck(const Options& options);
 int RunVerify(const Options& options);
 int RunShred(const Options& options);
 int RunList();
+int RunManifest(const Options& options);
+int RunAudit(const Options& options);
+int RunFolderDigest(const Options& options);
 
 } // namespace cli

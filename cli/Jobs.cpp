@@ -69,8 +69,10 @@ Source SourceOf(const std::string& name, std::filesystem::file_type type = std::
 }
 
 FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::string& name, const Source& source,
-                     ProgressObserver* observer)
+                     ProgressObserver* observer, bool regularOnly)
 {
+    if (regularOnly)
+        return HashRegularFileRows(rows, source.path, observer);
     if (!source.stream)
     {
         std::error_code error;
@@ -89,16 +91,16 @@ FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::st
 FileDigests HashNamed(const HashJob& job, const Source& source, ProgressObserver* observer)
 {
     if (job.expected.empty() || job.rows.size() < 2 || source.stream)
-        return HashRows(job.rows, job.name, source, observer);
+        return HashRows(job.rows, job.name, source, observer, job.regularOnly);
 
     const std::span<const DigestAlgorithm* const> rows(job.rows);
-    FileDigests first = HashRows(rows.first(1), job.name, source, observer);
+    FileDigests first = HashRows(rows.first(1), job.name, source, observer, job.regularOnly);
     if (first.status != FileDigestStatus::Done || DigestMatches(*rows.front(), first.digests.front(), job.expected))
     {
         first.digests.resize(first.status == FileDigestStatus::Done ? rows.size() : 0);
         return first;
     }
-    FileDigests others = HashRows(rows.subspan(1), job.name, source, observer);
+    FileDigests others = HashRows(rows.subspan(1), job.name, source, observer, job.regularOnly);
     if (others.status == FileDigestStatus::Done)
         others.digests.insert(others.digests.begin(), first.digests.front());
     return others;
@@ -107,6 +109,11 @@ FileDigests HashNamed(const HashJob& job, const Source& source, ProgressObserver
 JobResult HashOne(const HashJob& job, const Source& source, ProgressObserver* observer)
 {
     JobResult result;
+    if (job.skip)
+    {
+        result.digests.status = FileDigestStatus::Done;
+        return result;
+    }
     try
     {
         result.digests = HashNamed(job, source, observer);
@@ -295,7 +302,7 @@ void HashInParallel(const Taker& take, unsigned workers, bool byDisk, ProgressBo
                     // per file, which counts in a list of small files.
                     std::unique_lock<std::mutex> turn;
                     std::filesystem::file_type type = std::filesystem::file_type::none;
-                    if (byDisk)
+                    if (byDisk && !job->skip)
                         turn = turns.Take(job->name, type);
                     std::optional<FileProgress> observer;
                     if (board)

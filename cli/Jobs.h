@@ -22,6 +22,11 @@ struct HashJob
     // second read. A stream, which cannot be read twice, goes through all of
     // them at once.
     std::string expected;
+    // A name found in a folder: read only while it is a regular file, so that
+    // a FIFO put in its place is never waited for.
+    bool regularOnly = false;
+    // Its digest is known already: delivered in its place without a read.
+    bool skip = false;
 };
 
 struct JobResult

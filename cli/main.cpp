@@ -34,6 +34,12 @@ int RunCommand(Options& options)
     options.progress = options.progress && console::IsTerminal(console::StandardStream::Error);
     if (options.check)
         return RunCheck(options);
+    if (options.manifest)
+        return RunManifest(options);
+    if (options.audit)
+        return RunAudit(options);
+    if (options.folderDigest)
+        return RunFolderDigest(options);
     if (options.verifyDigest)
         return RunVerify(options);
     if (options.shred)

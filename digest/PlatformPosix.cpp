@@ -435,6 +435,7 @@ PathInfo InfoOf(const struct stat& info)
     result.device = info.st_dev;
     result.inode = info.st_ino;
     result.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    result.modified = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     return result;
 }
 } // namespace

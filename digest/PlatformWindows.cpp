@@ -259,6 +259,11 @@ PathInfo InspectWith(const wxString& path, DWORD flags)
         result.device = info.dwVolumeSerialNumber;
         result.inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
         result.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+        // 100-nanosecond ticks since 1601.
+        constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+        const std::int64_t ticks = std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                                info.ftLastWriteTime.dwLowDateTime);
+        result.modified = (ticks - kTicksFrom1601To1970) * 100;
     }
     ::CloseHandle(handle);
     return result;

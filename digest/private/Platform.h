@@ -172,6 +172,7 @@ struct PathInfo
     bool isRegular = false;
     std::uint64_t device = 0, inode = 0; // the Windows volume serial number and file index
     std::uint64_t size = 0;
+    std::int64_t modified = 0; // the last write, nanoseconds since 1970-01-01 UTC
 };
 PathInfo Inspect(const wxString& path);
 // The same, links followed: what the name stands for.
