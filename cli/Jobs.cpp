@@ -55,12 +55,20 @@ struct Source
 };
 
 // type: what the system already said the name is, none when not asked.
-Source SourceOf(const std::string& name, std::filesystem::file_type type = std::filesystem::file_type::none)
+Source SourceOf(const HashJob& job, std::filesystem::file_type type = std::filesystem::file_type::none)
 {
+    const std::string& name = job.name;
     Source source;
     if (name == "-")
         return source;
     source.path = console::PathFromName(name);
+    // A name from a folder is read as a regular file or not at all: no need
+    // to ask what it is.
+    if (job.regularOnly || job.skip)
+    {
+        source.stream = false;
+        return source;
+    }
     std::error_code error;
     if (type == std::filesystem::file_type::none)
         type = std::filesystem::status(source.path, error).type();
@@ -148,7 +156,7 @@ void HashInOrder(const Taker& take, ProgressBoard* board, const Delivery& delive
         std::optional<FileProgress> observer;
         if (board)
             observer.emplace(*board, i, job.name);
-        const JobResult result = HashOne(job, SourceOf(job.name), observer ? &*observer : nullptr);
+        const JobResult result = HashOne(job, SourceOf(job), observer ? &*observer : nullptr);
         observer.reset();
         if (board)
         {
@@ -307,7 +315,7 @@ void HashInParallel(const Taker& take, unsigned workers, bool byDisk, ProgressBo
                     std::optional<FileProgress> observer;
                     if (board)
                         observer.emplace(*board, i, job->name);
-                    finished = HashOne(*job, SourceOf(job->name, type), observer ? &*observer : nullptr);
+                    finished = HashOne(*job, SourceOf(*job, type), observer ? &*observer : nullptr);
                 }
                 if (board)
                     board->Done(i);

@@ -74,8 +74,9 @@ void ReadTree(const Options& options, const Place& place, const DigestAlgorithm&
         job.regularOnly = true;
         if (!file.problem.empty())
             job.skip = true;
-        else
+        else if (progress.Holds(file.name))
         {
+            // Only a file an earlier run read is looked at before the read.
             item.facts = FactsOfFile(console::PathFromName(job.name));
             if (const std::string* known = progress.Known(file.name, item.facts))
             {
@@ -104,7 +105,9 @@ void ReadTree(const Options& options, const Place& place, const DigestAlgorithm&
         }
         else
         {
-            reading = FinishFileReading(algorithm, console::PathFromName(job.name), item.facts, result.digests);
+            // The path only serves to say why a read failed.
+            const bool done = result.digests.status == FileDigestStatus::Done;
+            reading = FinishFileReading(algorithm, done ? fs::path() : console::PathFromName(job.name), result.digests);
             // The system's own words, taken when the read failed.
             if (result.digests.status != FileDigestStatus::Done && !result.problem.empty() &&
                 reading.problem == "could not be opened")
@@ -114,11 +117,6 @@ void ReadTree(const Options& options, const Place& place, const DigestAlgorithm&
         }
         deliver(item, reading);
     });
-}
-
-std::string ProgressKey(const char* kind, const DigestAlgorithm& algorithm, const std::string& what)
-{
-    return std::string("tallyhash ") + kind + " progress 1: " + algorithm.name + " " + what;
 }
 
 void SayContinuing(const ManifestProgress& progress, std::size_t files)
@@ -168,12 +166,12 @@ int RunManifest(const Options& options)
     const Place place = PlaceOf(*options.manifest);
     const DigestAlgorithm& algorithm = options.algorithm ? *options.algorithm : *FindAlgorithmSpelling("sha256");
     std::vector<fs::path> folders;
-    std::string what;
+    std::vector<std::string> named;
     for (const std::string& folder : options.files)
     {
         folders.push_back(console::PathFromName(folder));
         std::error_code error;
-        what.append(1, ' ').append(console::NameFromPath(fs::absolute(folders.back(), error).lexically_normal()));
+        named.push_back(console::NameFromPath(fs::absolute(folders.back(), error).lexically_normal()));
     }
     std::vector<TreeFile> files;
     std::string problem;
@@ -182,7 +180,7 @@ int RunManifest(const Options& options)
         Error(problem);
         return kExitFailure;
     }
-    ManifestProgress progress(place.manifest, ProgressKey("manifest", algorithm, what));
+    ManifestProgress progress(place.manifest, ManifestProgressKey(algorithm, named));
     SayContinuing(progress, files.size());
 
     std::vector<ManifestEntry> entries;
@@ -246,9 +244,7 @@ int RunAudit(const Options& options)
         Error(problem);
         return kExitFailure;
     }
-    ManifestProgress progress(place.manifest, ProgressKey("audit", algorithm,
-                                                          std::to_string(manifestFacts.size) + " " +
-                                                              std::to_string(manifestFacts.modified)));
+    ManifestProgress progress(place.manifest, AuditProgressKey(algorithm, manifestFacts));
     if (!options.status)
         SayContinuing(progress, files.size());
 

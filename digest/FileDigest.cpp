@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <streambuf>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace
@@ -146,15 +148,18 @@ namespace
 {
 
 // The file read by a caller that holds it open: native names it for its size.
-FileDigests HashOpened(std::span<const DigestAlgorithm* const> rows, std::istream& in,
-                       const std::filesystem::path& native, ProgressObserver* observer)
+// The facts of the file being read, as it is now; unknown on an error.
+using FactsNow = std::function<FileFacts()>;
+
+FileDigests HashOpened(std::span<const DigestAlgorithm* const> rows, std::istream& in, const FactsNow& factsNow,
+                       ProgressObserver* observer)
 {
     FileDigests result;
     result.status = FileDigestStatus::ReadFailed;
-    std::error_code error;
-    const std::uintmax_t sizeBefore = std::filesystem::file_size(native, error);
-    if (error)
+    const FileFacts before = factsNow();
+    if (!before.known)
         return result;
+    const std::uintmax_t sizeBefore = before.size;
 
     Chains chains = MakeChains(rows);
     digest_detail::ProgressPacer pacer(observer, sizeBefore);
@@ -166,18 +171,21 @@ FileDigests HashOpened(std::span<const DigestAlgorithm* const> rows, std::istrea
     // A file cut short or grown while it was read gives the digest of neither
     // content: that is no result. Files of the kernel's pseudo file systems
     // report no size and are taken as read.
-    const std::uintmax_t sizeAfter = std::filesystem::file_size(native, error);
-    const bool sizeUnknown = !error && sizeBefore == 0 && sizeAfter == 0;
-    if (error)
+    // A write that keeps the size moves the time: that content is mixed too.
+    const FileFacts after = factsNow();
+    const std::uintmax_t sizeAfter = after.size;
+    const bool sizeUnknown = after.known && sizeBefore == 0 && sizeAfter == 0;
+    if (!after.known)
     {
         result.status = FileDigestStatus::ReadFailed;
         return result;
     }
-    if (!sizeUnknown && (total != sizeBefore || total != sizeAfter))
+    if ((!sizeUnknown && (total != sizeBefore || total != sizeAfter)) || after.modified != before.modified)
     {
         result.status = FileDigestStatus::Changed;
         return result;
     }
+    result.facts = before;
 
     pacer.Final(total);
     Finish(chains, result);
@@ -233,13 +241,25 @@ private:
 FileDigests HashFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& native,
                          ProgressObserver* observer)
 {
-    FileDigests result;
     if (native.empty())
-        return result;
+        return {};
     std::ifstream in(native, std::ios::in | std::ios::binary);
     if (!in.is_open())
-        return result;
-    return HashOpened(rows, in, native, observer);
+        return {};
+    // Asked by name, size only: a stream gives no other way, and a name
+    // that stands for a link is followed, as the open did.
+    FileDigests result = HashOpened(
+        rows, in,
+        [&native] {
+            FileFacts facts;
+            std::error_code error;
+            facts.size = std::filesystem::file_size(native, error);
+            facts.known = !error;
+            return facts;
+        },
+        observer);
+    result.facts = FileFacts{};
+    return result;
 }
 
 FileDigests HashRegularFileRows(std::span<const DigestAlgorithm* const> rows, const std::filesystem::path& native,
@@ -252,7 +272,18 @@ FileDigests HashRegularFileRows(std::span<const DigestAlgorithm* const> rows, co
     ReaderBuffer buffer(file);
     // A failed read throws from the buffer; the stream turns it into badbit.
     std::istream in(&buffer);
-    return HashOpened(rows, in, native, observer);
+    return HashOpened(
+        rows, in,
+        [&file, opened = true]() mutable {
+            // First as the file was opened, then as it is now.
+            FileFacts facts;
+            if (std::exchange(opened, false))
+                facts = {true, file.OpenedSize(), file.OpenedModified()};
+            else
+                facts.known = file.Facts(facts.size, facts.modified);
+            return facts;
+        },
+        observer);
 }
 
 FileDigests HashStreamRows(std::span<const DigestAlgorithm* const> rows, std::istream& in, ProgressObserver* observer)

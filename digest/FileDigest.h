@@ -48,12 +48,26 @@ struct FileDigest
 // chain. Never throws for a file problem: the status says what happened.
 FileDigest HashFile(const DigestAlgorithm& row, const wxString& path, ProgressObserver* observer = nullptr);
 
+// What a file's metadata says of it, as an audit compares it.
+struct FileFacts
+{
+    bool known = false; // false: a line without facts (a hand-made list), or no such file
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds since 1970-01-01 UTC, as finely as the system keeps them
+
+    bool operator==(const FileFacts&) const = default;
+};
+
 // The digests of several rows from one read: for a caller that holds a digest
 // whose algorithm only its length tells, and that may be one of two.
 struct FileDigests
 {
     FileDigestStatus status = FileDigestStatus::OpenFailed;
     std::vector<wxString> digests; // one per row, in the rows' order; empty unless status is Done
+    // Done: the file's size and last write while it was read, which stayed
+    // the same from the open to the end (else the status is Changed).
+    // HashRegularFileRows only; a stream has none.
+    FileFacts facts;
 };
 
 // HashFile for several rows at once, the file named by its native path (the

@@ -122,9 +122,14 @@ private:
 
     void Entry(const fs::directory_entry& entry, const std::string& shown)
     {
+        // The type the folder's listing gave, where it gave one: a look at
+        // each file would cost more than the rest of a small file's reading.
         std::error_code error;
-        fs::file_type type = entry.symlink_status(error).type();
-        const bool linked = type == fs::file_type::symlink;
+        const bool linked = entry.is_symlink(error);
+        fs::file_type type = linked                         ? fs::file_type::symlink
+                             : entry.is_directory(error)    ? fs::file_type::directory
+                             : entry.is_regular_file(error) ? fs::file_type::regular
+                                                            : fs::file_type::unknown;
         if (linked)
         {
             if (!m_follow)

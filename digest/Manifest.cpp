@@ -163,13 +163,11 @@ bool ReadManifest(const fs::path& path, Manifest& manifest, std::string& problem
     }
 
     SumLineReader reader;
-    std::unordered_map<std::string, unsigned long long> firstLine;
     std::optional<FileFacts> pending;
     unsigned long long pendingLine = 0;
     unsigned long long number = 0;
-    const auto note = [&](unsigned long long line, const std::string& why) {
-        manifest.problems.push_back("line " + std::to_string(line) + ": " + why);
-    };
+    std::vector<std::pair<unsigned long long, std::string>> problems;
+    const auto note = [&](unsigned long long line, std::string why) { problems.emplace_back(line, std::move(why)); };
     for (const std::string_view line : Lines(content))
     {
         ++number;
@@ -240,12 +238,6 @@ bool ReadManifest(const fs::path& path, Manifest& manifest, std::string& problem
             note(number, std::string("not a ") + manifest.algorithm->name + " digest");
             continue;
         }
-        const auto [first, added] = firstLine.emplace(parsed.name, number);
-        if (!added)
-        {
-            note(number, "listed again (first on line " + std::to_string(first->second) + "); the first is kept");
-            continue;
-        }
         ManifestEntry entry;
         entry.name = std::move(parsed.name);
         entry.digest = Lower(std::move(parsed.digest));
@@ -255,6 +247,43 @@ bool ReadManifest(const fs::path& path, Manifest& manifest, std::string& problem
     }
     if (pending)
         note(pendingLine, "a size and time without a file's line after them");
+
+    // A name listed twice: the first entry is kept. A manifest is written
+    // sorted, so the entries are looked at in name order without a copy of
+    // the names.
+    std::vector<std::size_t> order(manifest.entries.size());
+    for (std::size_t e = 0; e < order.size(); ++e)
+        order[e] = e;
+    const auto byName = [&](std::size_t a, std::size_t b) {
+        const int compared = manifest.entries[a].name.compare(manifest.entries[b].name);
+        return compared < 0 || (compared == 0 && a < b);
+    };
+    if (!std::is_sorted(order.begin(), order.end(), byName))
+        std::sort(order.begin(), order.end(), byName);
+    std::vector<bool> again(manifest.entries.size(), false);
+    for (std::size_t o = 1, first = 0; o < order.size(); ++o)
+    {
+        const ManifestEntry& entry = manifest.entries[order[o]];
+        if (entry.name != manifest.entries[order[first]].name)
+        {
+            first = o;
+            continue;
+        }
+        again[order[o]] = true;
+        note(entry.line, "listed again (first on line " + std::to_string(manifest.entries[order[first]].line) +
+                             "); the first is kept");
+    }
+    if (std::find(again.begin(), again.end(), true) != again.end())
+    {
+        std::size_t kept = 0;
+        for (std::size_t e = 0; e < manifest.entries.size(); ++e)
+            if (!again[e] && kept++ != e)
+                manifest.entries[kept - 1] = std::move(manifest.entries[e]);
+        manifest.entries.resize(kept);
+    }
+    std::stable_sort(problems.begin(), problems.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [line, why] : problems)
+        manifest.problems.push_back("line " + std::to_string(line) + ": " + why);
     if (!manifest.algorithm)
         manifest.algorithm = fallback ? fallback : FindAlgorithmSpelling("sha256");
     return true;
@@ -358,11 +387,10 @@ bool ListTree(const fs::path& base, const std::vector<fs::path>& folders, const 
     return true;
 }
 
-FileReading FinishFileReading(const DigestAlgorithm& algorithm, const fs::path& path, const FileFacts& before,
-                              const FileDigests& read)
+FileReading FinishFileReading(const DigestAlgorithm& algorithm, const fs::path& path, const FileDigests& read)
 {
     FileReading reading;
-    reading.facts = before;
+    reading.facts = read.facts;
     switch (read.status)
     {
     case FileDigestStatus::Done:
@@ -394,27 +422,14 @@ FileReading FinishFileReading(const DigestAlgorithm& algorithm, const fs::path& 
         reading.problem = "changed while it was read";
         return reading;
     }
-    // A file written while it was read has no one content: it is not taken.
-    if (!before.known || FactsOfFile(path) != before)
-    {
-        reading.problem = "changed while it was read";
-        return reading;
-    }
     reading.digest = Lower(PeerOrderDigest(algorithm, read.digests.front()).ToStdString());
     return reading;
 }
 
 FileReading ReadFileForManifest(const DigestAlgorithm& algorithm, const fs::path& path, ProgressObserver* observer)
 {
-    const FileFacts before = FactsOfFile(path);
-    if (!before.known)
-    {
-        FileDigests none;
-        none.status = FileDigestStatus::OpenFailed;
-        return FinishFileReading(algorithm, path, before, none);
-    }
     const DigestAlgorithm* rows[] = {&algorithm};
-    return FinishFileReading(algorithm, path, before, HashRegularFileRows(rows, path, observer));
+    return FinishFileReading(algorithm, path, HashRegularFileRows(rows, path, observer));
 }
 
 const char* AuditStatusWord(AuditStatus status)
@@ -670,6 +685,20 @@ void ManifestProgress::Finish()
     m_out.close();
     std::error_code ignored;
     fs::remove(m_path, ignored);
+}
+
+std::string AuditProgressKey(const DigestAlgorithm& algorithm, const FileFacts& manifest)
+{
+    return std::string("tallyhash audit progress 1: ") + algorithm.name + " " + std::to_string(manifest.size) + " " +
+           std::to_string(manifest.modified);
+}
+
+std::string ManifestProgressKey(const DigestAlgorithm& algorithm, const std::vector<std::string>& folders)
+{
+    std::string key = std::string("tallyhash manifest progress 1: ") + algorithm.name;
+    for (const std::string& folder : folders)
+        key.append(1, ' ').append(folder);
+    return key;
 }
 
 bool FolderDigest(const fs::path& folder, std::string& digest, std::string& problem, ProgressObserver* observer)

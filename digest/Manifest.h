@@ -32,16 +32,6 @@
 #include <unordered_map>
 #include <vector>
 
-// What a file's metadata says of it, as an audit compares it.
-struct FileFacts
-{
-    bool known = false; // false: a line without facts (a hand-made list), or no such file
-    std::uint64_t size = 0;
-    std::int64_t modified = 0; // nanoseconds since 1970-01-01 UTC, as finely as the system keeps them
-
-    bool operator==(const FileFacts&) const = default;
-};
-
 // The facts of a regular file, links not followed; unknown for anything else.
 FileFacts FactsOfFile(const std::filesystem::path& path);
 
@@ -86,7 +76,7 @@ struct TreeFile
 bool ListTree(const std::filesystem::path& base, const std::vector<std::filesystem::path>& folders,
               const std::filesystem::path& skip, std::vector<TreeFile>& files, std::string& problem);
 
-// One file read for a manifest: its facts before the read, its digest, and
+// One file read for a manifest: its facts while it was read, its digest, and
 // why not when it could not be read (a file changed while it was read is not
 // taken). Runs on any thread.
 struct FileReading
@@ -98,10 +88,10 @@ struct FileReading
 };
 FileReading ReadFileForManifest(const DigestAlgorithm& algorithm, const std::filesystem::path& path,
                                 ProgressObserver* observer = nullptr);
-// The facts a reader takes before it reads, and the verdict once it has read:
-// for runners that read the file themselves (the command line's).
+// The verdict on a file read with HashRegularFileRows: for runners that read
+// the files themselves (the command line's).
 FileReading FinishFileReading(const DigestAlgorithm& algorithm, const std::filesystem::path& path,
-                              const FileFacts& before, const FileDigests& read);
+                              const FileDigests& read);
 
 enum class AuditStatus : std::uint8_t
 {
@@ -134,6 +124,11 @@ class ManifestAudit
 {
 public:
     explicit ManifestAudit(Manifest manifest);
+    // Its index looks into its own entries: moved, never copied.
+    ManifestAudit(const ManifestAudit&) = delete;
+    ManifestAudit& operator=(const ManifestAudit&) = delete;
+    ManifestAudit(ManifestAudit&&) = default;
+    ManifestAudit& operator=(ManifestAudit&&) = default;
 
     // A file found and read; its row, or none while it is not listed (its row
     // comes from Finish).
@@ -165,8 +160,8 @@ private:
     AuditRow Count(AuditRow row);
 
     Manifest m_manifest;
-    std::unordered_map<std::string, std::size_t> m_byName; // entry index by name
-    std::vector<bool> m_seen;                              // per entry: found on disk (or under an unreadable folder)
+    std::unordered_map<std::string_view, std::size_t> m_byName; // entry index by name (views of the entries')
+    std::vector<bool> m_seen; // per entry: found on disk (or under an unreadable folder)
     struct Now
     {
         std::string name;
@@ -185,6 +180,9 @@ private:
 // so that the same run started again after an interruption (Ctrl-C, Stop, a
 // killed process, a power cut) takes over every file read since, unless its
 // size or time changed, and reads only the rest. Removed when the run ends.
+//
+// Known and Holds may be called from any thread while one thread at a time
+// records: what an earlier run left is read once, when the state is opened.
 class ManifestProgress
 {
 public:
@@ -197,6 +195,9 @@ public:
 
     // How many files an earlier run had read.
     std::size_t Carried() const { return m_known.size(); }
+    // Whether an earlier run read a file of that name (its facts decide
+    // whether its digest still holds).
+    bool Holds(const std::string& name) const { return m_known.count(name) != 0; }
     // The digest an earlier run read for a file with these facts, or null.
     const std::string* Known(const std::string& name, const FileFacts& facts) const;
     // A file read now; kept on disk in batches, at least once a second.
@@ -219,6 +220,13 @@ private:
     std::string m_problem;
     bool m_finished = false;
 };
+
+// The keys of the runs whose state is kept: an audit of a manifest as it is
+// now (a changed manifest starts over), and the making of one of the folders
+// named (absolute, as the command line shows them; none: its own folder).
+// The window and the command line continue each other's runs.
+std::string AuditProgressKey(const DigestAlgorithm& algorithm, const FileFacts& manifest);
+std::string ManifestProgressKey(const DigestAlgorithm& algorithm, const std::vector<std::string>& folders);
 
 // The digest of a whole folder as the published "h1:" definition gives it:
 // "h1:" and the base64 of the SHA-256 of the lines "SHA256HEX  name\n" of

@@ -771,10 +771,25 @@ bool RegularFileReader::Open(const std::filesystem::path& path)
         ::close(fd);
         return false;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays: reads of a regular file ignore it, and two calls
+    // per file count in a folder of small files.
+    const PathInfo opened = InfoOf(info);
+    m_openedSize = opened.size;
+    m_openedModified = opened.modified;
     m_fd = fd;
+    return true;
+}
+
+bool RegularFileReader::Facts(std::uint64_t& size, std::int64_t& modified) const
+{
+    struct stat info
+    {
+    };
+    if (::fstat(m_fd, &info) != 0)
+        return false;
+    const PathInfo facts = InfoOf(info);
+    size = facts.size;
+    modified = facts.modified;
     return true;
 }
 

@@ -242,6 +242,14 @@ FolderSync SyncFolderEntries(const wxString&)
 
 namespace
 {
+// A file time (100-nanosecond ticks since 1601) as nanoseconds since 1970.
+std::int64_t ModifiedOf(const FILETIME& time)
+{
+    constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
+    const std::int64_t ticks = std::int64_t((std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    return (ticks - kTicksFrom1601To1970) * 100;
+}
+
 PathInfo InspectWith(const wxString& path, DWORD flags)
 {
     PathInfo result;
@@ -506,6 +514,22 @@ bool RegularFileReader::Open(const std::filesystem::path& path)
         return false;
     }
     m_handle = handle;
+    if (!Facts(m_openedSize, m_openedModified))
+    {
+        ::CloseHandle(handle);
+        m_handle = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool RegularFileReader::Facts(std::uint64_t& size, std::int64_t& modified) const
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(m_handle, &info))
+        return false;
+    size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    modified = ModifiedOf(info.ftLastWriteTime);
     return true;
 }
 

@@ -143,6 +143,8 @@ TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
         // The many-files commands and the shred record, added above Quit.
         {0, ID_MENU_CHECK_SUMS, "&Check Sums File...\tCtrl-K",
          "Check every file a sums file (SHA256SUMS, *.md5...) lists.", wxITEM_NORMAL},
+        {0, ID_MENU_AUDIT_FOLDER, "A&udit Folder...\tCtrl-U",
+         "Check a folder against its manifest: what was edited, damaged, moved, added or removed.", wxITEM_NORMAL},
         {0, ID_MENU_ADD_FOLDER, "Add &Folder...\tCtrl-D",
          "Hash, verify or shred every file in a folder, as the mode says.", wxITEM_NORMAL},
         {0, ID_MENU_COMPARE_FILES, "Co&mpare Two Files...\tCtrl-M", "Tell whether two files have the same content.",

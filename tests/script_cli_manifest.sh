@@ -232,6 +232,32 @@ grep -q continuing err && fail "a state of another run is taken over: $(cat err)
 [ "$(tail -1 out)" = "301 OK" ] || fail "audit after a foreign state: $(tail -1 out)"
 rm -rf big
 
+# --- Files and folders that cannot be read --------------------------------
+# Root reads everything: the audit then runs as another user.
+as_user=()
+if [ "$(id -u)" = 0 ]; then as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups); fi
+mkdir -p ur/lockdir/inner
+printf 'a\n' >ur/open.txt
+printf 'b\n' >ur/locked.txt
+printf 'c\n' >ur/lockdir/inner/x
+"$cli" --manifest ur/M >/dev/null 2>&1 || fail "manifest of the unreadable tree"
+chmod 755 "$work"
+chmod -R a+rX ur
+chmod 000 ur/locked.txt ur/lockdir
+if [ "${#as_user[@]}" -gt 0 ] && ! "${as_user[@]}" "$cli" --version >/dev/null 2>&1; then
+  echo "skipped: the command line cannot run as another user here"
+else
+  "${as_user[@]}" "$cli" --audit ur/M >out 2>err; status=$?
+  grep -qx "locked.txt: UNREADABLE (Permission denied)" out || fail "an unreadable file with its reason: $(cat out err)"
+  grep -qx "lockdir: UNREADABLE (Permission denied)" out || fail "an unreadable folder with its reason: $(cat out err)"
+  grep -q MISSING out && fail "files beneath an unreadable folder are called missing: $(cat out)"
+  [ "$(tail -1 out)" = "1 OK, 2 UNREADABLE" ] || fail "summary with unreadable files: $(tail -1 out)"
+  [ "$status" = 1 ] || fail "unreadable files make the exit status 1 (was $status)"
+  ok "unreadable files and folders"
+fi
+chmod -R u+rwX ur
+chmod 700 "$work"
+
 # --- A manifest on a read-only medium ------------------------------------
 mkdir ro
 if mount --bind arch ro 2>/dev/null && mount -o remount,ro,bind ro 2>/dev/null; then

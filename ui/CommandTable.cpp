@@ -32,6 +32,10 @@ const std::vector<CommandRow>& CommandRows()
          wxTRANSLATE("&Check Sums File...\tCtrl-K"),
          wxTRANSLATE("Check every file a sums file (SHA256SUMS, *.md5...) lists."), nullptr, nullptr, nullptr,
          std::nullopt, true, 0, 0, false, 0, &DigestMain::OnCheckSumsFile},
+        {ID_MENU_AUDIT_FOLDER, 0, MenuOf::File,
+         wxTRANSLATE("A&udit Folder...\tCtrl-U"),
+         wxTRANSLATE("Check a folder against its manifest: what was edited, damaged, moved, added or removed."),
+         nullptr, nullptr, nullptr, std::nullopt, true, 0, 0, false, 0, &DigestMain::OnAuditFolder},
         {ID_MENU_ADD_FOLDER, 0, MenuOf::File,
          wxTRANSLATE("Add &Folder...\tCtrl-D"),
          wxTRANSLATE("Hash, verify or shred every file in a folder, as the mode says."), nullptr, nullptr, nullptr,
@@ -139,6 +143,11 @@ void DigestMain::OnQuit(wxCommandEvent&)
 void DigestMain::OnCheckSumsFile(wxCommandEvent&)
 {
     m_manyFiles->ChooseAndCheckSumsFile();
+}
+
+void DigestMain::OnAuditFolder(wxCommandEvent&)
+{
+    m_manyFiles->ChooseAndAuditFolder();
 }
 
 void DigestMain::OnAddFolder(wxCommandEvent&)

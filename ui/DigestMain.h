@@ -203,6 +203,7 @@ private:
     void OnClear(wxCommandEvent& event);
     // The many-files commands (ui/ManyFiles).
     void OnCheckSumsFile(wxCommandEvent& event);
+    void OnAuditFolder(wxCommandEvent& event);
     void OnAddFolder(wxCommandEvent& event);
     void OnCompareFiles(wxCommandEvent& event);
     void OnSaveShredRecord(wxCommandEvent& event);

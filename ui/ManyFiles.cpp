@@ -12,6 +12,7 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
+#include <cctype>
 #include <map>
 
 namespace
@@ -45,11 +46,22 @@ std::string SameName(const std::string& name)
     return ListedNameOfPath(PathOfListedName(name).lexically_normal());
 }
 
+// "MANIFEST.sha256": the name says what reads it, as "x.sha256" does.
+wxString DefaultManifestName(const DigestAlgorithm& algorithm)
+{
+    wxString spelling;
+    for (const char c : std::string(algorithm.name))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            spelling += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return "MANIFEST." + spelling;
+}
+
 } // namespace
 
 ManyFiles::ManyFiles(DigestMain& frame) : m_frame(frame)
 {
     m_chooseSumsFile = [this] { return ChooseFile(&m_frame, _("Choose a sums file")); };
+    m_chooseManifest = [this] { return ChooseFile(&m_frame, _("Choose the manifest of the folder to audit")); };
     m_chooseFolder = [this]() -> std::filesystem::path {
         wxDirDialog dialog(&m_frame, _("Choose a folder"), wxEmptyString, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
         if (dialog.ShowModal() != wxID_OK)
@@ -105,6 +117,15 @@ void ManyFiles::ChooseAndCompareFiles()
     else if (!files.empty())
         wxMessageBox(_("Choose exactly two files to compare."), _("Selection required..."), wxOK | wxICON_EXCLAMATION,
                      &m_frame);
+}
+
+void ManyFiles::ChooseAndAuditFolder()
+{
+    if (m_frame.State().RunInProgress())
+        return;
+    const std::filesystem::path path = m_chooseManifest();
+    if (!path.empty())
+        AuditFolder(path);
 }
 
 ManyFiles::~ManyFiles() = default;
@@ -236,6 +257,11 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
             if (item.preset == RowResult::Ok)
                 item.rows = {algorithm};
         ResultsWindow* window = NewResults(_("Hash: ") + PathText(folder), folder);
+        window->OfferManifest(
+            [this, folder, algorithm](ResultsWindow& results, const std::filesystem::path& path) {
+                SaveFolderManifest(results, folder, *algorithm, path);
+            },
+            DefaultManifestName(*algorithm));
         RunResults(m_frame, *window, std::move(items));
         return;
     }

@@ -26,10 +26,18 @@ public:
     void ChooseAndCheckSumsFile();
     void ChooseAndHashFolder();
     void ChooseAndCompareFiles();
+    void ChooseAndAuditFolder();
 
     void CheckSumsFile(const std::filesystem::path& sumsFile);
     void HashFolder(const std::filesystem::path& folder);
     void CompareFiles(const std::filesystem::path& first, const std::filesystem::path& second);
+    // Every file under the manifest's folder against it (ui/ManifestRuns.cpp);
+    // a run stopped before is continued where it ended.
+    void AuditFolder(const std::filesystem::path& manifest);
+    // A manifest at path of the folder of a results window (whose every row
+    // is OK): the folder read again for the facts, with progress and Stop.
+    void SaveFolderManifest(ResultsWindow& window, const std::filesystem::path& folder,
+                            const DigestAlgorithm& algorithm, const std::filesystem::path& path);
     // A chosen file whose name marks it as a sums file, in Verify mode:
     // offers to check it instead; true when it was checked.
     bool OfferCheck(const wxString& path);
@@ -43,6 +51,7 @@ private:
     // through their probe. Empty: cancelled.
     friend class WindowProbe;
     std::function<std::filesystem::path()> m_chooseSumsFile;
+    std::function<std::filesystem::path()> m_chooseManifest;
     std::function<std::filesystem::path()> m_chooseFolder;
     std::function<std::vector<std::filesystem::path>()> m_chooseTwoFiles;
 

@@ -1,5 +1,7 @@
 #include "ui/ResultRows.h"
 
+#include "digest/Manifest.h"
+
 #include <wx/intl.h>
 
 #include <algorithm>
@@ -23,8 +25,31 @@ wxString ResultText(RowResult result)
         return _("line not understood");
     case RowResult::NotListed:
         return _("not listed");
+    case RowResult::Changed:
+        return AuditStatusWord(AuditStatus::Changed);
+    case RowResult::Corrupt:
+        return AuditStatusWord(AuditStatus::Corrupt);
+    case RowResult::Moved:
+        return AuditStatusWord(AuditStatus::Moved);
+    case RowResult::New:
+        return AuditStatusWord(AuditStatus::New);
     }
     return wxString();
+}
+
+wxString AuditResultText(RowResult result)
+{
+    switch (result)
+    {
+    case RowResult::Ok:
+        return AuditStatusWord(AuditStatus::Ok);
+    case RowResult::Missing:
+        return AuditStatusWord(AuditStatus::Missing);
+    case RowResult::Unreadable:
+        return AuditStatusWord(AuditStatus::Unreadable);
+    default:
+        return ResultText(result);
+    }
 }
 
 bool IsProblem(RowResult result)

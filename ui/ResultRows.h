@@ -18,11 +18,20 @@ enum class RowResult : std::uint8_t
     Unreadable,
     Stopped,
     Malformed, // a line of a sums file that is in no form we read
-    NotListed  // a file of a folder that the sums file does not list
+    NotListed, // a file of a folder that the sums file does not list
+    // An audit's own: the manifest's words (see digest/Manifest.h).
+    Changed,
+    Corrupt,
+    Moved, // the text names the listed name it came from
+    New
 };
+constexpr std::size_t kRowResults = 11;
 
 // OK, FAILED, missing, ...: as the results window shows it.
 wxString ResultText(RowResult result);
+// An audit's rows in the engine's words (MISSING, UNREADABLE, CORRUPT...),
+// as its summary and the command line say them; others as ResultText.
+wxString AuditResultText(RowResult result);
 // The results that call for the user's attention.
 bool IsProblem(RowResult result);
 
@@ -78,5 +87,5 @@ private:
 
     std::vector<Row> m_rows;
     std::string m_text;
-    std::size_t m_counts[7] = {};
+    std::size_t m_counts[kRowResults] = {};
 };

@@ -83,42 +83,32 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
 
 } // namespace
 
-void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items)
+void RunInOrder(DigestMain& frame, std::size_t count, const std::function<void(std::size_t)>& read,
+                const std::function<void(std::size_t)>& take, const std::function<void()>& taken)
 {
-    frame.BeginRun();
-    window.SetRunning(true, [&frame] { frame.RequestStop(); });
-    const std::size_t count = items.size();
     frame.BeginProgress(static_cast<int>(count));
     frame.ShowProgressCount(0, count);
 
     std::mutex lock;
-    std::vector<Finished> finished;                      // under lock
-    std::vector<std::optional<Finished>> waiting(count); // main thread: done, not yet shown
+    std::vector<std::size_t> finished; // under lock
+    std::vector<bool> waiting(count);  // main thread: read, not yet taken
     std::size_t shown = 0;
-    const std::filesystem::path folder = window.Folder();
 
-    // Rows go to the window in listing order, as far as every earlier one is done.
+    // Items are taken in listing order, as far as every earlier one is read.
     const auto handOver = [&] {
-        std::vector<Finished> batch;
+        std::vector<std::size_t> batch;
         {
             std::lock_guard<std::mutex> guard(lock);
             batch.swap(finished);
         }
-        for (Finished& done : batch)
-            waiting[done.index] = std::move(done);
+        for (const std::size_t done : batch)
+            waiting[done] = true;
         const std::size_t before = shown;
         for (; shown < count && waiting[shown]; ++shown)
-        {
-            const Finished& done = *waiting[shown];
-            window.Rows().Add(items[shown].name, done.algorithm, done.result, done.text, items[shown].rows.size() > 1);
-            waiting[shown].reset();
-            // The row holds all of it now: a million items held to the end
-            // would double the run's memory.
-            items[shown] = RunItem();
-        }
+            take(shown);
         if (shown != before)
         {
-            window.RowsAdded();
+            taken();
             frame.ShowProgressCount(shown, count);
         }
     };
@@ -136,9 +126,9 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
             threads.emplace_back([&] {
                 for (std::size_t i = next++; i < count; i = next++)
                 {
-                    Finished done = Hash(items[i], i, folder, frame);
+                    read(i);
                     std::lock_guard<std::mutex> guard(lock);
-                    finished.push_back(std::move(done));
+                    finished.push_back(i);
                 }
             });
         for (std::thread& thread : threads)
@@ -146,9 +136,30 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
     });
     batches.Stop();
     handOver();
+}
+
+void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items)
+{
+    frame.BeginRun();
+    window.SetRunning(true, [&frame] { frame.RequestStop(); });
+    const std::size_t count = items.size();
+    // Each written by one reader, read on the window's thread after the hand-over.
+    std::vector<std::optional<Finished>> results(count);
+    const std::filesystem::path folder = window.Folder();
+    RunInOrder(
+        frame, count, [&](std::size_t i) { results[i] = Hash(items[i], i, folder, frame); },
+        [&](std::size_t i) {
+            const Finished& done = *results[i];
+            window.Rows().Add(items[i].name, done.algorithm, done.result, done.text, items[i].rows.size() > 1);
+            results[i].reset();
+            // The row holds all of it now: a million items held to the end
+            // would double the run's memory.
+            items[i] = RunItem();
+        },
+        [&] { window.RowsAdded(); });
 
     items = std::vector<RunItem>();
-    waiting = std::vector<std::optional<Finished>>();
+    results = std::vector<std::optional<Finished>>();
     // What the list and its items took goes back to the system, not only to
     // this process's heap.
     ReturnFreedMemory();

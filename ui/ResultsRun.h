@@ -6,6 +6,8 @@
 
 #include "ui/ResultRows.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,3 +29,11 @@ struct RunItem
 // reached after a stop are "stopped"). The window's rows follow the items'
 // order.
 void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items);
+
+// The pool and the batches beneath every such run, for runs whose files are
+// read another way (an audit, a manifest made): read(i) runs on worker
+// threads, several at once; take(i) runs on the window's thread for each item
+// in order once it is read, a batch at a time, then taken() once per batch.
+// The main window's progress count follows; its Stop is for read to heed.
+void RunInOrder(DigestMain& frame, std::size_t count, const std::function<void(std::size_t)>& read,
+                const std::function<void(std::size_t)>& take, const std::function<void()>& taken);

@@ -1,6 +1,7 @@
 #include "ui/ResultsWindow.h"
 
 #include "digest/FolderListing.h"
+#include "digest/Manifest.h"
 #include "digest/Memory.h"
 #include "digest/SafeSave.h"
 #include "digest/SignedList.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 #include <set>
 
@@ -50,6 +52,9 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     m_summary = new wxStaticText(panel, wxID_ANY, wxEmptyString);
     m_signature = new wxStaticText(panel, wxID_ANY, wxEmptyString);
     m_signature->Hide();
+    m_note = new wxStaticText(panel, wxID_ANY, wxEmptyString);
+    m_note->SetName(_("Note"));
+    m_note->Hide();
     m_list = new ResultsList(this);
     m_list->Reparent(panel);
     m_list->AppendColumn(_("Name"), wxLIST_FORMAT_LEFT, 260);
@@ -60,6 +65,10 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     wxButton* copyRow = new wxButton(panel, wxID_ANY, _("&Copy Row"));
     wxButton* copyAll = new wxButton(panel, wxID_ANY, _("Copy &All"));
     m_save = new wxButton(panel, wxID_ANY, _("&Save Digests..."));
+    m_update = new wxButton(panel, wxID_ANY, _("&Update Manifest"));
+    m_update->Hide();
+    m_saveManifest = new wxButton(panel, wxID_ANY, _("Save &Manifest..."));
+    m_saveManifest->Hide();
 
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(m_problemsOnly, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
@@ -67,9 +76,12 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     buttons->Add(copyRow, 0, wxLEFT, 5);
     buttons->Add(copyAll, 0, wxLEFT, 5);
     buttons->Add(m_save, 0, wxLEFT, 5);
+    buttons->Add(m_update, 0, wxLEFT, 5);
+    buttons->Add(m_saveManifest, 0, wxLEFT, 5);
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
     top->Add(m_summary, 0, wxEXPAND | wxALL, 6);
     top->Add(m_signature, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    top->Add(m_note, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     top->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT, 6);
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     panel->SetSizer(top);
@@ -91,11 +103,20 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
         if (!path.empty())
             SaveDigests(path);
     });
+    m_update->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UpdateManifest(); });
+    m_saveManifest->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveManifest(); });
     Bind(wxEVT_CLOSE_WINDOW, &ResultsWindow::OnClose, this);
 
     m_chooseSaveFile = [this] {
         wxFileDialog dialog(this, _("Save Digests"), PathText(m_folder), "SHA256SUMS", wxFileSelectorDefaultWildcardStr,
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK)
+            return std::filesystem::path();
+        return PathOfText(dialog.GetPath());
+    };
+    m_chooseManifestFile = [this] {
+        wxFileDialog dialog(this, _("Save Manifest"), PathText(m_folder), m_manifestName,
+                            wxFileSelectorDefaultWildcardStr, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK)
             return std::filesystem::path();
         return PathOfText(dialog.GetPath());
@@ -137,8 +158,16 @@ void ResultsWindow::SetRunning(bool running, std::function<void()> stop)
 {
     m_running = running;
     m_stop = std::move(stop);
-    m_save->Enable(!running && !m_busy);
+    EnableButtons();
     RowsAdded();
+}
+
+void ResultsWindow::EnableButtons()
+{
+    const bool idle = !m_running && !m_busy;
+    m_save->Enable(idle);
+    m_update->Enable(idle && m_auditFinished);
+    m_saveManifest->Enable(idle);
 }
 
 bool ResultsWindow::Shows(std::size_t row) const
@@ -227,6 +256,102 @@ void ResultsWindow::SetSignature(const SignedList& list)
     m_summary->SetLabel(Summary());
 }
 
+void ResultsWindow::ShowNote(const wxString& text)
+{
+    m_note->SetLabel(text);
+    m_note->Show(!text.empty());
+    m_note->GetParent()->Layout();
+}
+
+wxString ResultsWindow::NoteText() const
+{
+    return m_note->IsShown() ? m_note->GetLabel() : wxString();
+}
+
+void ResultsWindow::SetAudit(std::shared_ptr<const ManifestAudit> audit, const std::filesystem::path& manifest)
+{
+    m_audit = std::move(audit);
+    m_manifest = manifest;
+    m_update->Show();
+    m_update->GetParent()->Layout();
+    EnableButtons();
+    RowsAdded();
+}
+
+void ResultsWindow::AuditEnded(const wxString& summary, bool finished)
+{
+    m_auditSummary = summary;
+    m_auditFinished = finished;
+    EnableButtons();
+    m_summary->SetLabel(Summary());
+}
+
+void ResultsWindow::OfferManifest(std::function<void(ResultsWindow&, const std::filesystem::path&)> save,
+                                  const wxString& defaultName)
+{
+    m_saveFolderManifest = std::move(save);
+    m_manifestName = defaultName;
+    m_saveManifest->Show();
+    m_saveManifest->GetParent()->Layout();
+    EnableButtons();
+}
+
+void ResultsWindow::SaveManifest()
+{
+    if (m_running || m_busy || !m_saveFolderManifest)
+        return;
+    // A manifest says the folder is as listed: one with a file not read OK
+    // (or not reached) would vouch for what nobody read.
+    if (m_rows->Size() == 0 || m_rows->Count(RowResult::Ok) != m_rows->Size())
+    {
+        wxMessageBox(m_rows->Size() == 0 ? _("The folder holds no file to list in a manifest.")
+                                         : _("A manifest is saved only for a folder whose every file was read OK."),
+                     _("Save Manifest..."), wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
+    const std::filesystem::path path = m_chooseManifestFile();
+    if (!path.empty())
+        m_saveFolderManifest(*this, std::filesystem::absolute(path).lexically_normal());
+}
+
+bool ResultsWindow::UpdateManifest()
+{
+    if (m_busy || m_running || !m_audit || !m_auditFinished)
+        return false;
+    m_busy = true;
+    EnableButtons();
+    const std::shared_ptr<const ManifestAudit> audit = m_audit;
+    const std::filesystem::path path = m_manifest;
+    SaveOutcome outcome;
+    // As for Save Digests: nothing of the window is touched off its thread.
+    wxWeakRef<ResultsWindow> alive(this);
+    RunOffTheWindowThread([&] { outcome = SaveWhole(path, ManifestText(audit->Algorithm(), audit->Updated({}))); });
+    if (!alive)
+        return outcome.saved;
+    FinishBusy([&] {
+        if (!outcome.saved)
+        {
+            wxMessageBox(_("The manifest could not be updated:\n") + PathText(path) +
+                             (outcome.reason.empty() ? wxString() : "\n\n" + outcome.reason),
+                         _("Error..."), wxOK | wxICON_ERROR, this);
+            return;
+        }
+        wxString text = _("The manifest was updated.");
+        // Damage is never taken in unasked: the user looks first.
+        if (const std::size_t kept = audit->Count(AuditStatus::Corrupt))
+            text += "\n\n" + wxString::Format(wxPLURAL("%zu CORRUPT file kept its old entry. Once you know its "
+                                                       "content is right, the command line's --accept NAME "
+                                                       "takes it in.",
+                                                       "%zu CORRUPT files kept their old entries. Once you know "
+                                                       "their content is right, the command line's --accept NAME "
+                                                       "takes each in.",
+                                                       kept),
+                                              kept);
+        wxMessageBox(text, _("Update Manifest..."), wxOK | wxICON_INFORMATION, this);
+    });
+    return outcome.saved;
+}
+
 wxString ResultsWindow::SignatureText() const
 {
     return m_signature->IsShown() ? m_signature->GetLabel() : wxString();
@@ -234,8 +359,20 @@ wxString ResultsWindow::SignatureText() const
 
 wxString ResultsWindow::Summary() const
 {
-    const RowResult order[] = {RowResult::Ok,      RowResult::Failed,    RowResult::Missing,  RowResult::Unreadable,
-                               RowResult::Stopped, RowResult::Malformed, RowResult::NotListed};
+    if (m_audit)
+    {
+        // The engine's own line, as the command line prints it.
+        if (!m_auditSummary.empty())
+            return m_auditSummary;
+        const wxString counts = wxString::FromUTF8(m_audit->Summary());
+        if (counts.empty())
+            return m_running ? _("Working...") : _("No files.");
+        return m_running ? counts + _(" so far...") : counts;
+    }
+    const RowResult order[] = {RowResult::Ok,      RowResult::Failed,    RowResult::Missing,   RowResult::Unreadable,
+                               RowResult::Stopped, RowResult::Malformed, RowResult::NotListed, RowResult::Changed,
+                               RowResult::Corrupt, RowResult::Moved,     RowResult::New};
+    static_assert(std::size(order) == kRowResults);
     wxString text;
     for (const RowResult result : order)
         if (const std::size_t count = m_rows->Count(result))
@@ -268,17 +405,17 @@ wxString ResultsWindow::CellText(long place, long column) const
     case kDigest:
         return wxString::FromUTF8(m_rows->Text(row).data(), m_rows->Text(row).size());
     case kResult:
-        return ResultText(m_rows->Result(row));
+        return m_audit ? AuditResultText(m_rows->Result(row)) : ResultText(m_rows->Result(row));
     }
     return wxString();
 }
 
-wxString ResultsWindow::RowLine(const ResultRows& rows, std::size_t row)
+wxString ResultsWindow::RowLine(const ResultRows& rows, std::size_t row, bool auditWords)
 {
     const DigestAlgorithm* algorithm = rows.Algorithm(row);
     return ListedNameText(rows.Name(row)) + "\t" + (algorithm ? wxGetTranslation(algorithm->name) : wxString()) + "\t" +
-           wxString::FromUTF8(rows.Text(row).data(), rows.Text(row).size()) + "\t" + ResultText(rows.Result(row)) +
-           "\n";
+           wxString::FromUTF8(rows.Text(row).data(), rows.Text(row).size()) + "\t" +
+           (auditWords ? AuditResultText(rows.Result(row)) : ResultText(rows.Result(row))) + "\n";
 }
 
 void ResultsWindow::PutOnClipboard(const wxString& text)
@@ -326,15 +463,16 @@ void ResultsWindow::CopyPlaces(std::vector<std::uint32_t> places)
         return;
     }
     m_busy = true;
-    m_save->Disable();
+    EnableButtons();
     // The text of a million rows takes seconds to make: made off the window's
     // thread, from rows and an order kept alive for it.
     const std::shared_ptr<const ResultRows> rows = m_rows;
     const std::vector<std::uint32_t> view = m_view;
+    const bool auditWords = m_audit != nullptr;
     wxWeakRef<ResultsWindow> alive(this);
     RunOffTheWindowThread([&] {
         for (const std::uint32_t place : places)
-            text += RowLine(*rows, view[place]);
+            text += RowLine(*rows, view[place], auditWords);
     });
     if (alive)
         FinishBusy([&] { PutOnClipboard(text); });
@@ -343,7 +481,7 @@ void ResultsWindow::CopyPlaces(std::vector<std::uint32_t> places)
 void ResultsWindow::FinishBusy(const std::function<void()>& then)
 {
     m_busy = false;
-    m_save->Enable(!m_running);
+    EnableButtons();
     then();
     if (m_closeWhenDone)
         Close();
@@ -389,7 +527,7 @@ bool ResultsWindow::SaveDigests(const std::filesystem::path& path)
     if (m_busy)
         return false;
     m_busy = true;
-    m_save->Disable();
+    EnableButtons();
     const std::shared_ptr<const ResultRows> rows = m_rows;
     const std::filesystem::path folder = m_folder;
     std::size_t leftOut = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class AppClipboard;
+class ManifestAudit;
 class wxButton;
 class wxCheckBox;
 class wxListCtrl;
@@ -47,9 +48,30 @@ public:
     // list's signature verdict when it has one.
     wxString Summary() const;
     wxString SignatureText() const;
+    // A line above the rows for what the run says of itself ("Continuing:
+    // 3 of 12 files done"); NoteText is empty while none is shown.
+    void ShowNote(const wxString& text);
+    wxString NoteText() const;
+
+    // An audit of the manifest at path: the rows in the engine's words and
+    // the summary its audit gives; Update Manifest shown, usable once
+    // AuditEnded says the audit finished. summary: the line to keep.
+    void SetAudit(std::shared_ptr<const ManifestAudit> audit, const std::filesystem::path& manifest);
+    void AuditEnded(const wxString& summary, bool finished);
+    // Writes the manifest as the disk is now (ManifestAudit::Updated) off the
+    // window's thread, whole or not at all, and says in a box what happened.
+    bool UpdateManifest();
+
+    // A folder's results: Save Manifest shown. Once every row is OK, it asks
+    // where (defaultName in the folder) and hands the path to save, which
+    // reads the folder again for the files' facts and says how it went.
+    void OfferManifest(std::function<void(ResultsWindow&, const std::filesystem::path&)> save,
+                       const wxString& defaultName);
+    void SaveManifest();
     // What a copied row holds: name, algorithm, digest (or why none), result, tab-separated.
-    wxString RowLine(std::size_t row) const { return RowLine(*m_rows, row); }
-    static wxString RowLine(const ResultRows& rows, std::size_t row);
+    wxString RowLine(std::size_t row) const { return RowLine(*m_rows, row, m_audit != nullptr); }
+    // auditWords: results in the engine's words, as an audit shows them.
+    static wxString RowLine(const ResultRows& rows, std::size_t row, bool auditWords = false);
     // The row shown at a place of the list, for the list and for tests.
     std::size_t ShownRow(long place) const { return m_view[static_cast<std::size_t>(place)]; }
     long ShownCount() const { return static_cast<long>(m_view.size()); }
@@ -76,11 +98,14 @@ public:
     wxListCtrl* List() const;
     wxCheckBox* ProblemsOnly() const { return m_problemsOnly; }
     wxButton* SaveButton() const { return m_save; }
+    wxButton* UpdateButton() const { return m_update; }
+    wxButton* ManifestButton() const { return m_saveManifest; }
 
 private:
     // Asks where to save; empty: cancelled. Tests replace it through their probe.
     friend class WindowProbe;
     std::function<std::filesystem::path()> m_chooseSaveFile;
+    std::function<std::filesystem::path()> m_chooseManifestFile;
 
     void Rebuild();
     bool Shows(std::size_t row) const;
@@ -89,6 +114,8 @@ private:
     void CopyPlaces(std::vector<std::uint32_t> places);
     // Ends a save or copy: then runs, and a close asked meanwhile follows.
     void FinishBusy(const std::function<void()>& then);
+    // The buttons as the run and a save or copy under way allow.
+    void EnableButtons();
     void OnClose(wxCloseEvent& event);
 
     // Shared with a save or copy under way, which keeps them alive if the
@@ -111,4 +138,13 @@ private:
     wxString m_signatureHeadline; // empty: the list is not signed
     wxCheckBox* m_problemsOnly;
     wxButton* m_save;
+    wxStaticText* m_note;
+    std::shared_ptr<const ManifestAudit> m_audit; // null: not an audit
+    std::filesystem::path m_manifest;
+    wxString m_auditSummary; // kept once the audit ended
+    bool m_auditFinished = false;
+    wxButton* m_update;
+    std::function<void(ResultsWindow&, const std::filesystem::path&)> m_saveFolderManifest;
+    wxString m_manifestName;
+    wxButton* m_saveManifest;
 };

@@ -336,8 +336,16 @@ public:
     bool Open(const std::filesystem::path& path);
     // Up to size bytes; 0 at the end; -1 on an error.
     std::int64_t Read(void* data, std::size_t size);
+    // The open file's size and last write (nanoseconds since 1970), asked of
+    // the file itself: no name is looked up again. False on an error.
+    bool Facts(std::uint64_t& size, std::int64_t& modified) const;
+    // The same as the file was opened.
+    std::uint64_t OpenedSize() const { return m_openedSize; }
+    std::int64_t OpenedModified() const { return m_openedModified; }
 
 private:
+    std::uint64_t m_openedSize = 0;
+    std::int64_t m_openedModified = 0;
 #ifdef _WIN32
     void* m_handle = nullptr;
 #else

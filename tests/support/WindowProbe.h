@@ -115,6 +115,10 @@ public:
     {
         Many().m_chooseFolder = std::move(choose);
     }
+    void SetChooseManifest(std::function<std::filesystem::path()> choose) const
+    {
+        Many().m_chooseManifest = std::move(choose);
+    }
     void SetChooseTwoFiles(std::function<std::vector<std::filesystem::path>()> choose) const
     {
         Many().m_chooseTwoFiles = std::move(choose);
@@ -123,6 +127,11 @@ public:
     void SetChooseSaveFile(ResultsWindow& window, std::function<std::filesystem::path()> choose) const
     {
         window.m_chooseSaveFile = std::move(choose);
+    }
+    // Where a folder's results save their manifest.
+    void SetChooseManifestFile(ResultsWindow& window, std::function<std::filesystem::path()> choose) const
+    {
+        window.m_chooseManifestFile = std::move(choose);
     }
     // The commands over many files, with the latest results window.
     ManyFiles& Many() const { return *m_frame->m_manyFiles; }
