@@ -161,7 +161,13 @@ bool ReadManifest(const fs::path& path, Manifest& manifest, std::string& problem
         }
         content = std::move(whole).str();
     }
+    return ReadManifestText(content, manifest, problem, fallback);
+}
 
+bool ReadManifestText(std::string_view content, Manifest& manifest, std::string& problem,
+                      const DigestAlgorithm* fallback)
+{
+    manifest = Manifest{};
     SumLineReader reader;
     std::optional<FileFacts> pending;
     unsigned long long pendingLine = 0;

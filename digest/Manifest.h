@@ -60,6 +60,9 @@ std::filesystem::path ManifestStatePath(const std::filesystem::path& manifest);
 // the algorithm its digests' length makes likeliest (or fallback when given).
 bool ReadManifest(const std::filesystem::path& path, Manifest& manifest, std::string& problem,
                   const DigestAlgorithm* fallback = nullptr);
+// The same for a manifest's text.
+bool ReadManifestText(std::string_view content, Manifest& manifest, std::string& problem,
+                      const DigestAlgorithm* fallback = nullptr);
 
 // The manifest's text for entries, sorted by name (bytewise).
 std::string ManifestText(const DigestAlgorithm& algorithm, std::vector<ManifestEntry> entries);

@@ -26,7 +26,7 @@ echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite "$root/build-asan" "" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYHASH_SANITIZE=ON
 echo "== Fuzz targets: each briefly from its seed corpus (clang's libFuzzer; a crash fails)"
-for target in sum_line sums_file sfv sum_round_trip handover start_request signed_list; do
+for target in sum_line sums_file sfv sum_round_trip handover start_request signed_list manifest; do
   "$root/scripts/fuzz.sh" "$target" "${TALLYHASH_FUZZ_SECONDS:-15}"
 done
 echo "== ThreadSanitizer build (threads: the window, the worker, their hand-over and the read-ahead)"

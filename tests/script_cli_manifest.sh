@@ -275,6 +275,48 @@ else
   echo "skipped: a read-only bind mount needs root and mount rights here"
 fi
 
+# --- Real file systems: the times each keeps, damage told from an edit ----
+# name|mkfs command (the image comes last)|the time kept for a file set to ...123456789 ns
+cat >filesystems.tsv <<'EOF'
+ext4	mkfs.ext4 -q -F	1700000000123456789
+ext4, 128-byte inodes (whole seconds)	mkfs.ext4 -q -F -I 128	1700000000000000000
+XFS	mkfs.xfs -q -f	1700000000123456789
+btrfs	mkfs.btrfs -q -f	1700000000123456789
+EOF
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+  while IFS=$'\t' read -r what mkfs kept; do
+    rm -f fs.img && truncate -s 320M fs.img
+    # shellcheck disable=SC2086
+    $mkfs fs.img >/dev/null 2>&1 || { echo "skipped: $what: $mkfs failed"; continue; }
+    mkdir -p fsmnt
+    unshare -m bash -c '
+      mount --make-rprivate / && mount -o loop fs.img fsmnt || exit 77
+      cli="$1"
+      python3 -c "import os; [open(\"fsmnt/\" + n, \"wb\").write(os.urandom(4096)) for n in (\"damaged\", \"edited\", \"kept\")]"
+      for f in damaged edited kept; do python3 -c "import os,sys; os.utime(sys.argv[1], ns=(1700000000123456789,)*2)" fsmnt/$f; done
+      "$cli" --manifest fsmnt/M >/dev/null 2>&1 || exit 3
+      grep -A1 "^#= 4096 " fsmnt/M | head -1 | cut -d" " -f3 >fs.kept
+      was=$(python3 -c "import os; print(os.lstat(\"fsmnt/damaged\").st_mtime_ns)")
+      python3 -c "f = open(\"fsmnt/damaged\", \"r+b\"); f.seek(100); f.write(b\"\\0\" * 8)"
+      python3 -c "import os,sys; os.utime(\"fsmnt/damaged\", ns=(int(sys.argv[1]),)*2)" "$was"
+      python3 -c "f = open(\"fsmnt/edited\", \"r+b\"); f.seek(100); f.write(b\"\\0\" * 8)"
+      touch -d "2030-01-01" fsmnt/edited
+      sync
+      "$cli" --audit fsmnt/M >fs.out 2>&1' _ "$cli"
+    case $? in
+      77) echo "skipped: $what: the kernel refused the loop mount" ;;
+      3) fail "$what: --manifest failed" ;;
+      *)
+        [ "$(cat fs.kept)" = "$kept" ] || fail "$what: the time kept is $(cat fs.kept), expected $kept"
+        grep -qx "damaged: CORRUPT" fs.out && grep -qx "edited: CHANGED" fs.out && grep -qx "kept: OK" fs.out &&
+          ok "$what: damage told from an edit" || fail "$what: $(cat fs.out)" ;;
+    esac
+    rm -f fs.img fs.out fs.kept
+  done <filesystems.tsv
+else
+  echo "skipped: real file systems need root and a mount namespace"
+fi
+
 # --- One digest for a folder, computed here from its definition ----------
 mkdir -p fd/a/b fd/c
 printf 1 >fd/a/b/x
