@@ -216,7 +216,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     app.add_flag("--update", options.update, "audit: rewrite the manifest as the folder is now (CORRUPT files kept)");
     app.add_option("--accept", options.accepted, "audit --update: take in the CORRUPT file NAME's new content")
         ->type_name("NAME");
-    app.add_flag("-v,--verbose", options.verbose, "audit: show a CHANGED file's new digest");
+    app.add_flag("-v,--verbose", options.verbose, "audit: show the digest now of CHANGED, CORRUPT and NEW files");
     app.add_option("--folder-digest", folderDigest, "print the h1: digest of every file under FOLDER")
         ->type_name("FOLDER");
     app.add_option(

@@ -175,7 +175,8 @@ int RunManifest(const Options& options)
     }
     std::vector<TreeFile> files;
     std::string problem;
-    if (!ListTree(place.folder, folders, place.manifest, files, problem))
+    std::vector<std::string> scope;
+    if (!ListTree(place.folder, folders, place.manifest, files, problem, &scope))
     {
         Error(problem);
         return kExitFailure;
@@ -196,7 +197,7 @@ int RunManifest(const Options& options)
         entries.push_back({item.name, reading.digest, reading.facts, 0});
     });
     const std::size_t listed = entries.size();
-    const SaveOutcome saved = SaveWhole(place.manifest, ManifestText(algorithm, std::move(entries)));
+    const SaveOutcome saved = SaveWhole(place.manifest, ManifestText(algorithm, std::move(entries), scope));
     if (!saved.saved)
     {
         // What was read stays beside it: the same command continues.
@@ -239,7 +240,7 @@ int RunAudit(const Options& options)
     const FileFacts manifestFacts = FactsOfFile(place.manifest);
     const DigestAlgorithm& algorithm = *manifest.algorithm;
     std::vector<TreeFile> files;
-    if (!ListTree(place.folder, {}, place.manifest, files, problem))
+    if (!ListManifestTree(place.manifest, manifest, files, problem))
     {
         Error(problem);
         return kExitFailure;
@@ -279,8 +280,7 @@ int RunAudit(const Options& options)
     std::size_t kept = 0;
     for (const std::string& name : corrupt)
         kept += accepted.count(name) ? 0 : 1;
-    std::vector<ManifestEntry> updated = audit.Updated(accepted);
-    const SaveOutcome saved = SaveWhole(place.manifest, ManifestText(algorithm, std::move(updated)));
+    const SaveOutcome saved = SaveWhole(place.manifest, audit.UpdatedText(accepted));
     if (!saved.saved)
     {
         Error(MessageName(*options.audit) + ": cannot be updated: " + saved.reason.utf8_string());

@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHeader = "# Tallyhash manifest, version ";
 constexpr int kVersion = 1;
 constexpr std::string_view kFactsLead = "#= ";
+constexpr std::string_view kFolderLead = "#> ";
 // The state file is written out after this many files, so that a killed run
 // loses little and a run of small files does not write for each one.
 constexpr std::size_t kRecordsPerWrite = 256;
@@ -97,6 +98,43 @@ fs::path Clean(const fs::path& path)
     if (!clean.has_filename() && clean.has_relative_path())
         clean = clean.parent_path();
     return clean;
+}
+
+// A name as EscapedSumName writes it, with the leading backslash of an
+// escaped one; false for a bad escape.
+bool Unescaped(std::string_view text, std::string& name)
+{
+    name.clear();
+    if (text.empty() || text.front() != '\\')
+    {
+        name = text;
+        return true;
+    }
+    for (std::size_t i = 1; i < text.size(); ++i)
+    {
+        if (text[i] != '\\')
+        {
+            name += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        switch (text[i])
+        {
+        case 'n':
+            name += '\n';
+            break;
+        case 'r':
+            name += '\r';
+            break;
+        case '\\':
+            name += '\\';
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string Sha256Hex(const std::string& bytes)
@@ -201,6 +239,15 @@ bool ReadManifestText(std::string_view content, Manifest& manifest, std::string&
             }
             continue;
         }
+        if (line.substr(0, kFolderLead.size()) == kFolderLead)
+        {
+            std::string folder;
+            if (!Unescaped(line.substr(kFolderLead.size()), folder) || folder.empty())
+                note(number, "a folder line in no form this version reads");
+            else
+                manifest.folders.push_back(std::move(folder));
+            continue;
+        }
         if (line.substr(0, kFactsLead.size()) == kFactsLead)
         {
             if (pending)
@@ -295,7 +342,8 @@ bool ReadManifestText(std::string_view content, Manifest& manifest, std::string&
     return true;
 }
 
-std::string ManifestText(const DigestAlgorithm& algorithm, std::vector<ManifestEntry> entries)
+std::string ManifestText(const DigestAlgorithm& algorithm, std::vector<ManifestEntry> entries,
+                         const std::vector<std::string>& folders)
 {
     std::sort(entries.begin(), entries.end(),
               [](const ManifestEntry& a, const ManifestEntry& b) { return a.name < b.name; });
@@ -303,6 +351,14 @@ std::string ManifestText(const DigestAlgorithm& algorithm, std::vector<ManifestE
     text.reserve(64 + entries.size() * (algorithm.digestSize * 2 + 64));
     text.append(kHeader).append(std::to_string(kVersion)).append(": ").append(algorithm.name).append("\n");
     text.append("# Each file's line follows \"#= SIZE MODIFIED\" (bytes; nanoseconds since 1970-01-01 UTC).\n");
+    if (!folders.empty())
+        text.append("# It covers the folders on the \"#> FOLDER\" lines only.\n");
+    for (const std::string& folder : folders)
+    {
+        bool escaped = false;
+        const std::string shown = EscapedSumName(folder, escaped);
+        text.append(kFolderLead).append(escaped ? "\\" : "").append(shown).append("\n");
+    }
     for (const ManifestEntry& entry : entries)
     {
         if (entry.facts.known)
@@ -313,9 +369,12 @@ std::string ManifestText(const DigestAlgorithm& algorithm, std::vector<ManifestE
 }
 
 bool ListTree(const fs::path& base, const std::vector<fs::path>& folders, const fs::path& skip,
-              std::vector<TreeFile>& files, std::string& problem)
+              std::vector<TreeFile>& files, std::string& problem, std::vector<std::string>* scope)
 {
     files.clear();
+    if (scope)
+        scope->clear();
+    bool whole = folders.empty();
     const fs::path root = Clean(base);
     const std::string rootName = ListedNameOfPath(root);
     const std::string lead = !rootName.empty() && rootName.back() == '/' ? rootName : rootName + "/";
@@ -349,6 +408,10 @@ bool ListTree(const fs::path& base, const std::vector<fs::path>& folders, const 
             problem = ListedNameOfPath(folder) + " is not inside the manifest's folder " + rootName;
             return false;
         }
+        if (relative == ".")
+            whole = true;
+        else if (scope)
+            scope->push_back(ListedNameOfPath(relative));
         std::error_code error;
         if (!fs::is_directory(clean, error))
         {
@@ -374,6 +437,8 @@ bool ListTree(const fs::path& base, const std::vector<fs::path>& folders, const 
                 names.push_back(std::move(name));
         }
     }
+    if (scope && whole)
+        scope->clear();
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     std::vector<TreeFile> unreadable = std::move(files);
@@ -391,6 +456,25 @@ bool ListTree(const fs::path& base, const std::vector<fs::path>& folders, const 
         files.insert(at, std::move(folder));
     }
     return true;
+}
+
+bool ListManifestTree(const fs::path& path, const Manifest& manifest, std::vector<TreeFile>& files,
+                      std::string& problem)
+{
+    const fs::path folder = Clean(path).parent_path();
+    if (manifest.folders.empty())
+        return ListTree(folder, {}, path, files, problem);
+    std::vector<fs::path> there;
+    for (const std::string& name : manifest.folders)
+    {
+        const fs::path under = folder / PathOfListedName(name);
+        std::error_code error;
+        if (fs::is_directory(under, error))
+            there.push_back(under);
+    }
+    files.clear();
+    // Every folder it covers is gone: nothing to list, everything is missing.
+    return there.empty() || ListTree(folder, there, path, files, problem);
 }
 
 FileReading FinishFileReading(const DigestAlgorithm& algorithm, const fs::path& path, const FileDigests& read)
@@ -590,6 +674,11 @@ std::vector<ManifestEntry> ManifestAudit::Updated(const std::set<std::string>& a
         entries.push_back(m_manifest.entries[e]);
     }
     return entries;
+}
+
+std::string ManifestAudit::UpdatedText(const std::set<std::string>& accepted) const
+{
+    return ManifestText(*m_manifest.algorithm, Updated(accepted), m_manifest.folders);
 }
 
 std::vector<std::string> ManifestAudit::CorruptNames() const

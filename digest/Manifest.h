@@ -47,6 +47,9 @@ struct Manifest
 {
     const DigestAlgorithm* algorithm = nullptr;
     std::vector<ManifestEntry> entries; // one per name, in the file's order
+    // The folders it covers, relative to its folder ('/' between folders);
+    // none: the whole of its folder.
+    std::vector<std::string> folders;
     // Lines that could not be taken, each "line N: why"; the rest is whole.
     std::vector<std::string> problems;
 };
@@ -64,8 +67,10 @@ bool ReadManifest(const std::filesystem::path& path, Manifest& manifest, std::st
 bool ReadManifestText(std::string_view content, Manifest& manifest, std::string& problem,
                       const DigestAlgorithm* fallback = nullptr);
 
-// The manifest's text for entries, sorted by name (bytewise).
-std::string ManifestText(const DigestAlgorithm& algorithm, std::vector<ManifestEntry> entries);
+// The manifest's text for entries, sorted by name (bytewise), covering the
+// folders named (none: the whole of its folder).
+std::string ManifestText(const DigestAlgorithm& algorithm, std::vector<ManifestEntry> entries,
+                         const std::vector<std::string>& folders = {});
 
 // Every regular file under the folders (links left out), as names relative to
 // base, sorted bytewise; the manifest at skip, its state file and saves in
@@ -76,8 +81,16 @@ struct TreeFile
     std::string name;
     std::string problem; // a folder that could not be read
 };
+// scope, when given, receives the folders as a manifest names them (none
+// when one of them is base itself).
 bool ListTree(const std::filesystem::path& base, const std::vector<std::filesystem::path>& folders,
-              const std::filesystem::path& skip, std::vector<TreeFile>& files, std::string& problem);
+              const std::filesystem::path& skip, std::vector<TreeFile>& files, std::string& problem,
+              std::vector<std::string>* scope = nullptr);
+// The files a manifest at path covers now: the folders it names that are
+// still there (the files of one that is gone are missing), or its whole
+// folder.
+bool ListManifestTree(const std::filesystem::path& path, const Manifest& manifest, std::vector<TreeFile>& files,
+                      std::string& problem);
 
 // One file read for a manifest: its facts while it was read, its digest, and
 // why not when it could not be read (a file changed while it was read is not
@@ -154,6 +167,8 @@ public:
     // missing ones dropped; a CORRUPT file keeps its old entry unless its name
     // is accepted, and an unreadable one keeps its old entry. After Finish.
     std::vector<ManifestEntry> Updated(const std::set<std::string>& accepted) const;
+    // The text of the manifest Updated gives, over the same folders.
+    std::string UpdatedText(const std::set<std::string>& accepted) const;
     // The names found CORRUPT, in the order found.
     std::vector<std::string> CorruptNames() const;
     const DigestAlgorithm& Algorithm() const { return *m_manifest.algorithm; }

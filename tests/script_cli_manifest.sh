@@ -84,6 +84,13 @@ rm arch/md5.list
 "$cli" --manifest arch/sub.list arch/deep >out 2>err || fail "--manifest with a folder: $(cat err)"
 grep -q '  deep/er/file$' arch/sub.list && [ "$(grep -vc '^#' arch/sub.list)" = 1 ] ||
   fail "only the folder named, relative to the manifest: $(cat arch/sub.list)"
+# Its audit covers that folder only; a folder gone leaves its files missing.
+"$cli" --audit arch/sub.list >out 2>err && [ "$(tail -1 out)" = "1 OK" ] ||
+  fail "the audit of a manifest of one folder reads that folder only: $(cat out err)"
+mv arch/deep arch/deep.away
+"$cli" --audit arch/sub.list >out 2>err
+[ "$(cat out)" = "$(printf 'deep/er/file: MISSING\n0 OK, 1 MISSING')" ] || fail "a folder gone: $(cat out err)"
+mv arch/deep.away arch/deep
 rm arch/sub.list
 if "$cli" --manifest arch/x.list "$work" >out 2>err; then fail "a folder outside the manifest's folder is taken"
 else grep -q "is not inside the manifest's folder" err || fail "outside folder message: $(cat err)"; fi

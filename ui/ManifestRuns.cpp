@@ -79,7 +79,7 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
         read = ReadManifest(manifestPath, manifest, problem, chooser);
         if (!read || !manifest.algorithm)
             return;
-        listed = ListTree(folder, {}, manifestPath, files, problem);
+        listed = ListManifestTree(manifestPath, manifest, files, problem);
         if (!listed)
             return;
         progress = std::make_unique<ManifestProgress>(manifestPath,
@@ -238,7 +238,8 @@ void ManyFiles::SaveFolderManifest(ResultsWindow& window, const std::filesystem:
     wxWeakRef<ResultsWindow> alive(&window);
     // Names are relative to the manifest's folder: the listed folder must lie
     // in it, which ListTree checks.
-    RunOffTheWindowThread([&] { listed = ListTree(base, {folder}, path, files, problem); });
+    std::vector<std::string> scope;
+    RunOffTheWindowThread([&] { listed = ListTree(base, {folder}, path, files, problem, &scope); });
     std::vector<FileReading> readings(files.size());
     if (listed && !m_frame.StopRequested())
         RunInOrder(
@@ -276,7 +277,7 @@ void ManyFiles::SaveFolderManifest(ResultsWindow& window, const std::filesystem:
     readings = std::vector<FileReading>();
     SaveOutcome outcome;
     if (failure.empty())
-        RunOffTheWindowThread([&] { outcome = SaveWhole(path, ManifestText(algorithm, std::move(entries))); });
+        RunOffTheWindowThread([&] { outcome = SaveWhole(path, ManifestText(algorithm, std::move(entries), scope)); });
     if (alive)
         alive->SetRunning(false);
     const bool closing = m_frame.CloseRequested();

@@ -325,7 +325,7 @@ bool ResultsWindow::UpdateManifest()
     SaveOutcome outcome;
     // As for Save Digests: nothing of the window is touched off its thread.
     wxWeakRef<ResultsWindow> alive(this);
-    RunOffTheWindowThread([&] { outcome = SaveWhole(path, ManifestText(audit->Algorithm(), audit->Updated({}))); });
+    RunOffTheWindowThread([&] { outcome = SaveWhole(path, audit->UpdatedText({})); });
     if (!alive)
         return outcome.saved;
     FinishBusy([&] {

@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(broken.rfind("line ", 0) == 0);
 
     Manifest again;
-    FUZZ_CHECK(ReadManifestText(ManifestText(*manifest.algorithm, manifest.entries), again, problem));
+    FUZZ_CHECK(ReadManifestText(ManifestText(*manifest.algorithm, manifest.entries, manifest.folders), again, problem));
     FUZZ_CHECK(again.problems.empty());
+    FUZZ_CHECK(again.folders == manifest.folders);
     FUZZ_CHECK(again.algorithm == manifest.algorithm);
     FUZZ_CHECK(again.entries.size() == manifest.entries.size());
     std::vector<ManifestEntry> sorted = manifest.entries;
