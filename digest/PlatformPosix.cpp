@@ -771,8 +771,9 @@ bool RegularFileReader::Open(const std::filesystem::path& path)
         ::close(fd);
         return false;
     }
-    // O_NONBLOCK stays: reads of a regular file ignore it, and two calls
-    // per file count in a folder of small files.
+    // O_NONBLOCK stays: reads of a regular file ignore it (Read clears it
+    // where a file system does not), and two calls per file count in a
+    // folder of small files.
     const PathInfo opened = InfoOf(info);
     m_openedSize = opened.size;
     m_openedModified = opened.modified;
@@ -800,6 +801,14 @@ std::int64_t RegularFileReader::Read(void* data, std::size_t size)
         const ssize_t got = ::read(m_fd, data, std::min(size, kMaxTransfer));
         if (got < 0 && errno == EINTR)
             continue;
+        // A file system that heeds O_NONBLOCK for files (some of user space):
+        // the open's flag goes now, and the read waits as any other.
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            const int flags = ::fcntl(m_fd, F_GETFL);
+            if (flags >= 0 && (flags & O_NONBLOCK) && ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+                continue;
+        }
         return got;
     }
 }
