@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cerrno>
 #include <climits>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -720,11 +721,15 @@ ManifestProgress::ManifestProgress(const fs::path& manifest, std::string key)
             }
         }
     }
-    errno = 0;
-    m_out.open(m_path, std::ios::binary | std::ios::trunc);
-    if (!m_out)
+    // The state is written anew, never through what is at its name: a link
+    // put there by somebody else goes, not what it points to.
+    std::error_code ignored;
+    fs::remove(m_path, ignored);
+    m_out = std::make_unique<platform::NewFile>();
+    if (!m_out->Create(m_path))
     {
-        m_problem = errno ? std::generic_category().message(errno) : "cannot be written";
+        m_out.reset();
+        m_problem = "cannot be written beside the manifest";
         return;
     }
     // What is carried over is written again first: the new state stands for
@@ -753,7 +758,7 @@ const std::string* ManifestProgress::Known(const std::string& name, const FileFa
 
 void ManifestProgress::Record(const std::string& name, const FileFacts& facts, const std::string& digest)
 {
-    if (!m_out.is_open())
+    if (!m_out)
         return;
     bool escaped = false;
     const std::string shown = EscapedSumName(name, escaped);
@@ -764,10 +769,15 @@ void ManifestProgress::Record(const std::string& name, const FileFacts& facts, c
 
 void ManifestProgress::Flush()
 {
-    if (!m_out.is_open() || m_pending.empty())
+    if (!m_out || m_pending.empty())
         return;
-    m_out.write(m_pending.data(), std::streamsize(m_pending.size()));
-    m_out.flush();
+    if (!m_out->Write(m_pending.data(), m_pending.size()))
+    {
+        // A full disk: the state stops here; what it holds stays whole
+        // lines up to the torn one, which a reader leaves out.
+        m_out.reset();
+        m_problem = "could not be written";
+    }
     m_pending.clear();
     m_pendingCount = 0;
     m_lastWrite = std::chrono::steady_clock::now();
@@ -777,7 +787,7 @@ void ManifestProgress::Finish()
 {
     m_finished = true;
     m_pending.clear();
-    m_out.close();
+    m_out.reset();
     std::error_code ignored;
     fs::remove(m_path, ignored);
 }

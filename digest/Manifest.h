@@ -23,14 +23,19 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+namespace platform
+{
+class NewFile;
+}
 
 // The facts of a regular file, links not followed; unknown for anything else.
 FileFacts FactsOfFile(const std::filesystem::path& path);
@@ -231,7 +236,7 @@ private:
     std::filesystem::path m_path;
     std::string m_key;
     std::map<std::string, std::pair<FileFacts, std::string>> m_known;
-    std::ofstream m_out;
+    std::unique_ptr<platform::NewFile> m_out;
     std::string m_pending;
     std::size_t m_pendingCount = 0;
     std::chrono::steady_clock::time_point m_lastWrite;

@@ -606,6 +606,46 @@ bool Failed(unsigned long& lastError)
 
 } // namespace
 
+NewFile::~NewFile()
+{
+    Close();
+}
+
+bool NewFile::Create(const std::filesystem::path& path)
+{
+    Close();
+    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    return m_fd >= 0;
+}
+
+bool NewFile::Write(const void* data, std::size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0 && m_fd >= 0)
+    {
+        const ssize_t written = ::write(m_fd, at, std::min(size, kMaxTransfer));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        at += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return m_fd >= 0;
+}
+
+void NewFile::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool NewFile::IsOpen() const
+{
+    return m_fd >= 0;
+}
+
 Replacement::~Replacement()
 {
     Discard();

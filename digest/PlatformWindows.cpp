@@ -370,6 +370,50 @@ bool FailedWith(unsigned long& lastError)
 
 } // namespace
 
+NewFile::~NewFile()
+{
+    Close();
+}
+
+bool NewFile::Create(const std::filesystem::path& path)
+{
+    Close();
+    // CREATE_NEW refuses any name that is taken, a link included.
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    m_handle = handle;
+    return true;
+}
+
+bool NewFile::Write(const void* data, std::size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0 && m_handle)
+    {
+        DWORD written = 0;
+        if (!::WriteFile(m_handle, at, static_cast<DWORD>(std::min(size, kMaxTransfer)), &written, nullptr) ||
+            written == 0)
+            return false;
+        at += written;
+        size -= written;
+    }
+    return m_handle != nullptr;
+}
+
+void NewFile::Close()
+{
+    if (m_handle)
+        ::CloseHandle(m_handle);
+    m_handle = nullptr;
+}
+
+bool NewFile::IsOpen() const
+{
+    return m_handle != nullptr;
+}
+
 Replacement::~Replacement()
 {
     Discard();

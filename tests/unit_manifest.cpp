@@ -276,6 +276,22 @@ TEST(ManifestProgress, ARunTakesOverOnlyWholeLinesOfTheSameRunForUnchangedFiles)
     EXPECT_FALSE(fs::exists(ManifestStatePath(manifest)));
 }
 
+TEST(ManifestProgress, ALinkPutAtTheStatesNameIsReplacedNotWrittenThrough)
+{
+    ScratchDir dir;
+    WriteAll(dir / "victim", "someone else's file\n");
+    fs::create_symlink(dir / "victim", ManifestStatePath(dir / "M"));
+    {
+        ManifestProgress progress(dir / "M", "run A");
+        progress.Record("one", Facts(1, 10), Content('1'));
+        progress.Flush();
+    }
+    EXPECT_EQ(ReadAll(dir / "victim"), "someone else's file\n");
+    EXPECT_FALSE(fs::is_symlink(ManifestStatePath(dir / "M")));
+    ManifestProgress again(dir / "M", "run A");
+    EXPECT_EQ(again.Carried(), 1u);
+}
+
 TEST(Manifest, TheTreeLeavesOutTheManifestItsStateAndSavesInProgress)
 {
     ScratchDir dir;

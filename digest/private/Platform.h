@@ -297,6 +297,30 @@ private:
     unsigned long m_lastError = 0;
 };
 
+// A file made anew for writing: a name taken by anything, a link included, is
+// refused, so that nothing is written through a name another user put there.
+class NewFile
+{
+public:
+    NewFile() = default;
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool Create(const std::filesystem::path& path);
+    // Writes all of it; false on an error or a short write.
+    bool Write(const void* data, std::size_t size);
+    void Close();
+    bool IsOpen() const;
+
+private:
+#ifdef _WIN32
+    void* m_handle = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
+
 // Gives the heap's free memory back to the system where it can.
 void TrimHeap();
 
