@@ -74,14 +74,6 @@ Storage StorageOf(const std::filesystem::path& path);
 // now; a large number where the system sets no low limit.
 unsigned FreeFileHandles();
 
-// Why a file the shredder refused cannot be shredded, in words that name the
-// cause: missing, a folder, a FIFO or device, a link to nothing, immutable,
-// append-only, on a read-only file system, no write permission. Empty when
-// none of these holds.
-std::string ShredRefusal(const std::filesystem::path& path);
-// Whether the folder's file system is mounted read-only.
-bool OnReadOnlyFileSystem(const std::filesystem::path& path);
-
 // From now on an interrupt (Ctrl-C) or a request to terminate does not end
 // the program but sets Interrupted, so that the work in hand can end cleanly.
 void CatchInterrupts();

@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/statvfs.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +19,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <linux/fs.h>
 #include <sys/sysmacros.h>
 #endif
 
@@ -178,49 +176,6 @@ unsigned FreeFileHandles()
         if (::fcntl(fd, F_GETFD) != -1)
             ++open;
     return static_cast<unsigned>(std::max(0L, cap - open));
-}
-
-std::string ShredRefusal(const std::filesystem::path& path)
-{
-    struct stat state
-    {
-    };
-    if (::lstat(path.c_str(), &state) != 0)
-        return Reason(errno);
-    if (S_ISLNK(state.st_mode) && ::stat(path.c_str(), &state) != 0)
-        return errno == ENOENT ? "a symbolic link to a file that does not exist" : Reason(errno);
-    if (S_ISDIR(state.st_mode))
-        return Reason(EISDIR);
-    if (S_ISFIFO(state.st_mode))
-        return "a FIFO, not a regular file";
-    if (S_ISCHR(state.st_mode) || S_ISBLK(state.st_mode))
-        return "a device, not a regular file";
-    if (S_ISSOCK(state.st_mode))
-        return "a socket, not a regular file";
-#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd >= 0)
-    {
-        int flags = 0;
-        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        ::close(fd);
-        if (known && (flags & FS_IMMUTABLE_FL))
-            return "the file is immutable (chattr +i)";
-        if (known && (flags & FS_APPEND_FL))
-            return "the file is append-only (chattr +a)";
-    }
-#endif
-    if (::access(path.c_str(), W_OK) != 0)
-        return Reason(errno);
-    return {};
-}
-
-bool OnReadOnlyFileSystem(const std::filesystem::path& path)
-{
-    struct statvfs state
-    {
-    };
-    return ::statvfs(path.c_str(), &state) == 0 && (state.f_flag & ST_RDONLY) != 0;
 }
 
 namespace

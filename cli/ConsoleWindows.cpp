@@ -179,33 +179,6 @@ unsigned FreeFileHandles()
     return limit > 16 ? static_cast<unsigned>(limit - 16) : 1u;
 }
 
-std::string ShredRefusal(const std::filesystem::path& path)
-{
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-    {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return Reason(ENOENT);
-        return std::system_category().message(static_cast<int>(error));
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return Reason(EISDIR);
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        return "the file is read-only";
-    return {};
-}
-
-bool OnReadOnlyFileSystem(const std::filesystem::path& path)
-{
-    DWORD flags = 0;
-    wchar_t root[MAX_PATH + 1] = {};
-    if (!::GetVolumePathNameW(path.c_str(), root, MAX_PATH))
-        return false;
-    return ::GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
-           (flags & FILE_READ_ONLY_VOLUME) != 0;
-}
-
 namespace
 {
 

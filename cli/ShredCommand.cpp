@@ -10,13 +10,14 @@
 #include "digest/Shredder.h"
 #include "digest/Storage.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
-#include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace cli
@@ -30,18 +31,16 @@ namespace
 // its notes.
 std::vector<std::pair<std::string, std::vector<std::string>>> StorageNotes(const Options& options)
 {
-    std::vector<std::pair<std::string, std::vector<std::string>>> notes;
-    std::set<std::uint64_t> seen;
+    std::vector<wxString> files;
     for (const std::string& name : options.files)
+        files.push_back(WxName(name));
+    std::vector<std::pair<std::string, std::vector<std::string>>> notes;
+    for (const StorageRisks& found : RisksOfStorages(files))
     {
-        const StorageFacts facts = DescribeStorage(WxName(name));
-        if (!facts.known || !seen.insert(facts.device).second)
-            continue;
         std::vector<std::string> words;
-        for (const StorageRisk risk : RisksOf(facts))
+        for (const StorageRisk risk : found.risks)
             words.emplace_back(RiskWords(risk));
-        if (!words.empty())
-            notes.emplace_back(StorageName(facts).utf8_string(), words);
+        notes.emplace_back(StorageName(found.storage).utf8_string(), words);
     }
     return notes;
 }
@@ -89,23 +88,54 @@ bool Confirmed(const Options& options)
 }
 
 // Why the shredder refused the file itself, or its folder.
-std::string Refusal(const std::string& name, const Shredder::Result& result)
+std::string Refusal(const Shredder::Result& result)
 {
-    const std::filesystem::path path = console::PathFromName(name);
+    using Cause = Shredder::RefusalCause;
     if (result.refusal == Shredder::Refusal::FolderRefuses)
     {
-        const std::string folder = result.refusingFolder.utf8_string();
-        if (console::OnReadOnlyFileSystem(console::PathFromName(folder)))
+        if (result.cause == Cause::ReadOnlyStorage)
             return "it is on a read-only file system; nothing was written";
-        return "the folder " + Quoted(folder) +
+        return "the folder " + Quoted(result.refusingFolder.utf8_string()) +
                " does not allow the file to be renamed and removed; nothing was written";
     }
     if (result.refusal == Shredder::Refusal::Replaced)
         return "it is no longer the file that was named: a link or another file was put in its place since; nothing "
                "was written";
-    std::string cause = console::ShredRefusal(path);
-    if (cause.empty())
+    std::string cause;
+    switch (result.cause)
+    {
+    case Cause::SystemSaid:
+        cause = result.causeWords.utf8_string();
+        break;
+    case Cause::DanglingLink:
+        cause = "a symbolic link to a file that does not exist";
+        break;
+    case Cause::Folder:
+        cause = std::generic_category().message(EISDIR);
+        break;
+    case Cause::Fifo:
+        cause = "a FIFO, not a regular file";
+        break;
+    case Cause::Device:
+        cause = "a device, not a regular file";
+        break;
+    case Cause::Socket:
+        cause = "a socket, not a regular file";
+        break;
+    case Cause::Immutable:
+        cause = "the file is immutable (chattr +i)";
+        break;
+    case Cause::AppendOnly:
+        cause = "the file is append-only (chattr +a)";
+        break;
+    case Cause::ReadOnlyAttribute:
+        cause = "the file is read-only";
+        break;
+    case Cause::ReadOnlyStorage:
+    case Cause::Unknown:
         cause = "it cannot be opened for writing in place";
+        break;
+    }
     return cause + "; nothing was written";
 }
 
@@ -151,7 +181,7 @@ bool Report(const std::string& name, const Shredder::Result& result)
                     "disk until reused\n");
         return false;
     case Shredder::Outcome::Refused:
-        Error(shown + ": not shredded: " + Refusal(name, result));
+        Error(shown + ": not shredded: " + Refusal(result));
         return false;
     case Shredder::Outcome::InUse:
         Error(shown + (result.overwritten ? ": not shredded: another program opened the file during the passes; it "

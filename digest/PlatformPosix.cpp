@@ -20,6 +20,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 #include <dirent.h>
 #if defined(__GLIBC__)
@@ -29,6 +30,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #if defined(__linux__)
@@ -69,6 +71,35 @@ OpenFailure FailureOf(int error)
     default:
         return OpenFailure::Other;
     }
+}
+
+// The C library's words for an error, as the command line has always shown them.
+wxString Words(int error)
+{
+    return wxString(std::generic_category().message(error));
+}
+
+// Which of the attributes that keep even root from writing a file refused an
+// open with EPERM: read from the file opened for reading only.
+OpenFailure Protection(const wxString& path, bool followLink)
+{
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+    const int fd = ::open(path.fn_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW));
+    if (fd >= 0)
+    {
+        int flags = 0;
+        const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        ::close(fd);
+        if (known && (flags & FS_IMMUTABLE_FL))
+            return OpenFailure::Immutable;
+        if (known && (flags & FS_APPEND_FL))
+            return OpenFailure::AppendOnly;
+    }
+#else
+    (void)path;
+    (void)followLink;
+#endif
+    return OpenFailure::Protected;
 }
 
 #if defined(__linux__)
@@ -150,6 +181,7 @@ File::~File()
 bool File::OpenReadWrite(const wxString& path, bool followLink)
 {
     Close();
+    m_openFailureText.clear();
     // No O_CREAT, no O_TRUNC: the file keeps its blocks and is overwritten in them.
     // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
     // An append-only or immutable file is refused here (EPERM), before any write.
@@ -163,6 +195,11 @@ bool File::OpenReadWrite(const wxString& path, bool followLink)
         m_openFailure = !followLink && error == ELOOP && ::lstat(path.fn_str(), &entry) == 0 && S_ISLNK(entry.st_mode)
                             ? OpenFailure::Link
                             : FailureOf(error);
+        if (m_openFailure == OpenFailure::Protected)
+            m_openFailure = Protection(path, followLink);
+        if (m_openFailure == OpenFailure::Missing || m_openFailure == OpenFailure::Denied ||
+            m_openFailure == OpenFailure::ReadOnlyFileSystem)
+            m_openFailureText = Words(error);
         return false;
     }
     struct stat info;
@@ -432,10 +469,26 @@ PathInfo InfoOf(const struct stat& info)
     result.exists = true;
     result.isLink = S_ISLNK(info.st_mode);
     result.isRegular = S_ISREG(info.st_mode);
+    using Kind = PathInfo::Kind;
+    result.kind = S_ISREG(info.st_mode)                            ? Kind::Regular
+                  : S_ISLNK(info.st_mode)                          ? Kind::Link
+                  : S_ISDIR(info.st_mode)                          ? Kind::Folder
+                  : S_ISFIFO(info.st_mode)                         ? Kind::Fifo
+                  : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? Kind::Device
+                  : S_ISSOCK(info.st_mode)                         ? Kind::Socket
+                                                                   : Kind::Other;
     result.device = info.st_dev;
     result.inode = info.st_ino;
     result.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     result.modified = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return result;
+}
+
+PathInfo Missing(int error)
+{
+    PathInfo result;
+    result.missing = error == ENOENT;
+    result.problem = Words(error);
     return result;
 }
 } // namespace
@@ -443,13 +496,13 @@ PathInfo InfoOf(const struct stat& info)
 PathInfo Inspect(const wxString& path)
 {
     struct stat info;
-    return ::lstat(path.fn_str(), &info) == 0 ? InfoOf(info) : PathInfo{};
+    return ::lstat(path.fn_str(), &info) == 0 ? InfoOf(info) : Missing(errno);
 }
 
 PathInfo InspectFollowing(const wxString& path)
 {
     struct stat info;
-    return ::stat(path.fn_str(), &info) == 0 ? InfoOf(info) : PathInfo{};
+    return ::stat(path.fn_str(), &info) == 0 ? InfoOf(info) : Missing(errno);
 }
 
 wxString ResolveLinks(const wxString& path)
@@ -462,7 +515,9 @@ wxString ResolveLinks(const wxString& path)
     return result;
 }
 
-FolderVerdict CanRenameAndRemove(const wxString& path)
+namespace
+{
+FolderVerdict RenameAndRemoveVerdict(const wxString& path)
 {
     const wxCharBuffer name = path.fn_str();
     const wxCharBuffer folderName = FolderOf(path).fn_str();
@@ -494,6 +549,20 @@ FolderVerdict CanRenameAndRemove(const wxString& path)
         !MayOverrideOwnership())
         return FolderVerdict::Sticky;
     return FolderVerdict::Allowed;
+}
+} // namespace
+
+FolderVerdict CanRenameAndRemove(const wxString& path)
+{
+    const FolderVerdict verdict = RenameAndRemoveVerdict(path);
+    if (verdict == FolderVerdict::Allowed)
+        return verdict;
+    // A read-only file system is the cause to name, whatever else the folder refuses.
+    struct statvfs state
+    {
+    };
+    const bool readOnly = ::statvfs(FolderOf(path).fn_str(), &state) == 0 && (state.f_flag & ST_RDONLY) != 0;
+    return readOnly ? FolderVerdict::ReadOnly : verdict;
 }
 
 bool OpenElsewhere(std::uint64_t device, std::uint64_t inode)

@@ -12,12 +12,14 @@
 #include <atomic>
 #include <string>
 #include <iterator>
+#include <system_error>
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -39,6 +41,15 @@ OVERLAPPED At(std::uint64_t offset)
     return at;
 }
 
+// Not found is told in the C library's words, as on POSIX; the rest in the
+// system's.
+wxString Words(DWORD error)
+{
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return wxString(std::generic_category().message(ENOENT));
+    return wxString(std::system_category().message(static_cast<int>(error)));
+}
+
 } // namespace
 
 File::~File()
@@ -49,6 +60,9 @@ File::~File()
 bool File::OpenReadWrite(const wxString& path, bool followLink)
 {
     Close();
+    // Windows words every refused open "Access is denied.", a folder and a
+    // read-only file alike: no words are kept, the attributes name the cause.
+    m_openFailureText.clear();
     // Other programs may read meanwhile but not write or delete the file.
     // A file another program holds open for writing fails here with a sharing
     // violation, which is why the write lease is a no-op on Windows. Not
@@ -257,13 +271,22 @@ PathInfo InspectWith(const wxString& path, DWORD flags)
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
                                   nullptr);
     if (handle == INVALID_HANDLE_VALUE)
+    {
+        const DWORD error = ::GetLastError();
+        result.missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        result.problem = Words(error);
         return result;
+    }
     BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileInformationByHandle(handle, &info))
     {
         result.exists = true;
         result.isLink = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         result.isRegular = !result.isLink && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        result.kind = result.isLink                                        ? PathInfo::Kind::Link
+                      : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathInfo::Kind::Folder
+                                                                           : PathInfo::Kind::Regular;
+        result.readOnly = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
         result.device = info.dwVolumeSerialNumber;
         result.inode = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
         result.size = (std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -317,7 +340,17 @@ FolderVerdict CanRenameAndRemove(const wxString& path)
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                   nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return ::GetLastError() == ERROR_ACCESS_DENIED ? FolderVerdict::NoPermission : FolderVerdict::Allowed;
+    {
+        if (::GetLastError() != ERROR_ACCESS_DENIED)
+            return FolderVerdict::Allowed;
+        // A read-only volume is the cause to name, whatever else refuses.
+        DWORD flags = 0;
+        wchar_t root[MAX_PATH + 1] = {};
+        const bool readOnly = ::GetVolumePathNameW(FolderOf(path).wc_str(), root, MAX_PATH) &&
+                              ::GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+                              (flags & FILE_READ_ONLY_VOLUME) != 0;
+        return readOnly ? FolderVerdict::ReadOnly : FolderVerdict::NoPermission;
+    }
     ::CloseHandle(handle);
     return FolderVerdict::Allowed;
 }

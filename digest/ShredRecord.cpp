@@ -66,36 +66,6 @@ std::string Time(std::chrono::system_clock::time_point at)
     return text;
 }
 
-const char* RiskKeyword(StorageRisk risk)
-{
-    switch (risk)
-    {
-    case StorageRisk::CopyOnWrite:
-        return "copy-on-write";
-    case StorageRisk::DataJournal:
-        return "data-journal";
-    case StorageRisk::Compressed:
-        return "compressed";
-    case StorageRisk::Encrypted:
-        return "encrypted";
-    case StorageRisk::Network:
-        return "network";
-    case StorageRisk::UserSpace:
-        return "fuse";
-    case StorageRisk::Memory:
-        return "memory";
-    case StorageRisk::Flash:
-        return "flash";
-    case StorageRisk::Removable:
-        return "removable";
-    case StorageRisk::Snapshots:
-        return "snapshots";
-    case StorageRisk::Sparse:
-        return "sparse";
-    }
-    return "";
-}
-
 } // namespace
 
 const char* OutcomeKeyword(Shredder::Outcome outcome)

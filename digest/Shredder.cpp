@@ -73,10 +73,24 @@ bool Shredder::Begin(const wxString& path, const FileIdentity& chosen)
             NoteWhatItIs();
         return false;
     };
+    const auto refuseFor = [this, &refuse](Refusal why, RefusalCause cause, const wxString& words = wxString()) {
+        m_result.cause = cause;
+        m_result.causeWords = words;
+        return refuse(why);
+    };
+    // The system's words name the cause, when it gave any.
+    const auto refuseSaying = [&refuseFor](Refusal why, const wxString& words) {
+        return refuseFor(why, words.empty() ? RefusalCause::Unknown : RefusalCause::SystemSaid, words);
+    };
+    const auto refuseByFolder = [this, &refuse](platform::FolderVerdict verdict, const wxString& folder) {
+        if (verdict == platform::FolderVerdict::ReadOnly)
+            m_result.cause = RefusalCause::ReadOnlyStorage;
+        return refuse(Refusal::FolderRefuses, folder);
+    };
 
     const platform::PathInfo named = platform::Inspect(path);
     if (!named.exists)
-        return refuse(Refusal::NotWritable);
+        return refuseSaying(Refusal::NotWritable, named.problem);
     // A name that stood for nothing when it was chosen stands for a stranger
     // now, if for anything (a link to nothing still is one).
     if (chosen.taken == FileIdentity::Taken::Missing && platform::InspectFollowing(path).exists)
@@ -89,39 +103,69 @@ bool Shredder::Begin(const wxString& path, const FileIdentity& chosen)
         m_result.target = platform::ResolveLinks(path);
         m_result.viaLink = true;
         if (m_result.target.empty())
-            return refuse(Refusal::NotWritable);
-        if (platform::CanRenameAndRemove(path) != platform::FolderVerdict::Allowed)
-            return refuse(Refusal::FolderRefuses, platform::FolderOf(path));
+        {
+            const platform::PathInfo followed = platform::InspectFollowing(path);
+            if (!followed.exists && followed.missing)
+                return refuseFor(Refusal::NotWritable, RefusalCause::DanglingLink);
+            return refuseSaying(Refusal::NotWritable, followed.exists ? wxString() : followed.problem);
+        }
+        const platform::FolderVerdict linkFolder = platform::CanRenameAndRemove(path);
+        if (linkFolder != platform::FolderVerdict::Allowed)
+            return refuseByFolder(linkFolder, platform::FolderOf(path));
     }
 
     // Overwriting a file that then cannot be renamed and removed would destroy
     // its data and still leave it behind: refuse before the first pass. Asked
     // before our own open, which on Windows would stand in the way of the answer.
     const platform::PathInfo target = platform::Inspect(m_result.target);
-    if (target.exists && target.isRegular &&
-        platform::CanRenameAndRemove(m_result.target) != platform::FolderVerdict::Allowed)
-        return refuse(Refusal::FolderRefuses, platform::FolderOf(m_result.target));
+    if (target.exists && target.isRegular)
+    {
+        const platform::FolderVerdict folder = platform::CanRenameAndRemove(m_result.target);
+        if (folder != platform::FolderVerdict::Allowed)
+            return refuseByFolder(folder, platform::FolderOf(m_result.target));
+    }
     // The target is a resolved name: a link at its end now was put there since.
     if (!m_file->OpenReadWrite(m_result.target, false))
     {
-        switch (m_file->LastOpenFailure())
+        const platform::OpenFailure failure = m_file->LastOpenFailure();
+        if (failure == platform::OpenFailure::InUse)
         {
-        case platform::OpenFailure::InUse:
             m_inUse = true;
             m_result.outcome = Outcome::InUse;
             NoteWhatItIs();
             return false;
-        case platform::OpenFailure::Link:
-            return refuse(Refusal::Replaced);
-        case platform::OpenFailure::NotRegular:
-            return refuse(Refusal::NotAFile);
-        case platform::OpenFailure::Protected:
-            return refuse(Refusal::Protected);
-        case platform::OpenFailure::ReadOnlyFileSystem:
-            return refuse(Refusal::ReadOnlyStorage);
-        default:
-            return refuse(Refusal::NotWritable);
         }
+        if (failure == platform::OpenFailure::Link)
+            return refuse(Refusal::Replaced);
+        const Refusal why = failure == platform::OpenFailure::NotRegular ? Refusal::NotAFile
+                            : failure == platform::OpenFailure::Immutable ||
+                                    failure == platform::OpenFailure::AppendOnly ||
+                                    failure == platform::OpenFailure::Protected
+                                ? Refusal::Protected
+                            : failure == platform::OpenFailure::ReadOnlyFileSystem ? Refusal::ReadOnlyStorage
+                                                                                   : Refusal::NotWritable;
+        // The cause, most telling first: what the file is, then the
+        // attribute that refused it, then the system's words.
+        switch (target.kind)
+        {
+        case platform::PathInfo::Kind::Folder:
+            return refuseFor(why, RefusalCause::Folder);
+        case platform::PathInfo::Kind::Fifo:
+            return refuseFor(why, RefusalCause::Fifo);
+        case platform::PathInfo::Kind::Device:
+            return refuseFor(why, RefusalCause::Device);
+        case platform::PathInfo::Kind::Socket:
+            return refuseFor(why, RefusalCause::Socket);
+        default:
+            break;
+        }
+        if (failure == platform::OpenFailure::Immutable)
+            return refuseFor(why, RefusalCause::Immutable);
+        if (failure == platform::OpenFailure::AppendOnly)
+            return refuseFor(why, RefusalCause::AppendOnly);
+        if (target.readOnly)
+            return refuseFor(why, RefusalCause::ReadOnlyAttribute);
+        return refuseSaying(why, m_file->LastOpenFailureText());
     }
     if (!m_file->Identity(m_device, m_inode, m_links))
         return refuse(Refusal::NotWritable);

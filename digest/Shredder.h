@@ -104,13 +104,33 @@ public:
                          // file was put in its place): that file is not ours to overwrite
     };
 
+    // What Begin found out about why a file was refused, as closely as the
+    // system told it: a front end may name the cause more precisely than the
+    // refusal does.
+    enum class RefusalCause
+    {
+        Unknown,      // nothing closer: it cannot be opened for writing in place
+        SystemSaid,   // the system's own words for it are in causeWords ("Permission denied")
+        DanglingLink, // a symbolic link to a file that does not exist
+        Folder,
+        Fifo,
+        Device, // a character or block device
+        Socket,
+        Immutable,         // chattr +i
+        AppendOnly,        // chattr +a
+        ReadOnlyAttribute, // Windows: the file's read-only attribute is set
+        ReadOnlyStorage    // FolderRefuses: the folder is on a file system mounted read-only
+    };
+
     struct Result
     {
         Outcome outcome = Outcome::Pending;
         Refusal refusal = Refusal::None;
-        wxString refusingFolder; // FolderRefuses: the folder
-        wxString target;         // the file overwritten: the path itself, or the file its link points to
-        bool viaLink = false;    // the chosen path was a symbolic link to target
+        RefusalCause cause = RefusalCause::Unknown; // Refused: why, as closely as Begin found out
+        wxString causeWords;                        // SystemSaid: the system's words
+        wxString refusingFolder;                    // FolderRefuses: the folder
+        wxString target;      // the file overwritten: the path itself, or the file its link points to
+        bool viaLink = false; // the chosen path was a symbolic link to target
         bool linkRemoved = false;
         wxString leftover;                  // NotRemoved: the renamed file still on the disk
         bool removalMayNotBeOnDisk = false; // Shredded, but the folder sync failed

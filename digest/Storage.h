@@ -52,26 +52,43 @@ struct SharedBlocks
 SharedBlocks FindSharedBlocks(const wxString& path);
 
 // What about a storage keeps an overwrite from reaching the old data, or
-// otherwise deserves a word before shredding on it.
+// otherwise deserves a word before shredding on it. Each has one row in
+// StorageRisks.cpp (when it applies, its record keyword, its words), in this
+// order, which is the order the front ends and the record name them in.
 enum class StorageRisk
 {
     CopyOnWrite,
     DataJournal,
     Compressed,
-    Encrypted,
     Network,
     UserSpace,
     Memory,
     Flash,
     Removable,
     Snapshots,
-    Sparse
+    Encrypted,
+    Sparse,
+    Count // not a risk: how many there are
 };
 std::vector<StorageRisk> RisksOf(const StorageFacts& facts);
 
 // The plain words for a risk, in English: front ends pass them through their
 // translation lookup.
 const char* RiskWords(StorageRisk risk);
+
+// The risk's keyword in a shred record's warnings ("copy-on-write").
+const char* RiskKeyword(StorageRisk risk);
+
+// The storages the files lie on that have risks, each named once however many
+// of the files are on it, in the order of the first file on each: what a
+// confirmation before shredding tells. Looks at the mount table and devices,
+// which may wait on a slow disk.
+struct StorageRisks
+{
+    StorageFacts storage;
+    std::vector<StorageRisk> risks;
+};
+std::vector<StorageRisks> RisksOfStorages(const std::vector<wxString>& files);
 
 // The storage in a few words for a heading: "/dev/loop0 (ext4 at /mnt/data)".
 wxString StorageName(const StorageFacts& facts);

@@ -1,59 +1,144 @@
 #include "digest/Storage.h"
 
+#include <cstddef>
+#include <set>
+#include <string_view>
+
+namespace
+{
+
+// One row per risk: when the facts show it, its keyword in the shred record,
+// and its words for the user.
+struct RiskRow
+{
+    StorageRisk risk;
+    bool (*applies)(const StorageFacts& facts);
+    const char* keyword;
+    const char* words;
+};
+
+template <bool StorageFacts::*fact> bool Is(const StorageFacts& facts)
+{
+    return facts.*fact;
+}
+
+constexpr RiskRow kRisks[] = {
+    {.risk = StorageRisk::CopyOnWrite,
+     .applies = Is<&StorageFacts::copyOnWrite>,
+     .keyword = "copy-on-write",
+     .words = "a copy-on-write file system: every pass is written to new blocks, and the old data stays on the disk "
+              "until they are reused"},
+    {.risk = StorageRisk::DataJournal,
+     .applies = Is<&StorageFacts::dataJournal>,
+     .keyword = "data-journal",
+     .words = "data journaling: file data also goes through the journal, which keeps copies of the old data until it "
+              "reuses its blocks"},
+    {.risk = StorageRisk::Compressed,
+     .applies = Is<&StorageFacts::compressed>,
+     .keyword = "compressed",
+     .words = "compression: data is stored compressed, so a pass may not land where the old data lies"},
+    {.risk = StorageRisk::Network,
+     .applies = Is<&StorageFacts::network>,
+     .keyword = "network",
+     .words = "a network file system: the server decides where data is written, and may keep copies or snapshots"},
+    // A network file system through FUSE (sshfs) is named for the network alone.
+    {.risk = StorageRisk::UserSpace,
+     .applies = [](const StorageFacts& facts) { return facts.userSpace && !facts.network; },
+     .keyword = "fuse",
+     .words = "a FUSE file system: a program decides where data is written"},
+    {.risk = StorageRisk::Memory,
+     .applies = Is<&StorageFacts::memory>,
+     .keyword = "memory",
+     .words = "kept in memory (tmpfs): its pages may have been written to swap"},
+    {.risk = StorageRisk::Flash,
+     .applies = [](const StorageFacts& facts) { return facts.medium == Medium::Flash; },
+     .keyword = "flash",
+     .words = "flash storage (SSD, memory card, or a device that says so): the drive remaps writes, so old data may "
+              "survive in blocks the system cannot reach"},
+    {.risk = StorageRisk::Removable,
+     .applies = Is<&StorageFacts::removable>,
+     .keyword = "removable",
+     .words = "a removable drive: if it is flash, it remaps writes"},
+    {.risk = StorageRisk::Snapshots,
+     .applies = Is<&StorageFacts::snapshots>,
+     .keyword = "snapshots",
+     .words = "snapshots (shadow copies) may keep older versions of the file"},
+    {.risk = StorageRisk::Encrypted,
+     .applies = Is<&StorageFacts::encrypted>,
+     .keyword = "encrypted",
+     .words = "encrypted storage: whatever remains on the disk is encrypted with the storage's key"},
+    {.risk = StorageRisk::Sparse,
+     .applies = Is<&StorageFacts::sparse>,
+     .keyword = "sparse",
+     .words = "a sparse file: data it held in ranges emptied since may remain in freed blocks the passes cannot "
+              "reach"},
+};
+
+// Every risk has its row, at its own place, with all of it filled in, and no
+// two share a keyword (the record would not tell them apart).
+constexpr bool EveryRiskHasItsRow()
+{
+    if (std::size(kRisks) != static_cast<std::size_t>(StorageRisk::Count))
+        return false;
+    for (std::size_t i = 0; i < std::size(kRisks); ++i)
+    {
+        const RiskRow& row = kRisks[i];
+        if (row.risk != static_cast<StorageRisk>(i) || !row.applies || std::string_view(row.keyword).empty() ||
+            std::string_view(row.words).empty())
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (std::string_view(kRisks[j].keyword) == row.keyword)
+                return false;
+    }
+    return true;
+}
+static_assert(EveryRiskHasItsRow(), "each StorageRisk needs one row in kRisks, in the enum's order");
+
+const RiskRow* RowOf(StorageRisk risk)
+{
+    const auto at = static_cast<std::size_t>(risk);
+    return at < std::size(kRisks) ? &kRisks[at] : nullptr;
+}
+
+} // namespace
+
 std::vector<StorageRisk> RisksOf(const StorageFacts& facts)
 {
     std::vector<StorageRisk> risks;
     if (!facts.known)
         return risks;
-    const std::pair<bool, StorageRisk> table[] = {{facts.copyOnWrite, StorageRisk::CopyOnWrite},
-                                                  {facts.dataJournal, StorageRisk::DataJournal},
-                                                  {facts.compressed, StorageRisk::Compressed},
-                                                  {facts.network, StorageRisk::Network},
-                                                  {facts.userSpace && !facts.network, StorageRisk::UserSpace},
-                                                  {facts.memory, StorageRisk::Memory},
-                                                  {facts.medium == Medium::Flash, StorageRisk::Flash},
-                                                  {facts.removable, StorageRisk::Removable},
-                                                  {facts.snapshots, StorageRisk::Snapshots},
-                                                  {facts.encrypted, StorageRisk::Encrypted},
-                                                  {facts.sparse, StorageRisk::Sparse}};
-    for (const auto& [applies, risk] : table)
-        if (applies)
-            risks.push_back(risk);
+    for (const RiskRow& row : kRisks)
+        if (row.applies(facts))
+            risks.push_back(row.risk);
     return risks;
 }
 
 const char* RiskWords(StorageRisk risk)
 {
-    switch (risk)
+    const RiskRow* row = RowOf(risk);
+    return row ? row->words : "";
+}
+
+const char* RiskKeyword(StorageRisk risk)
+{
+    const RiskRow* row = RowOf(risk);
+    return row ? row->keyword : "";
+}
+
+std::vector<StorageRisks> RisksOfStorages(const std::vector<wxString>& files)
+{
+    std::vector<StorageRisks> found;
+    std::set<std::uint64_t> seen;
+    for (const wxString& path : files)
     {
-    case StorageRisk::CopyOnWrite:
-        return "a copy-on-write file system: every pass is written to new blocks, and the old data stays on the disk "
-               "until they are reused";
-    case StorageRisk::DataJournal:
-        return "data journaling: file data also goes through the journal, which keeps copies of the old data until "
-               "it reuses its blocks";
-    case StorageRisk::Compressed:
-        return "compression: data is stored compressed, so a pass may not land where the old data lies";
-    case StorageRisk::Encrypted:
-        return "encrypted storage: whatever remains on the disk is encrypted with the storage's key";
-    case StorageRisk::Network:
-        return "a network file system: the server decides where data is written, and may keep copies or snapshots";
-    case StorageRisk::UserSpace:
-        return "a FUSE file system: a program decides where data is written";
-    case StorageRisk::Memory:
-        return "kept in memory (tmpfs): its pages may have been written to swap";
-    case StorageRisk::Flash:
-        return "flash storage (SSD, memory card, or a device that says so): the drive remaps writes, so old data may "
-               "survive in blocks the system cannot reach";
-    case StorageRisk::Removable:
-        return "a removable drive: if it is flash, it remaps writes";
-    case StorageRisk::Snapshots:
-        return "snapshots (shadow copies) may keep older versions of the file";
-    case StorageRisk::Sparse:
-        return "a sparse file: data it held in ranges emptied since may remain in freed blocks the passes cannot "
-               "reach";
+        StorageFacts facts = DescribeStorage(path);
+        if (!facts.known || !seen.insert(facts.device).second)
+            continue;
+        std::vector<StorageRisk> risks = RisksOf(facts);
+        if (!risks.empty())
+            found.push_back({std::move(facts), std::move(risks)});
     }
-    return "";
+    return found;
 }
 
 wxString StorageName(const StorageFacts& facts)

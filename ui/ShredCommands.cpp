@@ -12,7 +12,7 @@
 
 #include <wx/filename.h>
 
-#include <set>
+#include <vector>
 
 namespace
 {
@@ -23,17 +23,10 @@ namespace
 wxString StorageNotes(const wxArrayString& files)
 {
     wxString notes;
-    std::set<std::uint64_t> seen;
-    for (const wxString& path : files)
+    for (const StorageRisks& found : RisksOfStorages(std::vector<wxString>(files.begin(), files.end())))
     {
-        const StorageFacts facts = DescribeStorage(path);
-        if (!facts.known || !seen.insert(facts.device).second)
-            continue;
-        const std::vector<StorageRisk> risks = RisksOf(facts);
-        if (risks.empty())
-            continue;
-        notes += _("\nOn ") + WrapLongRuns(StorageName(facts)) + ":\n";
-        for (const StorageRisk risk : risks)
+        notes += _("\nOn ") + WrapLongRuns(StorageName(found.storage)) + ":\n";
+        for (const StorageRisk risk : found.risks)
             notes += "- " + wxGetTranslation(RiskWords(risk)) + "\n";
     }
     for (const wxString& path : files)

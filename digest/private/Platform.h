@@ -57,7 +57,9 @@ enum class OpenFailure
     Missing,    // no such file, or a dangling link
     NotRegular, // a folder, a FIFO, a device
     Denied,     // the file's modes or the user's rights
-    Protected,  // an immutable or append-only file (even root may not overwrite it)
+    Immutable,  // an immutable file (even root may not overwrite it)
+    AppendOnly, // an append-only file (the same)
+    Protected,  // refused as if it were one of those, but neither attribute could be read
     ReadOnlyFileSystem,
     InUse, // another program holds it so that it cannot be opened (Windows sharing, a running program)
     Link,  // opened without following links, and the name is a link now
@@ -88,6 +90,9 @@ public:
     // its place meanwhile.
     bool OpenReadWrite(const wxString& path, bool followLink = true);
     OpenFailure LastOpenFailure() const { return m_openFailure; }
+    // The system's own words for why the last OpenReadWrite failed, where
+    // they name the cause ("Permission denied", "Is a directory"); else empty.
+    const wxString& LastOpenFailureText() const { return m_openFailureText; }
 
     // Reads up to size bytes from offset; fewer only at the end of the file.
     // Returns the count read, or -1 on an error.
@@ -161,15 +166,32 @@ private:
     bool m_uncached = false;
 #endif
     OpenFailure m_openFailure = OpenFailure::None;
+    wxString m_openFailureText;
     unsigned long m_lastError = 0;
 };
 
 // What lstat tells about a path, links not followed.
 struct PathInfo
 {
+    enum class Kind
+    {
+        Other,
+        Regular,
+        Link,
+        Folder,
+        Fifo,
+        Device, // a character or block device
+        Socket
+    };
     bool exists = false;
     bool isLink = false;
     bool isRegular = false;
+    Kind kind = Kind::Other;
+    bool readOnly = false; // Windows: the read-only attribute
+    // When it does not exist: whether the system said there is nothing of that
+    // name (and not that it could not look), and its words for why.
+    bool missing = false;
+    wxString problem;
     std::uint64_t device = 0, inode = 0; // the Windows volume serial number and file index
     std::uint64_t size = 0;
     std::int64_t modified = 0; // the last write, nanoseconds since 1970-01-01 UTC
@@ -189,7 +211,8 @@ enum class FolderVerdict
     Allowed,
     NoPermission, // no write and search permission on the folder (effective ids)
     Protected,    // an immutable or append-only folder
-    Sticky        // sticky folder, and neither the entry nor the folder is ours
+    Sticky,       // sticky folder, and neither the entry nor the folder is ours
+    ReadOnly      // the folder is on a file system mounted read-only (whatever else holds)
 };
 // Whether the entry at path (not followed if it is a link) may be renamed
 // within its folder and removed. Foreseen from the modes, attributes and
