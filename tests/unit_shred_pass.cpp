@@ -37,9 +37,11 @@
 #include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -731,6 +733,100 @@ TEST_F(ShredderTest, FilesThatCannotBeOverwrittenInPlaceAreRefused)
     }
     EXPECT_EQ(ReadAll(appendOnly), "keep me");
     EXPECT_EQ(ReadAll(immutable), "keep me");
+}
+
+// A front end names the cause from what Begin found out, without looking at
+// the file again: what the file is comes before the attribute that refused
+// it, and that before the system's own words.
+TEST_F(ShredderTest, RefusalCarriesItsCause)
+{
+    using Cause = Shredder::RefusalCause;
+    const auto appendOnly = dir / "append-only";
+    const auto immutable = dir / "immutable";
+    const auto fifo = dir / "fifo";
+    const auto socket = dir / "socket";
+    const auto dangling = dir / "dangling";
+    const auto toFolder = dir / "to-folder";
+    const auto plain = dir / "plain";
+    for (const auto& p : {appendOnly, immutable, plain})
+        WriteAll(p, "keep me");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.native().size(), sizeof address.sun_path) << "the scratch folder's name is too long for a socket";
+    std::strcpy(address.sun_path, socket.c_str());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(dir / "nowhere", dangling);
+    fs::create_directory(dir / "folder");
+    fs::create_symlink(dir / "folder", toFolder);
+    Attribute a(appendOnly, "a"), i(immutable, "i");
+    const bool attributes = a.set && i.set;
+
+    struct Case
+    {
+        fs::path path;
+        Refusal refusal;
+        Cause cause;
+        int error; // SystemSaid: the error whose words the system gives
+    };
+    const Case cases[] = {
+        {appendOnly, Refusal::Protected, Cause::AppendOnly, 0},
+        {immutable, Refusal::Protected, Cause::Immutable, 0},
+        {fifo, Refusal::NotAFile, Cause::Fifo, 0},
+        {socket, Refusal::NotAFile, Cause::Socket, 0},
+        {"/dev/null", Refusal::NotAFile, Cause::Device, 0},
+        {dir / "folder", Refusal::NotAFile, Cause::Folder, 0},
+        {toFolder, Refusal::NotAFile, Cause::Folder, 0},
+        {dangling, Refusal::NotWritable, Cause::DanglingLink, 0},
+        {dir / "missing", Refusal::NotWritable, Cause::SystemSaid, ENOENT},
+        {plain / "under-a-file", Refusal::NotWritable, Cause::SystemSaid, ENOTDIR},
+    };
+    for (const Case& c : cases)
+    {
+        if (!attributes && (c.path == appendOnly || c.path == immutable))
+            continue;
+        SCOPED_TRACE(c.path.string());
+        Shredder shredder(Names({"77777777"}));
+        passed.clear();
+        const auto& result = Shred(shredder, c.path);
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        EXPECT_EQ(result.refusal, c.refusal);
+        EXPECT_EQ(result.cause, c.cause);
+        EXPECT_EQ(result.causeWords, c.error ? wxString(std::strerror(c.error)) : wxString());
+        EXPECT_EQ(CountPassed(), 0);
+    }
+    ::close(listener);
+    EXPECT_TRUE(fs::is_directory(toFolder)) << "the link to a folder stays";
+    if (!attributes)
+        GTEST_SKIP() << "chattr is not available here: immutable and append-only not tried";
+}
+
+TEST_F(ShredderTest, FileOnAReadOnlyFileSystemIsRefusedForThatNotForItsFolder)
+{
+    const auto mountPoint = dir / "small";
+    const int result = InPrivateTmpfs(mountPoint, [&] {
+        const auto file = mountPoint / "file";
+        WriteAll(file, "keep me");
+        if (::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return 77;
+        Shredder shredder(Names({"88888888"}));
+        if (shredder.Begin(Wx(file)))
+            return 1;
+        const Shredder::Result& refused = shredder.GetResult();
+        if (refused.refusal != Refusal::FolderRefuses || refused.refusingFolder != Wx(mountPoint))
+            return 2;
+        if (refused.cause != Shredder::RefusalCause::ReadOnlyStorage)
+            return 3;
+        return ReadAll(file) == "keep me" ? 0 : 4;
+    });
+    if (result == 77)
+        GTEST_SKIP() << "cannot mount a private tmpfs, or make it read-only, here (needs CAP_SYS_ADMIN)";
+    EXPECT_NE(result, 1) << "accepted";
+    EXPECT_NE(result, 2) << "not refused for its folder";
+    EXPECT_NE(result, 3) << "the read-only file system is not named as the cause";
+    EXPECT_EQ(result, 0) << "step failed: " << result;
 }
 
 // ---- After the passes ----

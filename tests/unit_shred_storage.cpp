@@ -464,4 +464,65 @@ INSTANTIATE_TEST_SUITE_P(Faults, ShredReadBack,
                                            FaultCase{"ReadError", DiskFault::ReadError, ReadBack::Unreadable}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- What a confirmation names ----
+
+// Each storage once however many files lie on it, in the order of its first
+// file, and only one that has a risk: two tmpfs mounts (kept in memory) and
+// ext4 on a loop device (nothing to name).
+TEST(RisksOfStorages, NamesEachStorageOnceInTheOrderOfItsFirstFile)
+{
+    if (!PrivateMounts::ok)
+        GTEST_SKIP() << "needs root and a mount namespace of its own (unshare refused)";
+    ScratchDir dir;
+    std::vector<fs::path> mounted;
+    struct Unmount
+    {
+        std::vector<fs::path>& points;
+        ~Unmount()
+        {
+            for (const fs::path& point : points)
+                ::umount2(point.c_str(), MNT_DETACH);
+        }
+    } unmount{mounted};
+    for (const char* name : {"first", "second"})
+    {
+        fs::create_directories(dir / name);
+        if (::mount("tmpfs", (dir / name).c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "the kernel refused a tmpfs mount";
+        mounted.push_back(dir / name);
+    }
+    const fs::path image = dir / "image";
+    {
+        std::ofstream create(image);
+    }
+    fs::resize_file(image, 64u << 20);
+    fs::create_directories(dir / "plain");
+    std::string output;
+    if (Shell("mkfs.ext4 -q -F '" + image.string() + "'", &output) != 0)
+        GTEST_SKIP() << "cannot make ext4: " << output;
+    if (Shell("mount -o loop '" + image.string() + "' '" + (dir / "plain").string() + "'", &output) != 0)
+        GTEST_SKIP() << "the kernel refused the loop mount: " << output;
+    mounted.push_back(dir / "plain");
+    ASSERT_TRUE(RisksOf(DescribeStorage(WxPath(dir / "plain"))).empty()) << "the fixture's ext4 must have no risk";
+
+    std::vector<wxString> files;
+    for (const fs::path& file :
+         {dir / "second" / "a", dir / "plain" / "b", dir / "first" / "c", dir / "second" / "d", dir / "first" / "e"})
+    {
+        WriteAll(file, "data");
+        files.push_back(WxPath(file));
+    }
+    files.push_back(WxPath(dir / "missing"));
+
+    const std::vector<StorageRisks> found = RisksOfStorages(files);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].storage.mountPoint, WxPath(dir / "second"));
+    EXPECT_EQ(found[1].storage.mountPoint, WxPath(dir / "first"));
+    for (const StorageRisks& storage : found)
+    {
+        EXPECT_EQ(storage.risks, std::vector<StorageRisk>{StorageRisk::Memory});
+        EXPECT_EQ(storage.storage.fileSystem, "tmpfs");
+    }
+}
+
 } // namespace
