@@ -32,6 +32,54 @@ FileIdentity IdentityFrom(const platform::PathInfo& info, bool taken)
     identity.file = info.inode;
     return identity;
 }
+
+Shredder::Refusal RefusalOf(platform::OpenFailure failure)
+{
+    using platform::OpenFailure;
+    switch (failure)
+    {
+    case OpenFailure::NotRegular:
+        return Shredder::Refusal::NotAFile;
+    case OpenFailure::Immutable:
+    case OpenFailure::AppendOnly:
+    case OpenFailure::Protected:
+        return Shredder::Refusal::Protected;
+    case OpenFailure::ReadOnlyFileSystem:
+        return Shredder::Refusal::ReadOnlyStorage;
+    default:
+        return Shredder::Refusal::NotWritable;
+    }
+}
+
+// Why the target could not be opened, most telling first: what it is (as
+// found just before the open), then the attribute that refused it, then the
+// system's words, when it gave any.
+Shredder::RefusalCause CauseOfFailedOpen(const platform::PathInfo& target, platform::OpenFailure failure,
+                                         bool systemSaid)
+{
+    using Cause = Shredder::RefusalCause;
+    using Kind = platform::PathInfo::Kind;
+    switch (target.kind)
+    {
+    case Kind::Folder:
+        return Cause::Folder;
+    case Kind::Fifo:
+        return Cause::Fifo;
+    case Kind::Device:
+        return Cause::Device;
+    case Kind::Socket:
+        return Cause::Socket;
+    default:
+        break;
+    }
+    if (failure == platform::OpenFailure::Immutable)
+        return Cause::Immutable;
+    if (failure == platform::OpenFailure::AppendOnly)
+        return Cause::AppendOnly;
+    if (target.readOnly)
+        return Cause::ReadOnlyAttribute;
+    return systemSaid ? Cause::SystemSaid : Cause::Unknown;
+}
 } // namespace
 
 FileIdentity IdentityOf(const wxString& path)
@@ -82,6 +130,7 @@ bool Shredder::Begin(const wxString& path, const FileIdentity& chosen)
     const auto refuseSaying = [&refuseFor](Refusal why, const wxString& words) {
         return refuseFor(why, words.empty() ? RefusalCause::Unknown : RefusalCause::SystemSaid, words);
     };
+    // A read-only file system is the cause the folder refuses for, if it is one.
     const auto refuseByFolder = [this, &refuse](platform::FolderVerdict verdict, const wxString& folder) {
         if (verdict == platform::FolderVerdict::ReadOnly)
             m_result.cause = RefusalCause::ReadOnlyStorage;
@@ -104,6 +153,7 @@ bool Shredder::Begin(const wxString& path, const FileIdentity& chosen)
         m_result.viaLink = true;
         if (m_result.target.empty())
         {
+            // A link to nothing, or one the system would not follow.
             const platform::PathInfo followed = platform::InspectFollowing(path);
             if (!followed.exists && followed.missing)
                 return refuseFor(Refusal::NotWritable, RefusalCause::DanglingLink);
@@ -137,35 +187,9 @@ bool Shredder::Begin(const wxString& path, const FileIdentity& chosen)
         }
         if (failure == platform::OpenFailure::Link)
             return refuse(Refusal::Replaced);
-        const Refusal why = failure == platform::OpenFailure::NotRegular ? Refusal::NotAFile
-                            : failure == platform::OpenFailure::Immutable ||
-                                    failure == platform::OpenFailure::AppendOnly ||
-                                    failure == platform::OpenFailure::Protected
-                                ? Refusal::Protected
-                            : failure == platform::OpenFailure::ReadOnlyFileSystem ? Refusal::ReadOnlyStorage
-                                                                                   : Refusal::NotWritable;
-        // The cause, most telling first: what the file is, then the
-        // attribute that refused it, then the system's words.
-        switch (target.kind)
-        {
-        case platform::PathInfo::Kind::Folder:
-            return refuseFor(why, RefusalCause::Folder);
-        case platform::PathInfo::Kind::Fifo:
-            return refuseFor(why, RefusalCause::Fifo);
-        case platform::PathInfo::Kind::Device:
-            return refuseFor(why, RefusalCause::Device);
-        case platform::PathInfo::Kind::Socket:
-            return refuseFor(why, RefusalCause::Socket);
-        default:
-            break;
-        }
-        if (failure == platform::OpenFailure::Immutable)
-            return refuseFor(why, RefusalCause::Immutable);
-        if (failure == platform::OpenFailure::AppendOnly)
-            return refuseFor(why, RefusalCause::AppendOnly);
-        if (target.readOnly)
-            return refuseFor(why, RefusalCause::ReadOnlyAttribute);
-        return refuseSaying(why, m_file->LastOpenFailureText());
+        const wxString& words = m_file->LastOpenFailureText();
+        const RefusalCause cause = CauseOfFailedOpen(target, failure, !words.empty());
+        return refuseFor(RefusalOf(failure), cause, cause == RefusalCause::SystemSaid ? words : wxString());
     }
     if (!m_file->Identity(m_device, m_inode, m_links))
         return refuse(Refusal::NotWritable);
