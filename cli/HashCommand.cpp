@@ -6,6 +6,7 @@
 #include "cli/Jobs.h"
 #include "cli/Output.h"
 #include "digest/Hasher.h"
+#include "digest/Report.h"
 
 #include <cstdio>
 
@@ -93,12 +94,26 @@ int RunHash(const Options& options)
         {
             Error(Quoted(job.name) + ": " + result.problem);
             status = kExitFailure;
+            if (options.json)
+                for (const DigestAlgorithm* row : rows)
+                    Out(ReportJsonObject({.name = job.name,
+                                          .algorithm = row->name,
+                                          .result = report_result::kUnreadable,
+                                          .reason = result.problem}) +
+                        "\n");
             return;
         }
         std::string text;
         for (std::size_t r = 0; r < rows.size(); ++r)
-            text += HashLine(*rows[r], PeerOrderDigest(*rows[r], result.digests.digests[r]).ToStdString(), job.name,
-                             lines);
+        {
+            const std::string digest = PeerOrderDigest(*rows[r], result.digests.digests[r]).ToStdString();
+            text += options.json ? ReportJsonObject({.name = job.name,
+                                                     .algorithm = rows[r]->name,
+                                                     .digest = digest,
+                                                     .result = report_result::kOk}) +
+                                       "\n"
+                                 : HashLine(*rows[r], digest, job.name, lines);
+        }
         // The file's lines together, in one write.
         Out(text);
     });
