@@ -33,8 +33,8 @@ ReportFormat ReportFormatOf(const std::filesystem::path& path)
 std::string CsvField(std::string_view text)
 {
     const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                        (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
-                                           text.back() == '\t'));
+                        (!text.empty() &&
+                         (text.front() == ' ' || text.back() == ' ' || text.front() == '\t' || text.back() == '\t'));
     if (!quoted)
         return std::string(text);
     std::string field = "\"";

@@ -20,18 +20,18 @@ constexpr const char* kFailed = "FAILED";
 constexpr const char* kMissing = "MISSING";
 constexpr const char* kUnreadable = "UNREADABLE";
 constexpr const char* kStopped = "STOPPED";
-constexpr const char* kImproper = "IMPROPER";   // a line of a sums file in no form we read
-constexpr const char* kNotListed = "UNLISTED";  // a file the sums file does not list
+constexpr const char* kImproper = "IMPROPER";  // a line of a sums file in no form we read
+constexpr const char* kNotListed = "UNLISTED"; // a file the sums file does not list
 } // namespace report_result
 
 struct ReportRow
 {
-    std::string_view name = {}; // bytes as listed; not always UTF-8 on POSIX
+    std::string_view name = {};      // bytes as listed; not always UTF-8 on POSIX
     std::string_view algorithm = {}; // the catalogue's name; empty: none
-    std::string_view digest = {}; // empty: none
-    std::string_view result = {}; // one of the result words
-    std::string_view reason = {}; // why there is no digest, or what else the result needs said
-    std::string_view from = {}; // MOVED: the listed name the file came from
+    std::string_view digest = {};    // empty: none
+    std::string_view result = {};    // one of the result words
+    std::string_view reason = {};    // why there is no digest, or what else the result needs said
+    std::string_view from = {};      // MOVED: the listed name the file came from
 };
 
 enum class ReportFormat

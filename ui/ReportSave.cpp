@@ -66,7 +66,8 @@ std::string ReportText(const ResultRows& rows, ReportFormat format)
         const DigestAlgorithm* algorithm = rows.Algorithm(i);
         const RowResult result = rows.Result(i);
         const std::string_view text = rows.Text(i);
-        ReportRow row{.name = rows.Name(i), .algorithm = algorithm ? algorithm->name : "", .result = ReportWord(result)};
+        ReportRow row{
+            .name = rows.Name(i), .algorithm = algorithm ? algorithm->name : "", .result = ReportWord(result)};
         // A MOVED row's text is "from " and the listed name it came from;
         // rows without a digest say why in their text.
         if (result == RowResult::Moved)
