@@ -62,12 +62,12 @@ int RunHash(const Options& options)
     std::vector<HashJob> jobs;
     // Folders that could not be read, before the job they come before: they
     // are named in their place among the lines.
-    std::vector<std::vector<std::string>> problems(1);
+    std::vector<std::vector<ListedFile>> problems(1);
     for (ListedFile& walked : options.recursive ? ListFiles(names, options.follow) : std::vector<ListedFile>{})
     {
         if (!walked.problem.empty())
         {
-            problems.back().push_back(Quoted(walked.name) + ": " + walked.problem);
+            problems.back().push_back(std::move(walked));
             continue;
         }
         jobs.push_back({std::move(walked.name), rows, {}});
@@ -82,10 +82,14 @@ int RunHash(const Options& options)
 
     int status = kExitOk;
     const auto report = [&](std::size_t before) {
-        for (const std::string& problem : problems[before])
+        for (const ListedFile& problem : problems[before])
         {
-            Error(problem);
+            Error(Quoted(problem.name) + ": " + problem.problem);
             status = kExitFailure;
+            if (options.json)
+                Out(ReportJsonObject(
+                        {.name = problem.name, .result = report_result::kUnreadable, .reason = problem.problem}) +
+                    "\n");
         }
     };
     HashAll(jobs, options.jobs, options.progress, [&](std::size_t i, const HashJob& job, const JobResult& result) {

@@ -28,7 +28,11 @@ const std::vector<FieldCase> kFields = {
     {" lead", "\" lead\"", "\" lead\"", "\"name\":\" lead\""},
     {"trail ", "\"trail \"", "\"trail \"", "\"name\":\"trail \""},
     {"back\\slash", "back\\slash", "\"back\\\\slash\"", "\"name\":\"back\\\\slash\""},
-    {"esc\x1b" "del\x7f", "esc\x1b" "del\x7f", "\"esc\\u001bdel\\u007f\"", "\"name\":\"esc\\u001bdel\\u007f\""},
+    {"esc\x1b"
+     "del\x7f",
+     "esc\x1b"
+     "del\x7f",
+     "\"esc\\u001bdel\\u007f\"", "\"name\":\"esc\\u001bdel\\u007f\""},
     {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\"", "\"name\":\"\xc3\xa9t\xc3\xa9\""},
     // Not UTF-8: a text shows U+FFFD, a name keeps its bytes.
     {"b\xff", "b\xff", "\"b\\ufffd\"", "\"name_bytes\":[98,255]"},
