@@ -253,7 +253,12 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         return kExitFailure;
     }
     if (options.json && !options.status)
+    {
+        // The lines in no form read count as the window's report counts them.
+        for (unsigned long long i = 0; i < counts.improper; ++i)
+            reported.Add(report_result::kImproper);
         Out(reported.JsonObject() + "\n");
+    }
     if (!options.status)
     {
         if (counts.improper)

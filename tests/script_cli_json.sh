@@ -105,9 +105,10 @@ check_cases = [
     # what, arguments, expected (name, result) rows, summary, exit status
     ("-c", ["-c", "SUMS"],
      [(b"a.txt", "OK"), (b"\xc3\xa9t\xc3\xa9.txt", "FAILED"), (b"gone.txt", "MISSING"), (odd, "OK"), (not_text, "OK")],
-     {"OK": 3, "FAILED": 1, "MISSING": 1}, 1),
+     {"OK": 3, "FAILED": 1, "MISSING": 1, "IMPROPER": 1}, 1),
     ("-c --quiet", ["-c", "--quiet", "SUMS"],
-     [(b"\xc3\xa9t\xc3\xa9.txt", "FAILED"), (b"gone.txt", "MISSING")], {"OK": 3, "FAILED": 1, "MISSING": 1}, 1),
+     [(b"\xc3\xa9t\xc3\xa9.txt", "FAILED"), (b"gone.txt", "MISSING")],
+     {"OK": 3, "FAILED": 1, "MISSING": 1, "IMPROPER": 1}, 1),
     ("-c --status", ["-c", "--status", "SUMS"], [], None, 1),
     ("--verify match", ["--verify", sha[b"a.txt"].upper(), "a.txt"], [(b"a.txt", "OK")], None, 0),
     ("--verify mismatch", ["--verify", md5[b"a.txt"][::-1], "-a", "md5", "a.txt"], [(b"a.txt", "FAILED")], None, 1),
