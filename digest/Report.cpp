@@ -2,7 +2,6 @@
 
 #include "digest/Utf8.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace
@@ -24,10 +23,19 @@ bool IsUtf8(std::string_view text)
 
 ReportFormat ReportFormatOf(const std::filesystem::path& path)
 {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return extension == ".json" ? ReportFormat::Json : ReportFormat::Csv;
+    // Compared in the path's own characters (wide on Windows): a name no
+    // narrow text can hold is still told apart, and nothing is converted.
+    const std::filesystem::path::string_type extension = path.extension().native();
+    constexpr std::string_view kJson = ".json";
+    if (extension.size() != kJson.size())
+        return ReportFormat::Csv;
+    for (std::size_t i = 0; i < kJson.size(); ++i)
+    {
+        const auto c = extension[i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kJson[i])
+            return ReportFormat::Csv;
+    }
+    return ReportFormat::Json;
 }
 
 std::string CsvField(std::string_view text)
