@@ -16,13 +16,17 @@
 #include "ui/ResultsWindow.h"
 
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+
+#include <gtk/gtk.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -932,6 +936,70 @@ TEST_F(Results, SaveReportAsCsvOrJsonReadBackByOtherPrograms)
         ExpectBox(wxID_OK).Caption("Error...").Record(&box));
     EXPECT_TRUE(box.message.StartsWith("The report could not be saved in:\n")) << box.message;
     EXPECT_FALSE(fs::exists(nowhere));
+}
+
+// Save Report's real file dialog: a name typed without an extension takes
+// the type chosen in the dialog; a typed extension wins over it.
+TEST_F(Results, SaveReportsDialogTypeGivesTheExtensionOfANameTypedWithout)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    struct Case
+    {
+        const char* typed;
+        int type; // 0 CSV, 1 JSON
+        const char* saved;
+        const char* starts;
+    };
+    const Case cases[] = {
+        {"typed", 1, "typed.json", "{\"rows\":["},
+        {"plain", 0, "plain.csv", "name,algorithm"},
+        {"other.csv", 1, "other.csv", "name,algorithm"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        wxTEST_DIALOG(
+            {
+                wxCommandEvent click(wxEVT_BUTTON, window->ReportButton()->GetId());
+                click.SetEventObject(window->ReportButton());
+                window->ReportButton()->ProcessWindowEvent(click);
+            },
+            ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+                auto* files = dynamic_cast<wxFileDialog*>(dlg);
+                ASSERT_NE(files, nullptr);
+                EXPECT_EQ(files->GetMessage(), "Save Report");
+                EXPECT_EQ(files->GetWildcard(), "CSV files (*.csv)|*.csv|JSON files (*.json)|*.json");
+                EXPECT_TRUE(files->HasFlag(wxFD_SAVE));
+                EXPECT_TRUE(files->HasFlag(wxFD_OVERWRITE_PROMPT));
+                auto* chooser = GTK_FILE_CHOOSER(dlg->GetHandle());
+                gtk_file_chooser_set_current_folder(chooser, dir.Path().c_str());
+                files->SetFilterIndex(c.type);
+                bool answered = false;
+                RunRealDialogLoop(
+                    dlg,
+                    [&] {
+                        if (answered)
+                            return !dlg->IsShown();
+                        gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+                        const bool there = folder && fs::path(folder) == dir.Path();
+                        g_free(folder);
+                        if (there)
+                        {
+                            gtk_file_chooser_set_current_name(chooser, c.typed);
+                            answered = true;
+                            gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
+                        }
+                        return false;
+                    },
+                    300);
+            }));
+        ASSERT_TRUE(fs::exists(dir / c.saved));
+        EXPECT_EQ(ReadAll(dir / c.saved).substr(0, std::strlen(c.starts)), c.starts);
+    }
 }
 
 } // namespace
