@@ -953,50 +953,64 @@ TEST_F(Results, SaveReportsDialogTypeGivesTheExtensionOfANameTypedWithout)
         int type; // 0 CSV, 1 JSON
         const char* saved;
         const char* starts;
+        int replace = 0; // the answer when the name with its extension is taken; 0: not asked
     };
+    dir.Write("taken.json", "kept");
     const Case cases[] = {
         {"typed", 1, "typed.json", "{\"rows\":["},
         {"plain", 0, "plain.csv", "name,algorithm"},
         {"other.csv", 1, "other.csv", "name,algorithm"},
+        // The dialog asked about "taken", not "taken.json": asked here.
+        {"taken", 1, "taken.json", "kept", wxID_NO},
+        {"taken", 1, "taken.json", "{\"rows\":[", wxID_YES},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.typed);
-        wxTEST_DIALOG(
-            {
-                wxCommandEvent click(wxEVT_BUTTON, window->ReportButton()->GetId());
-                click.SetEventObject(window->ReportButton());
-                window->ReportButton()->ProcessWindowEvent(click);
-            },
-            ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
-                auto* files = dynamic_cast<wxFileDialog*>(dlg);
-                ASSERT_NE(files, nullptr);
-                EXPECT_EQ(files->GetMessage(), "Save Report");
-                EXPECT_EQ(files->GetWildcard(), "CSV files (*.csv)|*.csv|JSON files (*.json)|*.json");
-                EXPECT_TRUE(files->HasFlag(wxFD_SAVE));
-                EXPECT_TRUE(files->HasFlag(wxFD_OVERWRITE_PROMPT));
-                auto* chooser = GTK_FILE_CHOOSER(dlg->GetHandle());
-                gtk_file_chooser_set_current_folder(chooser, dir.Path().c_str());
-                files->SetFilterIndex(c.type);
-                bool answered = false;
-                RunRealDialogLoop(
-                    dlg,
-                    [&] {
-                        if (answered)
-                            return !dlg->IsShown();
-                        gchar* folder = gtk_file_chooser_get_current_folder(chooser);
-                        const bool there = folder && fs::path(folder) == dir.Path();
-                        g_free(folder);
-                        if (there)
-                        {
-                            gtk_file_chooser_set_current_name(chooser, c.typed);
-                            answered = true;
-                            gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
-                        }
-                        return false;
-                    },
-                    300);
-            }));
+        BoxInfo box;
+        const auto click = [&] {
+            wxCommandEvent event(wxEVT_BUTTON, window->ReportButton()->GetId());
+            event.SetEventObject(window->ReportButton());
+            window->ReportButton()->ProcessWindowEvent(event);
+        };
+        const auto pick = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+            auto* files = dynamic_cast<wxFileDialog*>(dlg);
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(files->GetMessage(), "Save Report");
+            EXPECT_EQ(files->GetWildcard(), "CSV files (*.csv)|*.csv|JSON files (*.json)|*.json");
+            EXPECT_TRUE(files->HasFlag(wxFD_SAVE));
+            EXPECT_TRUE(files->HasFlag(wxFD_OVERWRITE_PROMPT));
+            auto* chooser = GTK_FILE_CHOOSER(dlg->GetHandle());
+            gtk_file_chooser_set_current_folder(chooser, dir.Path().c_str());
+            files->SetFilterIndex(c.type);
+            bool answered = false;
+            RunRealDialogLoop(
+                dlg,
+                [&] {
+                    if (answered)
+                        return !dlg->IsShown();
+                    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+                    const bool there = folder && fs::path(folder) == dir.Path();
+                    g_free(folder);
+                    if (there)
+                    {
+                        gtk_file_chooser_set_current_name(chooser, c.typed);
+                        answered = true;
+                        gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
+                    }
+                    return false;
+                },
+                300);
+        });
+        if (c.replace)
+        {
+            wxTEST_DIALOG(click(), pick, ExpectBox(c.replace).Caption("Save Report...").Record(&box));
+            EXPECT_EQ(box.message, WxPath(dir / c.saved) + " already exists.\n\nReplace it?");
+        }
+        else
+        {
+            wxTEST_DIALOG(click(), pick);
+        }
         ASSERT_TRUE(fs::exists(dir / c.saved));
         EXPECT_EQ(ReadAll(dir / c.saved).substr(0, std::strlen(c.starts)), c.starts);
     }

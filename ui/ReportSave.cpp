@@ -91,8 +91,16 @@ std::filesystem::path ResultsWindow::AskReportFile()
         return std::filesystem::path();
     std::filesystem::path path = PathOfText(dialog.GetPath());
     // A name typed without an extension takes the one of the type chosen.
+    // The dialog asked about replacing the name as typed, not this one.
     if (!path.has_extension())
+    {
         path += dialog.GetFilterIndex() == 1 ? ".json" : ".csv";
+        std::error_code error;
+        if (std::filesystem::exists(path, error) &&
+            wxMessageBox(wxString::Format(_("%s already exists.\n\nReplace it?"), PathText(path)), _("Save Report..."),
+                         wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this) != wxYES)
+            return std::filesystem::path();
+    }
     return path;
 }
 
