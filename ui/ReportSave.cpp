@@ -56,11 +56,10 @@ bool HasDigest(RowResult result)
 }
 
 // The rows in listing order: a report holds them all, whatever the list shows.
-std::string ReportText(const ResultRows& rows, ReportFormat format)
+// movedFrom: how a MOVED row's text starts, translated on the window's thread.
+std::string ReportText(const ResultRows& rows, ReportFormat format, std::string_view movedFrom)
 {
     ReportWriter writer(format);
-    const std::string movedFromText = _("from ").utf8_string();
-    const std::string_view movedFrom = movedFromText;
     for (std::size_t i = 0; i < rows.Size(); ++i)
     {
         const DigestAlgorithm* algorithm = rows.Algorithm(i);
@@ -112,11 +111,12 @@ bool ResultsWindow::SaveReport(const std::filesystem::path& path)
     EnableButtons();
     const std::shared_ptr<const ResultRows> rows = m_rows;
     const ReportFormat format = ReportFormatOf(path);
+    const std::string movedFrom = _("from ").utf8_string();
     SaveOutcome outcome;
     // As for Save Digests: the rows live on in the shared pointer if the
     // window goes meanwhile, and nothing of it is touched off its thread.
     wxWeakRef<ResultsWindow> alive(this);
-    RunOffTheWindowThread([&] { outcome = SaveWhole(path, ReportText(*rows, format)); });
+    RunOffTheWindowThread([&] { outcome = SaveWhole(path, ReportText(*rows, format, movedFrom)); });
     if (!alive)
         return outcome.saved;
     FinishBusy([&] {
