@@ -984,6 +984,7 @@ TEST_F(Results, SaveReportsDialogTypeGivesTheExtensionOfANameTypedWithout)
             gtk_file_chooser_set_current_folder(chooser, dir.Path().c_str());
             files->SetFilterIndex(c.type);
             bool answered = false;
+            int steady = 0;
             RunRealDialogLoop(
                 dlg,
                 [&] {
@@ -992,9 +993,21 @@ TEST_F(Results, SaveReportsDialogTypeGivesTheExtensionOfANameTypedWithout)
                     gchar* folder = gtk_file_chooser_get_current_folder(chooser);
                     const bool there = folder && fs::path(folder) == dir.Path();
                     g_free(folder);
-                    if (there)
+                    if (!there)
+                        return false;
+                    // Once the folder is loaded the name entry may complete a
+                    // typed "taken" to the "taken.json" there: typed again
+                    // until it stays as typed.
+                    gchar* name = gtk_file_chooser_get_current_name(chooser);
+                    const bool asTyped = name && std::string(name) == c.typed;
+                    g_free(name);
+                    if (!asTyped)
                     {
                         gtk_file_chooser_set_current_name(chooser, c.typed);
+                        steady = 0;
+                    }
+                    else if (++steady == 5)
+                    {
                         answered = true;
                         gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
                     }
