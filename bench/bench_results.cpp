@@ -3,7 +3,8 @@
 // the window's bytes per row, the delay of events posted to the main thread
 // every 10 ms during the run (median, 99th percentile, maximum), both run
 // times and the machine's load. Needs a display (run under xvfb-run);
-// TALLYHASH_CLI names the command line (default build/tallyhash-cli).
+// TALLYHASH_CLI names the command line (default build/tallyhash-cli). Also a
+// million-line check, its rows copied, and saved as a report (CSV, JSON).
 #include <benchmark/benchmark.h>
 
 #include "ui/DigestMain.h"
@@ -229,6 +230,57 @@ void BM_MillionLineCheck(benchmark::State& state)
 }
 
 BENCHMARK(BM_MillionLineCheck)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// Save Report of a million rows (the same list checked), CSV and JSON in
+// alternating rounds: seconds per save, the longest the window froze, the
+// file's size, and the peak memory the save added.
+void BM_MillionRowReport(benchmark::State& state)
+{
+    const fs::path sums = "/tmp/tallyhash-bench-1m.sums";
+    if (!fs::exists(sums))
+    {
+        std::ofstream out(sums, std::ios::binary);
+        const std::string digest(64, 'a');
+        for (int i = 0; i < 1000000; ++i)
+            out << digest << "  folder/missing-file-" << i << ".bin\n";
+    }
+    DigestMain* frame = new DigestMain("Tallyhash Hashing Utility");
+    frame->Show(true);
+    wxTheApp->SetTopWindow(frame);
+    frame->State().ChooseAlgorithm("SHA-256");
+    frame->Many().CheckSumsFile(sums);
+    wxTheApp->ProcessPendingEvents();
+    ResultsWindow* window = frame->Many().LatestResults();
+    const fs::path targets[] = {"/tmp/tallyhash-bench-report.csv", "/tmp/tallyhash-bench-report.json"};
+    std::vector<double> seconds[2], freezes[2], added[2];
+    for (auto _ : state)
+        for (int round = 0; round < 6; ++round)
+        {
+            const int kind = round % 2;
+            const double rss = StatusMb("VmRSS:");
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const auto start = Clock::now();
+            freezes[kind].push_back(LongestFreezeMs([&] { window->SaveReport(targets[kind]); }));
+            seconds[kind].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+            added[kind].push_back(StatusMb("VmHWM:") - rss);
+        }
+    state.counters["csv_s"] = Quantile(seconds[0], 0.5);
+    state.counters["json_s"] = Quantile(seconds[1], 0.5);
+    state.counters["csv_freeze_ms"] = Quantile(freezes[0], 1.0);
+    state.counters["json_freeze_ms"] = Quantile(freezes[1], 1.0);
+    state.counters["csv_mb"] = double(fs::file_size(targets[0])) / (1 << 20);
+    state.counters["json_mb"] = double(fs::file_size(targets[1])) / (1 << 20);
+    state.counters["csv_peak_added_mb"] = Quantile(added[0], 1.0);
+    state.counters["json_peak_added_mb"] = Quantile(added[1], 1.0);
+    for (const fs::path& target : targets)
+        fs::remove(target);
+    window->Destroy();
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    std::printf("load (1, 5, 15 min): %s\n", Load().c_str());
+}
+
+BENCHMARK(BM_MillionRowReport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 class BenchApp : public wxApp
 {

@@ -81,6 +81,12 @@ constexpr const char* kFooter = R"help(Modes:
   -r FOLDER...    every regular file under the folders, sorted by name at
                   each level; links only with --follow. A pipe, FIFO or device
                   named as a FILE is read to its end.
+  --json          with hashing, -c, --audit or --verify: one JSON object per
+                  file on standard output in place of its line: {"name":
+                  "a.txt", "algorithm": "SHA-256", "digest": "...",
+                  "result": "OK", "reason": ""}; a name that is not UTF-8
+                  comes as "name_bytes": [97, 255]. -c and --audit end with
+                  {"summary": {"OK": 3, ...}}. Messages stay on standard error.
 
 Without -j, files from 4 MiB on a disk that reports itself rotational are read
 one at a time per disk; -j never goes past the cores or the open-file limit.
@@ -153,6 +159,10 @@ std::string Conflict(const Options& options, bool textMode, bool binaryMode)
         return "--verify takes one DIGEST and one FILE";
     if (options.shred && options.files.empty())
         return "--shred needs at least one FILE";
+    if (options.json && (options.string || options.shred || options.manifest || options.folderDigest))
+        return "--json goes with hashing files, -c, --audit and --verify only";
+    if (options.json && (options.tag || options.zero || textMode || binaryMode))
+        return "--tag, --zero, --binary and --text do not go with --json";
     return {};
 }
 
@@ -227,6 +237,9 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     app.add_flag("--progress", options.progress,
                  "show each file's progress and speed (and each shred pass's) on standard error (a terminal)");
     app.add_flag("--list", options.list, "list the algorithms with their digest lengths");
+    app.add_flag("--json", options.json,
+                 "hashing, -c, --audit, --verify: print one JSON object per file (name, algorithm, digest, result, "
+                 "reason)");
     app.add_option("files", options.files, "files to hash, sum files to check, the file to verify or files to shred")
         ->type_name("FILE");
 

@@ -5,6 +5,7 @@
 #include "cli/Output.h"
 #include "digest/SumsFile.h"
 #include "digest/AlgorithmNames.h"
+#include "digest/Report.h"
 #include "digest/SignedList.h"
 #include "digest/SuppliedDigest.h"
 
@@ -112,6 +113,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     SumsLineStream lines(sumFile == "-" ? std::cin : file.is_open() ? static_cast<std::istream&>(file) : signedText);
 
     Counts counts;
+    ReportCounts reported; // --json: the summary's counts
     // The warnings about improperly formatted lines go with the next job, and
     // those after the last one come at the end: each comes out where its line is.
     std::vector<std::string> warnings;
@@ -184,15 +186,32 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         bool escaped = false;
         const std::string shown = CheckedName(job.name, escaped);
         const std::string lead = escaped ? "\\" : "";
+        // --json: the row in place of the line.
+        const auto json = [&](const DigestAlgorithm& row, std::string_view digest, std::string_view result,
+                              std::string_view reason) {
+            reported.Add(result);
+            if (!options.status && !(options.quiet && result == report_result::kOk))
+                Out(ReportJsonObject({.name = job.name,
+                                      .algorithm = row.name,
+                                      .digest = digest,
+                                      .result = result,
+                                      .reason = reason}) +
+                    "\n");
+        };
         if (result.digests.status != FileDigestStatus::Done)
         {
             std::error_code ignored;
-            if (options.ignoreMissing && result.digests.status == FileDigestStatus::OpenFailed && job.name != "-" &&
-                !std::filesystem::exists(std::filesystem::symlink_status(console::PathFromName(job.name), ignored)))
+            const bool missing = result.digests.status == FileDigestStatus::OpenFailed && job.name != "-" &&
+                                 !std::filesystem::exists(
+                                     std::filesystem::symlink_status(console::PathFromName(job.name), ignored));
+            if (options.ignoreMissing && missing)
                 return;
             Error(Quoted(job.name) + ": " + result.problem);
             ++counts.unreadable;
-            if (!options.status)
+            if (options.json)
+                json(*job.rows.front(), {}, missing ? report_result::kMissing : report_result::kUnreadable,
+                     result.problem);
+            else if (!options.status)
                 Out(lead + shown + ": FAILED open or read\n");
             return;
         }
@@ -203,12 +222,18 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         if (matched == job.rows.size())
         {
             ++counts.mismatched;
-            if (!options.status)
+            if (options.json)
+                json(*job.rows.front(), PeerOrderDigest(*job.rows.front(), result.digests.digests[0]).ToStdString(),
+                     report_result::kFailed, {});
+            else if (!options.status)
                 Out(lead + shown + ": FAILED\n");
             return;
         }
         ++counts.verified;
-        if (options.status || options.quiet)
+        if (options.json)
+            json(*job.rows[matched], PeerOrderDigest(*job.rows[matched], result.digests.digests[matched]).ToStdString(),
+                 report_result::kOk, {});
+        if (options.status || options.quiet || options.json)
             return;
         // Only a digest's length named the algorithm, and two fit it: say which.
         const std::string which = job.rows.size() > 1 ? std::string(" (") + job.rows[matched]->name + ")" : "";
@@ -226,6 +251,13 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     {
         Error(MessageName(sumFile) + ": no properly formatted checksum lines found");
         return kExitFailure;
+    }
+    if (options.json && !options.status)
+    {
+        // The lines in no form read count as the window's report counts them.
+        for (unsigned long long i = 0; i < counts.improper; ++i)
+            reported.Add(report_result::kImproper);
+        Out(reported.JsonObject() + "\n");
     }
     if (!options.status)
     {

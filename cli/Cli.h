@@ -57,6 +57,7 @@ struct Options
     unsigned jobs = 0;                       // 0: not given
     bool progress = false;
     bool list = false;
+    bool json = false; // --json: one JSON object per line (ReportJsonObject) instead of the result lines
 };
 
 // What the arguments ask for: a command to run with the options, or a text to

@@ -6,6 +6,7 @@
 #include "cli/Jobs.h"
 #include "cli/Output.h"
 #include "digest/Hasher.h"
+#include "digest/Report.h"
 
 #include <cstdio>
 
@@ -61,12 +62,12 @@ int RunHash(const Options& options)
     std::vector<HashJob> jobs;
     // Folders that could not be read, before the job they come before: they
     // are named in their place among the lines.
-    std::vector<std::vector<std::string>> problems(1);
+    std::vector<std::vector<ListedFile>> problems(1);
     for (ListedFile& walked : options.recursive ? ListFiles(names, options.follow) : std::vector<ListedFile>{})
     {
         if (!walked.problem.empty())
         {
-            problems.back().push_back(Quoted(walked.name) + ": " + walked.problem);
+            problems.back().push_back(std::move(walked));
             continue;
         }
         jobs.push_back({std::move(walked.name), rows, {}});
@@ -81,10 +82,14 @@ int RunHash(const Options& options)
 
     int status = kExitOk;
     const auto report = [&](std::size_t before) {
-        for (const std::string& problem : problems[before])
+        for (const ListedFile& problem : problems[before])
         {
-            Error(problem);
+            Error(Quoted(problem.name) + ": " + problem.problem);
             status = kExitFailure;
+            if (options.json)
+                Out(ReportJsonObject(
+                        {.name = problem.name, .result = report_result::kUnreadable, .reason = problem.problem}) +
+                    "\n");
         }
     };
     HashAll(jobs, options.jobs, options.progress, [&](std::size_t i, const HashJob& job, const JobResult& result) {
@@ -93,12 +98,26 @@ int RunHash(const Options& options)
         {
             Error(Quoted(job.name) + ": " + result.problem);
             status = kExitFailure;
+            if (options.json)
+                for (const DigestAlgorithm* row : rows)
+                    Out(ReportJsonObject({.name = job.name,
+                                          .algorithm = row->name,
+                                          .result = report_result::kUnreadable,
+                                          .reason = result.problem}) +
+                        "\n");
             return;
         }
         std::string text;
         for (std::size_t r = 0; r < rows.size(); ++r)
-            text += HashLine(*rows[r], PeerOrderDigest(*rows[r], result.digests.digests[r]).ToStdString(), job.name,
-                             lines);
+        {
+            const std::string digest = PeerOrderDigest(*rows[r], result.digests.digests[r]).ToStdString();
+            text += options.json ? ReportJsonObject({.name = job.name,
+                                                     .algorithm = rows[r]->name,
+                                                     .digest = digest,
+                                                     .result = report_result::kOk}) +
+                                       "\n"
+                                 : HashLine(*rows[r], digest, job.name, lines);
+        }
         // The file's lines together, in one write.
         Out(text);
     });

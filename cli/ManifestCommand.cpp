@@ -8,6 +8,7 @@
 #include "digest/AlgorithmNames.h"
 #include "digest/FolderListing.h"
 #include "digest/Manifest.h"
+#include "digest/Report.h"
 #include "digest/SafeSave.h"
 
 #include <algorithm>
@@ -127,10 +128,22 @@ void SayContinuing(const ManifestProgress& progress, std::size_t files)
 }
 
 // A row in the style of -c's: "name: STATUS", escaped names led by a backslash.
-void PrintRow(const Options& options, const AuditRow& row)
+void PrintRow(const Options& options, const DigestAlgorithm& algorithm, const AuditRow& row)
 {
     if (options.status || (options.quiet && row.status == AuditStatus::Ok))
         return;
+    if (options.json)
+    {
+        // The digest now, where there is one; a folder's audit has one algorithm.
+        Out(ReportJsonObject({.name = row.name,
+                              .algorithm = algorithm.name,
+                              .digest = row.digest,
+                              .result = AuditStatusWord(row.status),
+                              .reason = row.problem,
+                              .from = row.from}) +
+            "\n");
+        return;
+    }
     bool escaped = false;
     const std::string shown = CheckedName(row.name, escaped);
     std::string line = shown + ": " + AuditStatusWord(row.status);
@@ -146,6 +159,25 @@ void PrintRow(const Options& options, const AuditRow& row)
                                  row.status == AuditStatus::New))
         line += " (now " + row.digest + ")";
     Out((escaped ? "\\" : "") + line + "\n");
+}
+
+// {"summary":{"OK":3,"CORRUPT":1}}: the statuses met, in the order of the
+// audit's own summary line.
+std::string AuditSummaryJson(const ManifestAudit& audit)
+{
+    static constexpr AuditStatus kOrder[] = {AuditStatus::Ok,        AuditStatus::Corrupt, AuditStatus::Changed,
+                                             AuditStatus::Moved,     AuditStatus::New,     AuditStatus::Missing,
+                                             AuditStatus::Unreadable};
+    std::string text = "{\"summary\":{";
+    bool first = true;
+    for (const AuditStatus status : kOrder)
+        if (audit.Count(status))
+        {
+            text += std::string(first ? "" : ",") + "\"" + AuditStatusWord(status) +
+                    "\":" + std::to_string(audit.Count(status));
+            first = false;
+        }
+    return text + "}}";
 }
 
 // An --accept NAME as the audit names it, or as a path to the file.
@@ -253,18 +285,18 @@ int RunAudit(const Options& options)
     ManifestAudit audit(std::move(manifest));
     ReadTree(options, place, algorithm, files, progress, [&](const Pending& item, const FileReading& reading) {
         if (!item.folderProblem.empty())
-            PrintRow(options, audit.Unreadable(item.name, reading.problem, true));
+            PrintRow(options, algorithm, audit.Unreadable(item.name, reading.problem, true));
         else if (!reading.problem.empty())
-            PrintRow(options, audit.Unreadable(item.name, reading.problem));
+            PrintRow(options, algorithm, audit.Unreadable(item.name, reading.problem));
         else if (const std::optional<AuditRow> row = audit.Found(item.name, reading.facts, reading.digest))
-            PrintRow(options, *row);
+            PrintRow(options, algorithm, *row);
     });
     for (const AuditRow& row : audit.Finish())
-        PrintRow(options, row);
+        PrintRow(options, algorithm, row);
     progress.Finish();
     if (!options.status)
     {
-        Out(audit.Summary() + "\n");
+        Out(options.json ? AuditSummaryJson(audit) + "\n" : audit.Summary() + "\n");
         if (improper)
             Error("WARNING: " + std::to_string(improper) +
                   (improper == 1 ? " line of the manifest could not be taken"
@@ -288,7 +320,7 @@ int RunAudit(const Options& options)
     }
     if (!options.status)
     {
-        Out(*options.audit + ": updated\n");
+        Out(options.json ? std::string("{\"updated\":true}\n") : *options.audit + ": updated\n");
         for (const std::string& name : accepted)
             if (std::find(corrupt.begin(), corrupt.end(), name) == corrupt.end())
                 Error("--accept " + Quoted(name) + ": not CORRUPT in this audit; nothing to accept");

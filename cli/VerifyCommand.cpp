@@ -4,6 +4,7 @@
 #include "cli/Jobs.h"
 #include "cli/Output.h"
 #include "digest/AlgorithmNames.h"
+#include "digest/Report.h"
 #include "digest/SuppliedDigest.h"
 
 namespace cli
@@ -59,11 +60,22 @@ int RunVerify(const Options& options)
     }
 
     int status = kExitOk;
+    // --json: the row in place of the line, the algorithm the one that matched
+    // (or, on a mismatch, the first one tried).
+    const auto json = [&](const DigestAlgorithm& row, const std::string& digest, std::string_view result,
+                          const std::string& reason) {
+        if (!options.status && !(options.quiet && result == report_result::kOk))
+            Out(ReportJsonObject(
+                    {.name = name, .algorithm = row.name, .digest = digest, .result = result, .reason = reason}) +
+                "\n");
+    };
     HashAll({job}, 1, options.progress, [&](std::size_t, const HashJob& hashed, const JobResult& result) {
         if (result.digests.status != FileDigestStatus::Done)
         {
             Error(Quoted(name) + ": " + result.problem);
             status = kExitFailure;
+            if (options.json)
+                json(*hashed.rows.front(), {}, report_result::kUnreadable, result.problem);
             return;
         }
         bool escaped = false;
@@ -73,7 +85,10 @@ int RunVerify(const Options& options)
         {
             if (!SuppliedDigestMatches(PeerOrderDigest(*hashed.rows[r], result.digests.digests[r]), normalized))
                 continue;
-            if (!options.quiet && !options.status)
+            if (options.json)
+                json(*hashed.rows[r], PeerOrderDigest(*hashed.rows[r], result.digests.digests[r]).ToStdString(),
+                     report_result::kOk, {});
+            else if (!options.quiet && !options.status)
             {
                 const std::string which = hashed.rows.size() > 1 ? std::string(" (") + hashed.rows[r]->name + ")" : "";
                 Out(lead + shown + ": OK" + which + "\n");
@@ -81,7 +96,10 @@ int RunVerify(const Options& options)
             return;
         }
         status = kExitFailure;
-        if (!options.status)
+        if (options.json)
+            json(*hashed.rows.front(), PeerOrderDigest(*hashed.rows.front(), result.digests.digests[0]).ToStdString(),
+                 report_result::kFailed, {});
+        else if (!options.status)
             Out(lead + shown + ": FAILED\n");
     });
     return status;

@@ -192,6 +192,59 @@ TEST_F(Audit, EachChangeHasItsStatusAndUpdateTakesInAllButTheDamage)
     EXPECT_EQ(entries.size(), 6u);
 }
 
+// An audit's report: the engine's status words, the digest now where there
+// is one, a MOVED row's listed name in a field of its own (JSON) or its reason
+// (CSV), read back by Python (tests/support/read_report.py).
+TEST_F(Audit, SaveReportGivesEachStatusWithItsDigestAndWhereAMoveCameFrom)
+{
+    MakeChangedFolder();
+    AuditFolder(ManifestPath());
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->ReportButton()->IsEnabled());
+    for (const char* name : {"audit.csv", "audit.json"})
+    {
+        const fs::path target = dir / name;
+        Probe(frame).SetChooseReportFile(*window, [target] { return target; });
+        Click(window->ReportButton());
+    }
+    int status = -1;
+    const std::string out = RunWhilePumping("python3 tests/support/read_report.py '" + (dir / "audit.csv").string() +
+                                                "' '" + (dir / "audit.json").string() + "' 2>&1",
+                                            &status);
+    ASSERT_EQ(status, 0) << out;
+    const auto hex = [](const std::string& bytes) {
+        std::string text;
+        for (const unsigned char c : bytes)
+            text += wxString::Format("%02x", c).ToStdString();
+        return text;
+    };
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(out.substr(at, end - at));
+    ASSERT_FALSE(lines.empty());
+    const std::string summary = lines.back();
+    lines.pop_back();
+    std::sort(lines.begin(), lines.end());
+    const auto row = [&](const std::string& name, const std::string& digest, const std::string& result) {
+        return hex(name) + "\tSHA-256\t" + digest + "\t" + result + "\t";
+    };
+    std::vector<std::string> expected = {
+        row("keep1.txt", DigestNow("keep1.txt"), "OK"),
+        row("keep2.txt", DigestNow("keep2.txt"), "OK"),
+        row("corrupt.bin", DigestNow("corrupt.bin"), "CORRUPT"),
+        row("changed.txt", DigestNow("changed.txt"), "CHANGED"),
+        row("sub/new-name.txt", "", "MOVED") + "\t" + hex("old-name.txt"),
+        row("added.txt", DigestNow("added.txt"), "NEW"),
+        hex("gone.txt") + "\t\t\tMISSING\t",
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected) << out;
+    EXPECT_EQ(summary.substr(0, 8), "summary\t");
+    for (const char* count : {"2 OK", "1 CORRUPT", "1 CHANGED", "1 MOVED", "1 NEW", "1 MISSING"})
+        EXPECT_NE(summary.find(count), std::string::npos) << summary;
+}
+
 TEST_F(Audit, AManifestThatCannotBeReadIsSaidSoAndNoWindowOpens)
 {
     fs::create_directories(Root());

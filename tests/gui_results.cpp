@@ -16,13 +16,17 @@
 #include "ui/ResultsWindow.h"
 
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
+
+#include <gtk/gtk.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -839,6 +843,190 @@ TEST_F(Results, SelectAllAndCopyOfManyRowsLetTheWindowAnswer)
     timer.Stop();
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(RunWhilePumping("xclip -o -selection clipboard | wc -l"), std::to_string(kRows + 1) + "\n");
+}
+
+// Save Report... writes every row, whatever the list shows and in listing
+// order, with the counts: read back by Python's csv, by a spreadsheet's rules
+// and by json (tests/support/read_report.py), which must agree. Names with a
+// comma, a quote and a line feed, and one that is not UTF-8, come out whole.
+TEST_F(Results, SaveReportAsCsvOrJsonReadBackByOtherPrograms)
+{
+    const std::string odd = "co,m\"ma\nline";
+    const std::string raw = "b\xff";
+    dir.Write("a.txt", "abc");
+    dir.Write("b.txt", "changed since");
+    dir.Write(odd, "odd");
+    dir.Write(raw, "raw");
+    const std::string wrong(64, '0');
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n" + wrong + "  b.txt\n" +
+                                SumsDigest("SHA-256", dir / "a.txt") + "  gone.txt\n" + "\\" +
+                                SumsDigest("SHA-256", dir / odd) + "  co,m\"ma\\nline\n" +
+                                SumsDigest("SHA-256", dir / raw) + "  " + raw + "\n" + "this is no line\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Idle());
+    // What the list shows does not matter: the report holds every row.
+    window->SortBy(ResultsWindow::kName);
+    window->ShowProblemsOnly(true);
+
+    const auto hex = [](const std::string& bytes) {
+        std::string text;
+        for (const unsigned char c : bytes)
+            text += wxString::Format("%02x", c).ToStdString();
+        return text;
+    };
+    const std::string sha = SumsDigest("SHA-256", dir / "a.txt");
+    const std::vector<std::string> expected = {
+        hex("a.txt") + "\tSHA-256\t" + sha + "\tOK\t",
+        hex("b.txt") + "\tSHA-256\t" + SumsDigest("SHA-256", dir / "b.txt") + "\tFAILED\t",
+        hex("gone.txt") + "\tSHA-256\t\tMISSING\t",
+        hex(odd) + "\tSHA-256\t" + SumsDigest("SHA-256", dir / odd) + "\tOK\t",
+        hex(raw) + "\tSHA-256\t" + SumsDigest("SHA-256", dir / raw) + "\tOK\t",
+        hex("SHA256SUMS, line 6") + "\t\t\tIMPROPER\t",
+        "summary\t3 OK, 1 FAILED, 1 MISSING, 1 IMPROPER",
+    };
+
+    struct Case
+    {
+        const char* what;
+        const char* csvName;
+        const char* jsonName;
+    };
+    // The file type follows the name's extension, in any case.
+    const Case cases[] = {
+        {"by their usual names", "report.csv", "report.json"},
+        {"an extension in capitals, CSV for any other", "REPORT.txt", "REPORT.JSON"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {c.csvName, c.jsonName})
+        {
+            const fs::path target = dir / name;
+            Probe(frame).SetChooseReportFile(*window, [target] { return target; });
+            wxCommandEvent click(wxEVT_BUTTON, window->ReportButton()->GetId());
+            click.SetEventObject(window->ReportButton());
+            window->ReportButton()->ProcessWindowEvent(click);
+            ASSERT_TRUE(fs::exists(target));
+        }
+        int status = -1;
+        const std::string out = RunWhilePumping("python3 tests/support/read_report.py '" + (dir / c.csvName).string() +
+                                                    "' '" + (dir / c.jsonName).string() + "' 2>&1",
+                                                &status);
+        ASSERT_EQ(status, 0) << out << ReadAll(dir / c.csvName) << ReadAll(dir / c.jsonName);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+            lines.push_back(out.substr(at, end - at));
+        EXPECT_EQ(lines, expected) << out;
+    }
+    EXPECT_EQ(ReadAll(dir / "report.csv").substr(0, 37), "name,algorithm,digest,result,reason\r\n");
+
+    // A save that fails says why and leaves no file.
+    const fs::path nowhere = dir / "no such folder" / "report.csv";
+    Probe(frame).SetChooseReportFile(*window, [nowhere] { return nowhere; });
+    BoxInfo box;
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent click(wxEVT_BUTTON, window->ReportButton()->GetId());
+            click.SetEventObject(window->ReportButton());
+            window->ReportButton()->ProcessWindowEvent(click);
+        },
+        ExpectBox(wxID_OK).Caption("Error...").Record(&box));
+    EXPECT_TRUE(box.message.StartsWith("The report could not be saved in:\n")) << box.message;
+    EXPECT_FALSE(fs::exists(nowhere));
+}
+
+// Save Report's real file dialog: a name typed without an extension takes
+// the type chosen in the dialog; a typed extension wins over it.
+TEST_F(Results, SaveReportsDialogTypeGivesTheExtensionOfANameTypedWithout)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    struct Case
+    {
+        const char* typed;
+        int type; // 0 CSV, 1 JSON
+        const char* saved;
+        const char* starts;
+        int replace = 0; // the answer when the name with its extension is taken; 0: not asked
+    };
+    dir.Write("taken.json", "kept");
+    const Case cases[] = {
+        {"typed", 1, "typed.json", "{\"rows\":["},
+        {"plain", 0, "plain.csv", "name,algorithm"},
+        {"other.csv", 1, "other.csv", "name,algorithm"},
+        // The dialog asked about "taken", not "taken.json": asked here.
+        {"taken", 1, "taken.json", "kept", wxID_NO},
+        {"taken", 1, "taken.json", "{\"rows\":[", wxID_YES},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        BoxInfo box;
+        const auto click = [&] {
+            wxCommandEvent event(wxEVT_BUTTON, window->ReportButton()->GetId());
+            event.SetEventObject(window->ReportButton());
+            window->ReportButton()->ProcessWindowEvent(event);
+        };
+        const auto pick = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+            auto* files = dynamic_cast<wxFileDialog*>(dlg);
+            ASSERT_NE(files, nullptr);
+            EXPECT_EQ(files->GetMessage(), "Save Report");
+            EXPECT_EQ(files->GetWildcard(), "CSV files (*.csv)|*.csv|JSON files (*.json)|*.json");
+            EXPECT_TRUE(files->HasFlag(wxFD_SAVE));
+            EXPECT_TRUE(files->HasFlag(wxFD_OVERWRITE_PROMPT));
+            auto* chooser = GTK_FILE_CHOOSER(dlg->GetHandle());
+            gtk_file_chooser_set_current_folder(chooser, dir.Path().c_str());
+            files->SetFilterIndex(c.type);
+            bool answered = false;
+            int steady = 0;
+            RunRealDialogLoop(
+                dlg,
+                [&] {
+                    if (answered)
+                        return !dlg->IsShown();
+                    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+                    const bool there = folder && fs::path(folder) == dir.Path();
+                    g_free(folder);
+                    if (!there)
+                        return false;
+                    // Once the folder is loaded the name entry may complete a
+                    // typed "taken" to the "taken.json" there: typed again
+                    // until it stays as typed.
+                    gchar* name = gtk_file_chooser_get_current_name(chooser);
+                    const bool asTyped = name && std::string(name) == c.typed;
+                    g_free(name);
+                    if (!asTyped)
+                    {
+                        gtk_file_chooser_set_current_name(chooser, c.typed);
+                        steady = 0;
+                    }
+                    else if (++steady == 5)
+                    {
+                        answered = true;
+                        gtk_dialog_response(GTK_DIALOG(dlg->GetHandle()), GTK_RESPONSE_ACCEPT);
+                    }
+                    return false;
+                },
+                300);
+        });
+        if (c.replace)
+        {
+            wxTEST_DIALOG(click(), pick, ExpectBox(c.replace).Caption("Save Report...").Record(&box));
+            EXPECT_EQ(box.message, WxPath(dir / c.saved) + " already exists.\n\nReplace it?");
+        }
+        else
+        {
+            wxTEST_DIALOG(click(), pick);
+        }
+        ASSERT_TRUE(fs::exists(dir / c.saved));
+        EXPECT_EQ(ReadAll(dir / c.saved).substr(0, std::strlen(c.starts)), c.starts);
+    }
 }
 
 } // namespace

@@ -69,6 +69,7 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     m_update->Hide();
     m_saveManifest = new wxButton(panel, wxID_ANY, _("Save &Manifest..."));
     m_saveManifest->Hide();
+    m_saveReport = new wxButton(panel, wxID_ANY, _("Save &Report..."));
 
     wxBoxSizer* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(m_problemsOnly, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 10);
@@ -76,6 +77,7 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     buttons->Add(copyRow, 0, wxLEFT, 5);
     buttons->Add(copyAll, 0, wxLEFT, 5);
     buttons->Add(m_save, 0, wxLEFT, 5);
+    buttons->Add(m_saveReport, 0, wxLEFT, 5);
     buttons->Add(m_update, 0, wxLEFT, 5);
     buttons->Add(m_saveManifest, 0, wxLEFT, 5);
     wxBoxSizer* top = new wxBoxSizer(wxVERTICAL);
@@ -103,6 +105,11 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
         if (!path.empty())
             SaveDigests(path);
     });
+    m_saveReport->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        const std::filesystem::path path = m_chooseReportFile();
+        if (!path.empty())
+            SaveReport(path);
+    });
     m_update->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UpdateManifest(); });
     m_saveManifest->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveManifest(); });
     Bind(wxEVT_CLOSE_WINDOW, &ResultsWindow::OnClose, this);
@@ -114,6 +121,7 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
             return std::filesystem::path();
         return PathOfText(dialog.GetPath());
     };
+    m_chooseReportFile = [this] { return AskReportFile(); };
     m_chooseManifestFile = [this] {
         wxFileDialog dialog(this, _("Save Manifest"), PathText(m_folder), m_manifestName,
                             wxFileSelectorDefaultWildcardStr, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -166,6 +174,7 @@ void ResultsWindow::EnableButtons()
 {
     const bool idle = !m_running && !m_busy;
     m_save->Enable(idle);
+    m_saveReport->Enable(idle);
     m_update->Enable(idle && m_auditFinished);
     m_saveManifest->Enable(idle);
 }

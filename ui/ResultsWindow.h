@@ -94,18 +94,27 @@ public:
     // at all; false with a box that says why on failure. A FAILED row's
     // digest is left out: saved, it would make the changed file pass.
     bool SaveDigests(const std::filesystem::path& path);
+    // Writes every row (name, algorithm, digest, result, reason) and the
+    // counts of each result as a report at path: JSON when its name ends in
+    // .json, else CSV (digest/Report.h), off the window's thread and whole or
+    // not at all; false with a box that says why on failure.
+    bool SaveReport(const std::filesystem::path& path);
 
     wxListCtrl* List() const;
     wxCheckBox* ProblemsOnly() const { return m_problemsOnly; }
     wxButton* SaveButton() const { return m_save; }
     wxButton* UpdateButton() const { return m_update; }
     wxButton* ManifestButton() const { return m_saveManifest; }
+    wxButton* ReportButton() const { return m_saveReport; }
 
 private:
     // Asks where to save; empty: cancelled. Tests replace it through their probe.
     friend class WindowProbe;
     std::function<std::filesystem::path()> m_chooseSaveFile;
     std::function<std::filesystem::path()> m_chooseManifestFile;
+    std::function<std::filesystem::path()> m_chooseReportFile;
+    // Save Report's file dialog: CSV or JSON (ReportSave.cpp).
+    std::filesystem::path AskReportFile();
 
     void Rebuild();
     bool Shows(std::size_t row) const;
@@ -147,4 +156,5 @@ private:
     std::function<void(ResultsWindow&, const std::filesystem::path&)> m_saveFolderManifest;
     wxString m_manifestName;
     wxButton* m_saveManifest;
+    wxButton* m_saveReport;
 };

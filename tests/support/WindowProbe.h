@@ -128,6 +128,11 @@ public:
     {
         window.m_chooseSaveFile = std::move(choose);
     }
+    // Where a results window saves its report (CSV or JSON).
+    void SetChooseReportFile(ResultsWindow& window, std::function<std::filesystem::path()> choose) const
+    {
+        window.m_chooseReportFile = std::move(choose);
+    }
     // Where a folder's results save their manifest.
     void SetChooseManifestFile(ResultsWindow& window, std::function<std::filesystem::path()> choose) const
     {
