@@ -39,11 +39,11 @@ TEST(CatalogueRows, EveryRowHasEveryField)
         EXPECT_GE(row.likelihood, 1u);
         EXPECT_LE(row.likelihood, 100u);
         ASSERT_NE(row.make, nullptr);
-        ASSERT_NE(row.library, nullptr);
-        EXPECT_NE(std::string_view(row.library), "");
-        ASSERT_NE(row.referenceLibrary, nullptr);
+        ASSERT_NE(row.make.library, nullptr);
+        EXPECT_NE(std::string_view(row.make.library), "");
+        ASSERT_NE(row.makeReference.library, nullptr);
         // A reference and the name of its library come together.
-        EXPECT_EQ(row.makeReference != nullptr, std::string_view(row.referenceLibrary) != "");
+        EXPECT_EQ(row.makeReference != nullptr, std::string_view(row.makeReference.library) != "");
 
         const auto hash = row.make();
         ASSERT_NE(hash, nullptr);
