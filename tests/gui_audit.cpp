@@ -8,7 +8,7 @@
 #include "digest/AlgorithmNames.h"
 #include "digest/Manifest.h"
 #include "ui/ManyFiles.h"
-#include "ui/ManyFilesIds.h"
+#include "ui/Ids.h"
 #include "ui/ResultsWindow.h"
 
 #include <wx/checkbox.h>

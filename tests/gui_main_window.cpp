@@ -1,7 +1,7 @@
 // The main window as built, its command routing, the busy state and Help.
 #include "support/GuiTest.h"
 #include "ui/CommandRow.h"
-#include "ui/ManyFilesIds.h"
+#include "ui/Ids.h"
 
 #include <wx/timer.h>
 #include <wx/uiaction.h>
