@@ -1,4 +1,5 @@
 // The main window as built, its command routing, the busy state and Help.
+#include "support/CatalogueRows.h"
 #include "support/GuiTest.h"
 #include "ui/CommandRow.h"
 #include "ui/Ids.h"
@@ -199,36 +200,20 @@ TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
 // algorithms added later.
 TEST_F(MainWindow, ChooserListsTheTenThenTheLaterAlgorithmsReadOnlyAndStoresThePick)
 {
-    const char* entries[] = {"Select Hashing Algorithm",
-                             "ADLER32",
-                             "CRC32",
-                             "MD5",
-                             "RIPEMD-160",
-                             "RIPEMD-256",
-                             "SHA-1",
-                             "SHA-256",
-                             "SHA-512",
-                             "TIGER",
-                             "WHIRLPOOL",
-                             "SHA-224",
-                             "SHA-384",
-                             "SHA-512/256",
-                             "SHA3-224",
-                             "SHA3-256",
-                             "SHA3-384",
-                             "SHA3-512",
-                             "BLAKE2b-512",
-                             "BLAKE2s-256",
-                             "BLAKE3",
-                             "XXH3-64",
-                             "XXH128"};
+    // Every row is offered, in the catalogue's order after the prompt; the
+    // catalogue's own test holds the original ten first.
+    std::vector<wxString> entries = {"Select Hashing Algorithm"};
+    for (const DigestAlgorithm& row : DigestCatalogue())
+        entries.push_back(row.name);
     wxBitmapComboBox* chooser = Chooser(frame);
-    ASSERT_EQ(chooser->GetCount(), std::size(entries));
-    for (unsigned i = 0; i < std::size(entries); ++i)
+    ASSERT_EQ(chooser->GetCount(), entries.size());
+    for (unsigned i = 0; i < entries.size(); ++i)
     {
         EXPECT_EQ(chooser->GetString(i), entries[i]);
         EXPECT_FALSE(chooser->GetItemBitmap(i).IsOk());
     }
+    for (std::size_t i = 0; i < kOriginalTen.size(); ++i)
+        EXPECT_EQ(chooser->GetString(1 + i), kOriginalTen[i]) << "the original ten first, in their order";
     EXPECT_TRUE(chooser->HasFlag(wxCB_READONLY));
 
     for (const char* name : {"SHA-256", "WHIRLPOOL", "Select Hashing Algorithm", "XXH128", "BLAKE3", "ADLER32"})

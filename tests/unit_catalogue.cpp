@@ -3,6 +3,8 @@
 // its facts fails here rather than in a front end that reads it.
 #include "digest/AlgorithmNames.h"
 #include "digest/Algorithms.h"
+#include "tests/DigestVectors.h"
+#include "tests/support/CatalogueRows.h"
 #include "tests/support/EngineEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,34 @@ TALLYHASH_ENGINE_ENVIRONMENT;
 bool IsTagCharacter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// A row must come with published answers: they fix its digest's length from
+// outside the row, and the known-answer suites check its bytes with them.
+TEST(CatalogueRows, EveryRowHasKnownAnswersOfItsLength)
+{
+    for (const DigestAlgorithm& row : DigestCatalogue())
+    {
+        SCOPED_TRACE(row.name);
+        std::size_t answers = 0;
+        for (const digest_vectors::KnownAnswer& answer : digest_vectors::kKnownAnswers)
+            if (std::string_view(answer.algorithm) == row.name)
+            {
+                ++answers;
+                EXPECT_EQ(std::string_view(answer.digest).size(), 2 * row.digestSize) << answer.digest;
+            }
+        EXPECT_GT(answers, 0u) << "add the algorithm's published vectors to tests/DigestVectors.h";
+    }
+    for (const digest_vectors::KnownAnswer& answer : digest_vectors::kKnownAnswers)
+        EXPECT_NE(FindAlgorithm(answer.algorithm), nullptr) << "a vector for no row: " << answer.algorithm;
+}
+
+TEST(CatalogueRows, TheOriginalTenComeFirstInTheirOrder)
+{
+    const auto rows = DigestCatalogue();
+    ASSERT_GE(rows.size(), kOriginalTen.size());
+    for (std::size_t i = 0; i < kOriginalTen.size(); ++i)
+        EXPECT_EQ(rows[i].name, kOriginalTen[i]);
 }
 
 TEST(CatalogueRows, EveryRowHasEveryField)
