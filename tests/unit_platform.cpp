@@ -18,11 +18,6 @@ TALLYHASH_ENGINE_ENVIRONMENT;
 namespace
 {
 
-wxString Wx(const fs::path& path)
-{
-    return WxPath(path);
-}
-
 class PlatformTest : public ::testing::Test
 {
 protected:
@@ -37,17 +32,18 @@ TEST_F(PlatformTest, RenameNeverReplacesAnotherFile)
     WriteAll(from, "mine");
     WriteAll(taken, "someone else's");
 
-    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(taken)), platform::RenameResult::Taken);
+    EXPECT_EQ(platform::RenameNoReplace(WxPath(from), WxPath(taken)), platform::RenameResult::Taken);
     EXPECT_EQ(ReadAll(taken), "someone else's");
     EXPECT_EQ(ReadAll(from), "mine");
 
-    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(free)), platform::RenameResult::Done);
+    EXPECT_EQ(platform::RenameNoReplace(WxPath(from), WxPath(free)), platform::RenameResult::Done);
     EXPECT_FALSE(fs::exists(from));
     EXPECT_EQ(ReadAll(free), "mine");
 
-    EXPECT_EQ(platform::RenameNoReplace(Wx(dir / "gone"), Wx(dir / "11111111")), platform::RenameResult::Failed);
-    EXPECT_TRUE(platform::SyncFolder(Wx(dir.Path())));
-    EXPECT_FALSE(platform::SyncFolder(Wx(dir / "no-such-folder")));
+    EXPECT_EQ(platform::RenameNoReplace(WxPath(dir / "gone"), WxPath(dir / "11111111")),
+              platform::RenameResult::Failed);
+    EXPECT_TRUE(platform::SyncFolder(WxPath(dir.Path())));
+    EXPECT_FALSE(platform::SyncFolder(WxPath(dir / "no-such-folder")));
 }
 
 TEST_F(PlatformTest, PositionedWritesDoNotTruncate)
@@ -55,7 +51,7 @@ TEST_F(PlatformTest, PositionedWritesDoNotTruncate)
     const auto path = dir / "positions";
     WriteAll(path, "0123456789");
     platform::File file;
-    ASSERT_TRUE(file.OpenReadWrite(Wx(path)));
+    ASSERT_TRUE(file.OpenReadWrite(WxPath(path)));
     ASSERT_TRUE(file.WriteAt(2, "ab", 2));
     char buffer[16] = {};
     EXPECT_EQ(file.ReadAt(8, buffer, sizeof buffer), 2) << "a read past the end is short, not an error";
@@ -70,7 +66,7 @@ TEST_F(PlatformTest, SizeIsTheOpenFilesLength)
     const auto path = dir / "sized";
     WriteAll(path, "");
     platform::File file;
-    ASSERT_TRUE(file.OpenReadWrite(Wx(path)));
+    ASSERT_TRUE(file.OpenReadWrite(WxPath(path)));
     EXPECT_EQ(file.Size(), 0u);
     fs::resize_file(path, (5ull << 30) + 3);
     EXPECT_EQ(file.Size(), (5ull << 30) + 3) << "sizes past 4 GiB";
