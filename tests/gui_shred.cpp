@@ -454,17 +454,10 @@ TEST_P(ShredFolderRefusal, IsRefusedBeforeAnyPass)
     const auto victim = folder / "report.txt";
     const std::string original(100, 'v');
     std::ofstream(victim) << original;
-    std::optional<Attribute> attribute;
-    if (c.attribute)
-    {
-        attribute.emplace(folder, c.attribute);
-        if (!attribute->set)
-            GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
-    }
-    else
-    {
-        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-    }
+    ProtectedFolder protection(folder, c.attribute, c.mode);
+    if (c.attribute && !protection.Applied())
+        GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
+    ASSERT_TRUE(protection.Applied());
     Choose({victim});
     DrawNames({"11111111"});
 
@@ -473,8 +466,7 @@ TEST_P(ShredFolderRefusal, IsRefusedBeforeAnyPass)
         ExpectBox().Text(NotWritableText(WxPath(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
 
     const std::string after = ReadAll(victim);
-    if (!c.attribute)
-        ::chmod(folder.c_str(), 0755);
+    protection.Release();
     EXPECT_EQ(after, original) << "not a byte may be overwritten";
     EXPECT_TRUE(draws.empty());
     EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(WxPath(victim)) + FolderRefusesLine(WxPath(folder)) +
@@ -921,13 +913,14 @@ TEST_F(Shredder, FolderThatCannotBeReadIsNoFailure)
     fs::create_directory(folder);
     const auto victim = folder / "report.txt";
     std::ofstream(victim) << std::string(100, 'w');
-    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+    ProtectedFolder unreadable(folder, nullptr, 0300);
+    ASSERT_TRUE(unreadable.Applied());
     Choose({victim});
     DrawNames({"77777777"});
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
 
-    ::chmod(folder.c_str(), 0755);
+    unreadable.Release();
     EXPECT_EQ(draws.size(), 1u);
     EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(WxPath(victim)));
     EXPECT_TRUE(Names(folder).empty());

@@ -651,17 +651,10 @@ TEST_P(ShredderFolderRefusal, FolderThatWouldKeepTheFileIsRefusedBeforeAnyPass)
     const auto path = folder / "report.txt";
     const std::string original = Pattern(1000, 31);
     WriteAll(path, original);
-    std::optional<Attribute> attribute;
-    if (c.attribute)
-    {
-        attribute.emplace(folder, c.attribute);
-        if (!attribute->set)
-            GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
-    }
-    else
-    {
-        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-    }
+    ProtectedFolder protection(folder, c.attribute, c.mode);
+    if (c.attribute && !protection.Applied())
+        GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
+    ASSERT_TRUE(protection.Applied());
     // Modes first: once they are another user's, only the owner may change them.
     if (c.foreignOwners && (::chmod(path.c_str(), 0666) != 0 || ::chown(path.c_str(), 65534, 65534) != 0 ||
                             ::chown(folder.c_str(), 65534, 65534) != 0))
@@ -677,8 +670,7 @@ TEST_P(ShredderFolderRefusal, FolderThatWouldKeepTheFileIsRefusedBeforeAnyPass)
     {
         [[maybe_unused]] const int ignored = ::chown(folder.c_str(), 0, 0) + ::chown(path.c_str(), 0, 0);
     }
-    if (!c.attribute)
-        ::chmod(folder.c_str(), 0755);
+    protection.Release();
 
     EXPECT_FALSE(renamable) << "the fixture must really refuse the rename";
     EXPECT_FALSE(accepted);
@@ -738,12 +730,13 @@ TEST_F(ShredderTest, FolderThatCannotBeReadForItsSyncIsNoFailure)
     fs::create_directory(folder);
     const auto path = folder / "report.txt";
     WriteAll(path, Pattern(1000, 37));
-    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+    ProtectedFolder unreadable(folder, nullptr, 0300);
+    ASSERT_TRUE(unreadable.Applied());
     const auto sync = platform::SyncFolderEntries(WxPath(folder));
 
     Shredder shredder(Names({"88888888"}));
     const Shredder::Result result = Shred(shredder, path);
-    ::chmod(folder.c_str(), 0755);
+    unreadable.Release();
 
     EXPECT_EQ(sync, platform::FolderSync::NotPossible) << "the fixture's folder must refuse the sync";
     EXPECT_EQ(result.outcome, Outcome::Shredded);
