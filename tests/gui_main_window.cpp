@@ -8,6 +8,9 @@
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -841,36 +844,79 @@ TEST_F(FrameTest, ProcessButtonSitsLevelWithTheChooserWithRoomAroundItsLabel)
     EXPECT_GE(b.height - text.y, em / 2);
 }
 
-TEST_F(FrameTest, EveryCommandRowIsWhatTheMenuTheToolbarAndTheBusyStateShow)
+// What the rows must hold among themselves for the window built from them to
+// work; the texts themselves are checked against fixed lists above.
+TEST(CommandRows, IdsRoutedKeysAndModesAreEachUsedOnce)
 {
-    wxMenuBar* bar = frame->GetMenuBar();
+    std::set<int> ids = {ID_PROCESS_BUTTON, ID_STOP_BUTTON};
+    std::set<std::pair<int, int>> routed;
+    std::set<RunMode> modes;
     for (const CommandRow& row : CommandRows())
     {
         SCOPED_TRACE(row.menuLabel);
-        wxMenuItem* item = bar->FindItem(row.menuId);
+        EXPECT_TRUE(ids.insert(row.menuId).second) << "menu id " << row.menuId << " is taken";
+        if (row.toolId != 0)
+        {
+            EXPECT_TRUE(ids.insert(row.toolId).second) << "tool id " << row.toolId << " is taken";
+        }
+        if (row.dividerBefore != 0)
+        {
+            EXPECT_TRUE(ids.insert(row.dividerBefore).second) << "divider id " << row.dividerBefore << " is taken";
+        }
+        if (row.routedKey != 0)
+        {
+            EXPECT_TRUE(routed.insert({row.routedModifiers, row.routedKey}).second) << "routed twice";
+        }
+        if (row.mode)
+        {
+            EXPECT_TRUE(modes.insert(*row.mode).second) << "a mode has one row";
+        }
+    }
+    EXPECT_EQ(modes, (std::set<RunMode>{RunMode::HashOnly, RunMode::Verify, RunMode::Shred}));
+    for (const RunMode mode : modes)
+        EXPECT_EQ(ModeRow(mode).mode, mode);
+}
+
+TEST_F(FrameTest, EveryCommandRowReachesAHandlerAMenuItemAndItsTool)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    const std::map<MenuOf, wxString> titles = {
+        {MenuOf::File, "File"}, {MenuOf::Edit, "Edit"}, {MenuOf::Options, "Options"}, {MenuOf::Help, "Help"}};
+    for (const CommandRow& row : CommandRows())
+    {
+        SCOPED_TRACE(row.menuLabel);
+        EXPECT_NE(row.handler, nullptr);
+        EXPECT_EQ(CommandRowOf(row.menuId), &row);
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar->FindItem(row.menuId, &menu);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->GetItemLabel(), row.menuLabel);
-        EXPECT_EQ(item->GetHelp(), row.menuHelp);
-        EXPECT_EQ(item->IsRadio(), row.mode.has_value());
-        if (row.toolId != 0)
+        const int menuIndex = bar->FindMenu(titles.at(row.menu));
+        ASSERT_NE(menuIndex, wxNOT_FOUND);
+        EXPECT_EQ(menu, bar->GetMenu(menuIndex)) << "in the menu the row names";
+        // A routed key is the item's own shortcut: routing must not make another.
+        if (row.routedKey != 0)
         {
-            const wxToolBarToolBase* tool = frame->GetToolBar()->FindById(row.toolId);
-            ASSERT_NE(tool, nullptr);
-            EXPECT_EQ(tool->GetLabel(), row.toolLabel);
-            EXPECT_EQ(tool->GetLongHelp(), row.toolHelp);
+            const wxAcceleratorEntry* accel = item->GetAccel();
+            ASSERT_NE(accel, nullptr);
+            EXPECT_EQ(accel->GetKeyCode(), row.routedKey);
+            EXPECT_EQ(accel->GetFlags(), row.routedModifiers);
+            delete accel;
         }
-        // A run greys out exactly the rows that say so, in the menu and on the toolbar.
-        frame->DisableControls();
-        EXPECT_EQ(bar->IsEnabled(row.menuId), !row.disabledDuringRun);
-        if (row.toolId != 0)
+        if (row.mode)
         {
-            EXPECT_EQ(frame->GetToolBar()->GetToolEnabled(row.toolId), !row.disabledDuringRun);
+            EXPECT_TRUE(item->IsRadio());
+            ASSERT_NE(row.toolId, 0) << "a mode shows on the toolbar";
         }
-        frame->EnableControls();
-        EXPECT_TRUE(bar->IsEnabled(row.menuId));
         if (row.toolId != 0)
         {
-            EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(row.toolId));
+            EXPECT_EQ(CommandRowOf(row.toolId), &row);
+            EXPECT_NE(frame->GetToolBar()->FindById(row.toolId), nullptr);
+            ASSERT_NE(row.toolPicture, nullptr);
+            EXPECT_TRUE(wxFileExists(row.toolPicture)) << row.toolPicture;
+        }
+        if (row.dividerBefore != 0)
+        {
+            EXPECT_NE(frame->GetToolBar()->FindById(row.dividerBefore), nullptr);
         }
     }
 }
