@@ -203,7 +203,7 @@ TEST_F(RealDrop, DropWithNothingAcceptableIsRefusedAndDiscardsThePendingOne)
     const std::string missing = (dir.Path() / "vanished file.txt").string();
     wxTEST_DIALOG(DragOntoStatusArea({(dir.Path() / "only folder").string() + "/", missing}),
                   ExpectBox(wxID_OK)
-                      .Text(wxString(missing.c_str(), *wxConvFileName) + "\ndoesn't exist, so it can't be hashed.\n")
+                      .Text(ListedNameText(missing) + "\ndoesn't exist, so it can't be hashed.\n")
                       .Caption("Warning..."));
     // GTK's drag source reports the action agreed during the motion, not whether
     // the target took the drop, so the refusal is checked on the target's side.
