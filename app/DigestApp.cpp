@@ -5,8 +5,8 @@
 #include "app/StartArguments.h"
 #include "app/StartRequest.h"
 #include "app/Terminal.h"
+#include "digest/PathText.h"
 #include "ui/DigestMain.h"
-#include "ui/PathText.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>

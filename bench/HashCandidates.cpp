@@ -186,7 +186,7 @@ std::vector<HashCandidate> HashCandidates()
 
     std::vector<HashCandidate> candidates;
     for (const DigestAlgorithm& row : DigestCatalogue())
-        candidates.push_back({row.name, row.makeReference ? row.referenceLibrary : row.library,
+        candidates.push_back({row.name, row.makeReference ? row.makeReference.library : row.make.library,
                               [&row] { return std::unique_ptr<HashFeeder>(new ReferenceFeeder(row)); }});
 
     auto deflateCrc = [](std::uint32_t s, const std::uint8_t* p, std::size_t n) { return libdeflate_crc32(s, p, n); };

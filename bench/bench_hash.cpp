@@ -414,7 +414,7 @@ int main(int argc, char** argv)
         const bool match = engineDigests[i] == RawDigest(row);
         allMatch = allMatch && match;
         std::printf("%-11s %-10s | %10.0f %10.0f %10.0f %6.1f%% | %10.0f %10.0f %6.1f%% | %9ld  %s\n", row.name,
-                    row.library, engineWall, mbps("inturn/" + name, true), rawWall, 100 * engineWall / rawWall,
+                    row.make.library, engineWall, mbps("inturn/" + name, true), rawWall, 100 * engineWall / rawWall,
                     engineCpu, rawCpu, 100 * engineCpu / rawCpu, PeakGrowthKiB(row),
                     match ? "same as raw" : "DIFFERS FROM RAW");
     }
@@ -456,7 +456,7 @@ int main(int argc, char** argv)
         const bool checksum = name == "CRC32" || name == "ADLER32" || name == "XXH3-64" || name == "XXH128";
         const double ratio = engineWall / best.first;
         const bool met = ratio >= 0.95 || (checksum && engineWall >= 4000);
-        std::printf("%-11s %-10s %10.0f %-12s %10.0f %7.1f%%  %s %s\n", row.name, row.library, engineWall,
+        std::printf("%-11s %-10s %10.0f %-12s %10.0f %7.1f%%  %s %s\n", row.name, row.make.library, engineWall,
                     best.second.c_str(), best.first, 100 * ratio,
                     checksum ? ">= 95% or >= 4000 MB/s:" : ">= 95%:", met ? "met" : "NOT MET");
     }

@@ -2,10 +2,9 @@
 
 #include "cli/Console.h"
 #include "digest/FileProblem.h"
+#include "digest/PathText.h"
 #include "digest/SumsFile.h"
 #include "digest/Utf8.h"
-
-#include <wx/strconv.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -137,11 +136,7 @@ std::string Quoted(std::string_view name)
 
 wxString WxName(const std::string& name)
 {
-#ifdef _WIN32
-    return wxString(console::PathFromName(name).wstring());
-#else
-    return wxString(name.c_str(), *wxConvFileName);
-#endif
+    return PathText(console::PathFromName(name));
 }
 
 std::string FileProblem(const std::string& name, FileDigestStatus status)

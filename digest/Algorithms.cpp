@@ -20,7 +20,7 @@
 namespace
 {
 using HashPtr = std::unique_ptr<CryptoPP::HashTransformation>;
-using MakeFunction = HashPtr (*)();
+using namespace digest_detail;
 
 template <class H> HashPtr Make()
 {
@@ -32,23 +32,19 @@ template <class H> constexpr unsigned Size()
     return H::DIGESTSIZE;
 }
 
-// The backend where the library serves the algorithm, else the fallback.
-template <MakeFunction Backend, MakeFunction Fallback> HashPtr Prefer()
+template <class H> constexpr Digester kCryptopp{Make<H>, "Crypto++"};
+constexpr Digester kNone{nullptr, ""};
+
+// The backend where the library serves the algorithm, else the fallback; the
+// library named is the one asked first.
+template <const Digester& Served, const Digester& Fallback> HashPtr MakePreferred()
 {
-    if (HashPtr hash = Backend())
+    if (HashPtr hash = Served())
         return hash;
     return Fallback();
 }
-
-template <const char* Name, unsigned DigestSize> HashPtr Openssl()
-{
-    return digest_detail::MakeOpensslDigest(Name, DigestSize);
-}
-
-template <int Algorithm, const char* Name, unsigned DigestSize> HashPtr Gcrypt()
-{
-    return digest_detail::MakeGcryptDigest(Algorithm, Name, DigestSize);
-}
+template <const Digester& Served, const Digester& Fallback>
+constexpr Digester kPreferred{MakePreferred<Served, Fallback>, Served.library};
 
 // OpenSSL's names (also the names libgcrypt's SHA-3 digesters report).
 constexpr char kMd5[] = "MD5";
@@ -72,8 +68,14 @@ constexpr char kSha512t256[] = "SHA-512/256";
 using CryptoPP::Weak1::MD5;
 using namespace CryptoPP;
 
+// OpenSSL's, else Crypto++'s.
+template <const char* Name, class H>
+constexpr const Digester& kOpensslOr = kPreferred<kOpenssl<Name, Size<H>()>, kCryptopp<H>>;
+// libgcrypt's, else Crypto++'s.
+template <int Algorithm, const char* Name, class H>
+constexpr const Digester& kGcryptOr = kPreferred<kGcrypt<Algorithm, Name, Size<H>()>, kCryptopp<H>>;
 // SHA-512/256 has no Crypto++ class; libgcrypt's is the independent one.
-constexpr auto GcryptSha512_256 = Gcrypt<GCRY_MD_SHA512_256, kSha512t256, 32>;
+constexpr const Digester& kGcryptSha512_256 = kGcrypt<GCRY_MD_SHA512_256, kSha512t256, 32>;
 
 // Which library serves which algorithm, and whether reading ahead pays, is
 // measured, not assumed: bench_hash puts every candidate side by side, and the
@@ -86,61 +88,112 @@ constexpr auto GcryptSha512_256 = Gcrypt<GCRY_MD_SHA512_256, kSha512t256, 32>;
 //
 // The first ten are the original set, in the chooser's original order; the
 // rows after them were added later and keep their own order.
-const DigestAlgorithm kCatalogue[] = {
-    {"ADLER32", Size<Adler32>(), "ADLER32", "", PeerOrder::AsComputed, 20,
-     Prefer<digest_detail::MakeLibdeflateAdler32, Make<Adler32>>, Make<Adler32>, "libdeflate", "Crypto++", false},
-    {"CRC32", Size<CRC32>(), "CRC32", "", PeerOrder::BytesReversed, 90,
-     Prefer<digest_detail::MakeLibdeflateCrc32, Make<CRC32>>, Make<CRC32>, "libdeflate", "Crypto++", true},
-    {"MD5", Size<MD5>(), "MD5", "", PeerOrder::AsComputed, 100, Prefer<Openssl<kMd5, Size<MD5>()>, Make<MD5>>,
-     Make<MD5>, "OpenSSL", "Crypto++", true},
-    {"RIPEMD-160", Size<RIPEMD160>(), "RIPEMD-160", "rmd160", PeerOrder::AsComputed, 30,
-     Prefer<Gcrypt<GCRY_MD_RMD160, kRipemd160, Size<RIPEMD160>()>, Make<RIPEMD160>>, Make<RIPEMD160>, "libgcrypt",
-     "Crypto++", true},
-    {"RIPEMD-256", Size<RIPEMD256>(), "RIPEMD-256", "rmd256", PeerOrder::AsComputed, 10, Make<RIPEMD256>,
-     Make<RIPEMD256>, "Crypto++", "Crypto++", true},
-    {"SHA-1", Size<SHA1>(), "SHA1", "", PeerOrder::AsComputed, 100, Prefer<Openssl<kSha1, Size<SHA1>()>, Make<SHA1>>,
-     Make<SHA1>, "OpenSSL", "Crypto++", true},
-    {"SHA-256", Size<SHA256>(), "SHA256", "", PeerOrder::AsComputed, 100,
-     Prefer<Openssl<kSha256, Size<SHA256>()>, Make<SHA256>>, Make<SHA256>, "OpenSSL", "Crypto++", true},
-    {"SHA-512", Size<SHA512>(), "SHA512", "", PeerOrder::AsComputed, 90,
-     Prefer<Openssl<kSha512, Size<SHA512>()>, Make<SHA512>>, Make<SHA512>, "OpenSSL", "Crypto++", true},
-    {"TIGER", Size<Tiger>(), "TIGER", "tiger192", PeerOrder::AsComputed, 30, Make<Tiger>, Make<Tiger>, "Crypto++",
-     "Crypto++", true},
-    {"WHIRLPOOL", Size<Whirlpool>(), "WHIRLPOOL", "", PeerOrder::AsComputed, 20,
-     Prefer<Gcrypt<GCRY_MD_WHIRLPOOL, kWhirlpool, Size<Whirlpool>()>, Make<Whirlpool>>, Make<Whirlpool>, "libgcrypt",
-     "Crypto++", true},
+// clang-format off
+constexpr DigestAlgorithm kCatalogue[] = {
+    {.name = "ADLER32", .digestSize = Size<Adler32>(), .bsdTag = "ADLER32", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 20,
+     .make = kPreferred<kLibdeflateAdler32, kCryptopp<Adler32>>, .makeReference = kCryptopp<Adler32>,
+     .readAhead = false},
+    {.name = "CRC32", .digestSize = Size<CRC32>(), .bsdTag = "CRC32", .spellings = "",
+     .peerOrder = PeerOrder::BytesReversed, .likelihood = 90,
+     .make = kPreferred<kLibdeflateCrc32, kCryptopp<CRC32>>, .makeReference = kCryptopp<CRC32>,
+     .readAhead = true},
+    {.name = "MD5", .digestSize = Size<MD5>(), .bsdTag = "MD5", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 100,
+     .make = kOpensslOr<kMd5, MD5>, .makeReference = kCryptopp<MD5>,
+     .readAhead = true},
+    {.name = "RIPEMD-160", .digestSize = Size<RIPEMD160>(), .bsdTag = "RIPEMD-160", .spellings = "rmd160",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 30,
+     .make = kGcryptOr<GCRY_MD_RMD160, kRipemd160, RIPEMD160>, .makeReference = kCryptopp<RIPEMD160>,
+     .readAhead = true},
+    {.name = "RIPEMD-256", .digestSize = Size<RIPEMD256>(), .bsdTag = "RIPEMD-256", .spellings = "rmd256",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 10,
+     .make = kCryptopp<RIPEMD256>, .makeReference = kCryptopp<RIPEMD256>,
+     .readAhead = true},
+    {.name = "SHA-1", .digestSize = Size<SHA1>(), .bsdTag = "SHA1", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 100,
+     .make = kOpensslOr<kSha1, SHA1>, .makeReference = kCryptopp<SHA1>,
+     .readAhead = true},
+    {.name = "SHA-256", .digestSize = Size<SHA256>(), .bsdTag = "SHA256", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 100,
+     .make = kOpensslOr<kSha256, SHA256>, .makeReference = kCryptopp<SHA256>,
+     .readAhead = true},
+    {.name = "SHA-512", .digestSize = Size<SHA512>(), .bsdTag = "SHA512", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 90,
+     .make = kOpensslOr<kSha512, SHA512>, .makeReference = kCryptopp<SHA512>,
+     .readAhead = true},
+    {.name = "TIGER", .digestSize = Size<Tiger>(), .bsdTag = "TIGER", .spellings = "tiger192",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 30,
+     .make = kCryptopp<Tiger>, .makeReference = kCryptopp<Tiger>,
+     .readAhead = true},
+    {.name = "WHIRLPOOL", .digestSize = Size<Whirlpool>(), .bsdTag = "WHIRLPOOL", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 20,
+     .make = kGcryptOr<GCRY_MD_WHIRLPOOL, kWhirlpool, Whirlpool>, .makeReference = kCryptopp<Whirlpool>,
+     .readAhead = true},
 
-    {"SHA-224", Size<SHA224>(), "SHA224", "", PeerOrder::AsComputed, 60,
-     Prefer<Openssl<kSha224, Size<SHA224>()>, Make<SHA224>>, Make<SHA224>, "OpenSSL", "Crypto++", true},
-    {"SHA-384", Size<SHA384>(), "SHA384", "", PeerOrder::AsComputed, 70,
-     Prefer<Openssl<kSha384, Size<SHA384>()>, Make<SHA384>>, Make<SHA384>, "OpenSSL", "Crypto++", true},
+    {.name = "SHA-224", .digestSize = Size<SHA224>(), .bsdTag = "SHA224", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 60,
+     .make = kOpensslOr<kSha224, SHA224>, .makeReference = kCryptopp<SHA224>,
+     .readAhead = true},
+    {.name = "SHA-384", .digestSize = Size<SHA384>(), .bsdTag = "SHA384", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 70,
+     .make = kOpensslOr<kSha384, SHA384>, .makeReference = kCryptopp<SHA384>,
+     .readAhead = true},
     // FreeBSD's sha512t256 writes the tag; OpenSSL and Python spell it sha512-256, sha512_256.
-    {"SHA-512/256", 32, "SHA512t256", "sha512-256", PeerOrder::AsComputed, 20,
-     Prefer<Openssl<kSha512_256, 32>, GcryptSha512_256>, GcryptSha512_256, "OpenSSL", "libgcrypt", true},
-    {"SHA3-224", Size<SHA3_224>(), "SHA3-224", "", PeerOrder::AsComputed, 30,
-     Prefer<Gcrypt<GCRY_MD_SHA3_224, kSha3_224, Size<SHA3_224>()>, Make<SHA3_224>>, Make<SHA3_224>, "libgcrypt",
-     "Crypto++", true},
-    {"SHA3-256", Size<SHA3_256>(), "SHA3-256", "", PeerOrder::AsComputed, 50,
-     Prefer<Gcrypt<GCRY_MD_SHA3_256, kSha3_256, Size<SHA3_256>()>, Make<SHA3_256>>, Make<SHA3_256>, "libgcrypt",
-     "Crypto++", true},
-    {"SHA3-384", Size<SHA3_384>(), "SHA3-384", "", PeerOrder::AsComputed, 30,
-     Prefer<Gcrypt<GCRY_MD_SHA3_384, kSha3_384, Size<SHA3_384>()>, Make<SHA3_384>>, Make<SHA3_384>, "libgcrypt",
-     "Crypto++", true},
-    {"SHA3-512", Size<SHA3_512>(), "SHA3-512", "", PeerOrder::AsComputed, 40,
-     Prefer<Gcrypt<GCRY_MD_SHA3_512, kSha3_512, Size<SHA3_512>()>, Make<SHA3_512>>, Make<SHA3_512>, "libgcrypt",
-     "Crypto++", true},
+    {.name = "SHA-512/256", .digestSize = 32, .bsdTag = "SHA512t256", .spellings = "sha512-256",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 20,
+     .make = kPreferred<kOpenssl<kSha512_256, 32>, kGcryptSha512_256>, .makeReference = kGcryptSha512_256,
+     .readAhead = true},
+    {.name = "SHA3-224", .digestSize = Size<SHA3_224>(), .bsdTag = "SHA3-224", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 30,
+     .make = kGcryptOr<GCRY_MD_SHA3_224, kSha3_224, SHA3_224>, .makeReference = kCryptopp<SHA3_224>,
+     .readAhead = true},
+    {.name = "SHA3-256", .digestSize = Size<SHA3_256>(), .bsdTag = "SHA3-256", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 50,
+     .make = kGcryptOr<GCRY_MD_SHA3_256, kSha3_256, SHA3_256>, .makeReference = kCryptopp<SHA3_256>,
+     .readAhead = true},
+    {.name = "SHA3-384", .digestSize = Size<SHA3_384>(), .bsdTag = "SHA3-384", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 30,
+     .make = kGcryptOr<GCRY_MD_SHA3_384, kSha3_384, SHA3_384>, .makeReference = kCryptopp<SHA3_384>,
+     .readAhead = true},
+    {.name = "SHA3-512", .digestSize = Size<SHA3_512>(), .bsdTag = "SHA3-512", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 40,
+     .make = kGcryptOr<GCRY_MD_SHA3_512, kSha3_512, SHA3_512>, .makeReference = kCryptopp<SHA3_512>,
+     .readAhead = true},
     // b2sum and rhash write the tag BLAKE2b for the full 512-bit digest.
-    {"BLAKE2b-512", Size<BLAKE2b>(), "BLAKE2b", "b2", PeerOrder::AsComputed, 70,
-     Prefer<Openssl<kBlake2b512, Size<BLAKE2b>()>, Make<BLAKE2b>>, Make<BLAKE2b>, "OpenSSL", "Crypto++", true},
-    {"BLAKE2s-256", Size<BLAKE2s>(), "BLAKE2s", "", PeerOrder::AsComputed, 30,
-     Prefer<Openssl<kBlake2s256, Size<BLAKE2s>()>, Make<BLAKE2s>>, Make<BLAKE2s>, "OpenSSL", "Crypto++", true},
-    {"BLAKE3", 32, "BLAKE3", "b3", PeerOrder::AsComputed, 60, digest_detail::MakeBlake3, nullptr, "BLAKE3", "", true},
+    {.name = "BLAKE2b-512", .digestSize = Size<BLAKE2b>(), .bsdTag = "BLAKE2b", .spellings = "b2",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 70,
+     .make = kOpensslOr<kBlake2b512, BLAKE2b>, .makeReference = kCryptopp<BLAKE2b>,
+     .readAhead = true},
+    {.name = "BLAKE2s-256", .digestSize = Size<BLAKE2s>(), .bsdTag = "BLAKE2s", .spellings = "",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 30,
+     .make = kOpensslOr<kBlake2s256, BLAKE2s>, .makeReference = kCryptopp<BLAKE2s>,
+     .readAhead = true},
+    {.name = "BLAKE3", .digestSize = 32, .bsdTag = "BLAKE3", .spellings = "b3",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 60,
+     .make = kBlake3, .makeReference = kNone,
+     .readAhead = true},
     // xxhsum -H3 and -H2 write the tags XXH3 and XXH128.
-    {"XXH3-64", 8, "XXH3", "xxh3_64bits", PeerOrder::AsComputed, 50, digest_detail::MakeXxh3_64, nullptr, "xxHash", "",
-     false},
-    {"XXH128", 16, "XXH128", "xxh3_128", PeerOrder::AsComputed, 50, digest_detail::MakeXxh128, nullptr, "xxHash", "",
-     false},
+    {.name = "XXH3-64", .digestSize = 8, .bsdTag = "XXH3", .spellings = "xxh3_64bits",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 50,
+     .make = kXxh3_64, .makeReference = kNone,
+     .readAhead = false},
+    {.name = "XXH128", .digestSize = 16, .bsdTag = "XXH128", .spellings = "xxh3_128",
+     .peerOrder = PeerOrder::AsComputed, .likelihood = 50,
+     .make = kXxh128, .makeReference = kNone,
+     .readAhead = false},
 };
+// clang-format on
+
+// Caught here, before any test runs: the digest chain's buffers hold 64 bytes.
+constexpr bool EveryDigestFits()
+{
+    for (const DigestAlgorithm& row : kCatalogue)
+        if (row.digestSize == 0 || row.digestSize > 64)
+            return false;
+    return true;
+}
+static_assert(EveryDigestFits());
 } // namespace
 
 std::span<const DigestAlgorithm> DigestCatalogue()

@@ -10,6 +10,7 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <memory>
 #include <span>
 
@@ -21,6 +22,18 @@ enum class PeerOrder : unsigned char
     // The bytes in reverse: the checksum's number written most significant
     // byte first, where the engine writes it least significant byte first.
     BytesReversed,
+};
+
+// A way to make a digester and the library that serves what it makes, as
+// one value: a row names its library only through the digester it uses.
+struct Digester
+{
+    std::unique_ptr<CryptoPP::HashTransformation> (*make)();
+    const char* library; // "" with no digester
+
+    std::unique_ptr<CryptoPP::HashTransformation> operator()() const { return make(); }
+    explicit operator bool() const { return make != nullptr; }
+    bool operator==(std::nullptr_t) const { return make == nullptr; }
 };
 
 struct DigestAlgorithm
@@ -39,14 +52,12 @@ struct DigestAlgorithm
     // the likeliest first.
     unsigned likelihood;
     // The fastest digester available; its digest bytes are those of makeReference's.
-    std::unique_ptr<CryptoPP::HashTransformation> (*make)();
+    Digester make;
     // An independent implementation: the reference for the digest bytes and
-    // the fallback where the library refuses the algorithm. nullptr where the
+    // the fallback where the library refuses the algorithm. None where the
     // machine has none (the row's library is then the algorithm's own, and its
     // published vectors and the peers stand in for the reference).
-    std::unique_ptr<CryptoPP::HashTransformation> (*makeReference)();
-    const char* library;          // the library make() asks first
-    const char* referenceLibrary; // the library of makeReference, or "" without one
+    Digester makeReference;
     // Whether large files are read on a thread of their own, a few chunks
     // ahead: a gain where hashing costs about as much as reading or more, a
     // loss where it is almost free (the data then crosses between cores).

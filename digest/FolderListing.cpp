@@ -1,5 +1,7 @@
 #include "digest/FolderListing.h"
 
+#include "digest/PathText.h"
+
 #include "digest/private/Platform.h"
 
 #include <algorithm>
@@ -32,11 +34,7 @@ FolderId IdOf(const fs::path& real)
 {
     FolderId id;
     id.real = real;
-#ifdef _WIN32
-    const platform::PathInfo info = platform::Inspect(wxString(real.wstring()));
-#else
-    const platform::PathInfo info = platform::Inspect(wxString(real.c_str(), *wxConvFileName));
-#endif
+    const platform::PathInfo info = platform::Inspect(PathText(real));
     // A resolved path names no link: a link here means the name did not
     // survive the conversion, and the path decides.
     if (info.exists && !info.isLink)
@@ -169,24 +167,4 @@ std::vector<ListedFile> ListFiles(const std::vector<std::string>& names, bool fo
             walker.Add({name, ""});
     }
     return walker.Take();
-}
-
-std::filesystem::path PathOfListedName(const std::string& name)
-{
-    // On POSIX a path is its bytes, whatever they are; on Windows the names are UTF-8.
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(name.begin(), name.end()));
-#else
-    return std::filesystem::path(name);
-#endif
-}
-
-std::string ListedNameOfPath(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    const std::u8string bytes = path.generic_u8string();
-    return std::string(bytes.begin(), bytes.end());
-#else
-    return path.native();
-#endif
 }

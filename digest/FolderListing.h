@@ -5,6 +5,8 @@
 // lines and sums files carry them.
 #pragma once
 
+#include "digest/PathText.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,7 +23,3 @@ struct ListedFile
 // taken as it is, link or not. FIFOs, devices and sockets inside a folder are
 // left out: reading them could wait for ever. "-" (standard input) is kept.
 std::vector<ListedFile> ListFiles(const std::vector<std::string>& names, bool follow);
-
-// A listed name as a path, and a path as a name (each the other's reverse).
-std::filesystem::path PathOfListedName(const std::string& name);
-std::string ListedNameOfPath(const std::filesystem::path& path);

@@ -3,6 +3,7 @@
 #include "digest/AlgorithmNames.h"
 #include "digest/FileProblem.h"
 #include "digest/FolderListing.h"
+#include "digest/PathText.h"
 #include "digest/SumsFile.h"
 #include "digest/SuppliedDigest.h"
 #include "digest/private/Platform.h"
@@ -32,15 +33,6 @@ constexpr std::string_view kFolderLead = "#> ";
 constexpr std::size_t kRecordsPerWrite = 256;
 // ...and at least this often, so that a run of large files keeps each one.
 constexpr std::chrono::milliseconds kLongestBetweenWrites{1000};
-
-wxString PathText(const fs::path& path)
-{
-#ifdef _WIN32
-    return wxString(path.wstring());
-#else
-    return wxString(path.c_str(), *wxConvFileName);
-#endif
-}
 
 std::string Lower(std::string text)
 {

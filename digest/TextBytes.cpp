@@ -1,8 +1,11 @@
 #include "digest/private/TextBytes.h"
 
+#include "digest/PathText.h"
+
 #include <wx/strconv.h>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace
 {
@@ -78,15 +81,15 @@ std::filesystem::path NativePath(const wxString& path)
 {
     if (path.find(wxUniChar(0)) != wxString::npos)
         return {};
-#ifdef _WIN32
-    return std::filesystem::path(path.ToStdWstring());
-#else
-    bool repaired = false;
-    const std::wstring wide = WellFormed(path, false, &repaired);
-    if (repaired)
-        return {};
-    return std::filesystem::path(Narrow(wide, *wxConvFileName));
-#endif
+    // Where a path is bytes, a code unit that is no character has none.
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>)
+    {
+        bool repaired = false;
+        WellFormed(path, false, &repaired);
+        if (repaired)
+            return {};
+    }
+    return PathOfText(path);
 }
 
 std::string ErrorName(const wxString& path)

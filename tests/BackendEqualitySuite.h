@@ -84,13 +84,13 @@ TEST_P(BackendEquality, ServedByItsLibraryWhereOneIsNamed)
     const bool isBackend = dynamic_cast<digest_detail::Backend*>(hash.get()) != nullptr;
     // A library that silently fails to serve its rows would leave the
     // reference in place: right digests, none of the speed.
-    EXPECT_EQ(isBackend, std::string(row.library) != "Crypto++") << row.library;
+    EXPECT_EQ(isBackend, std::string(row.make.library) != "Crypto++") << row.make.library;
     if (row.makeReference)
     {
         const auto reference = row.makeReference();
         const CryptoPP::HashTransformation& served = *hash;
         const CryptoPP::HashTransformation& referenced = *reference;
-        EXPECT_EQ(typeid(served) == typeid(referenced), row.library == std::string(row.referenceLibrary))
+        EXPECT_EQ(typeid(served) == typeid(referenced), row.make.library == std::string(row.makeReference.library))
             << "the row's digester is its reference's class exactly when they are one library";
     }
     EXPECT_EQ(hash->DigestSize(), row.digestSize);

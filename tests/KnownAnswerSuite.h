@@ -16,14 +16,6 @@
 
 namespace digest_vectors
 {
-inline const DigestAlgorithm* FindRow(const wxString& name)
-{
-    for (const DigestAlgorithm& row : DigestCatalogue())
-        if (name == row.name)
-            return &row;
-    return nullptr;
-}
-
 // A failure names the vector, not its bytes.
 inline void PrintTo(const KnownAnswer& v, std::ostream* out)
 {
@@ -63,7 +55,7 @@ class KnownAnswers : public ::testing::TestWithParam<digest_vectors::KnownAnswer
 TEST_P(KnownAnswers, TextPathByNameByRowAndByMethod)
 {
     const digest_vectors::KnownAnswer& v = GetParam();
-    const DigestAlgorithm* row = digest_vectors::FindRow(v.algorithm);
+    const DigestAlgorithm* row = FindAlgorithm(v.algorithm);
     ASSERT_NE(row, nullptr);
     const wxString text = wxString::FromUTF8(v.message.data(), v.message.size());
     if (v.message.find('\0') != std::string::npos || text.utf8_str().length() != v.message.size())

@@ -3,12 +3,13 @@
 // removed), Update Manifest takes the edits in but not the damage, a stopped
 // audit is continued by the next one, and a hashed folder's results save a
 // manifest that reads back whole.
+#include "support/CatalogueRows.h"
 #include "support/GuiTest.h"
 
 #include "digest/AlgorithmNames.h"
 #include "digest/Manifest.h"
 #include "ui/ManyFiles.h"
-#include "ui/ManyFilesIds.h"
+#include "ui/Ids.h"
 #include "ui/ResultsWindow.h"
 
 #include <wx/checkbox.h>
@@ -25,11 +26,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-const DigestAlgorithm& Sha256()
-{
-    return *FindAlgorithmSpelling("sha256");
-}
 
 // A row as the list shows it.
 struct Shown
@@ -52,7 +48,10 @@ protected:
     fs::path ManifestPath() const { return Root() / "MANIFEST.sha256"; }
 
     // The digest the engine reads for a file now.
-    std::string DigestNow(const std::string& name) const { return ReadFileForManifest(Sha256(), Root() / name).digest; }
+    std::string DigestNow(const std::string& name) const
+    {
+        return ReadFileForManifest(RowNamed("SHA-256"), Root() / name).digest;
+    }
 
     // A folder and its manifest, then the changes each status stands for.
     void MakeChangedFolder()
@@ -65,12 +64,12 @@ protected:
         for (const auto& [name, content] : files)
         {
             WriteAll(Root() / name, content);
-            const FileReading reading = ReadFileForManifest(Sha256(), Root() / name);
+            const FileReading reading = ReadFileForManifest(RowNamed("SHA-256"), Root() / name);
             ASSERT_TRUE(reading.problem.empty()) << reading.problem;
             entries.push_back({name, reading.digest, reading.facts, 0});
             listed[name] = reading.digest;
         }
-        WriteAll(ManifestPath(), ManifestText(Sha256(), entries));
+        WriteAll(ManifestPath(), ManifestText(RowNamed("SHA-256"), entries));
 
         // Damage nobody wrote: one byte other, size and time as they were.
         const fs::path corrupt = Root() / "corrupt.bin";
@@ -109,7 +108,7 @@ protected:
         click.SetEventObject(button);
         button->ProcessWindowEvent(click);
     }
-    std::string ProgressKey() const { return AuditProgressKey(Sha256(), FactsOfFile(ManifestPath())); }
+    std::string ProgressKey() const { return AuditProgressKey(RowNamed("SHA-256"), FactsOfFile(ManifestPath())); }
 
     TempDir dir;
     std::map<std::string, std::string> listed; // digests as the manifest was made
@@ -260,7 +259,7 @@ TEST_F(Audit, LinesOfAHandEditedManifestThatWereNotTakenAreNamedAboveTheRows)
 {
     fs::create_directories(Root());
     WriteAll(Root() / "a.txt", "a");
-    const std::string digest = ReadFileForManifest(Sha256(), Root() / "a.txt").digest;
+    const std::string digest = ReadFileForManifest(RowNamed("SHA-256"), Root() / "a.txt").digest;
     WriteAll(ManifestPath(),
              "# Tallyhash manifest, version 1: SHA-256\n" + digest + "  a.txt\nnot a line\n" + digest + "  a.txt\n");
     AuditFolder(ManifestPath());
@@ -398,13 +397,13 @@ TEST_F(Audit, AFoldersResultsSaveAManifestInOrAboveItThatReadsBack)
             continue;
         }
         ASSERT_TRUE(ReadManifest(c.manifest, saved, problem)) << problem;
-        EXPECT_EQ(saved.algorithm, &Sha256());
+        EXPECT_EQ(saved.algorithm, &RowNamed("SHA-256"));
         ASSERT_EQ(saved.entries.size(), names.size());
         for (std::size_t i = 0; i < names.size(); ++i)
         {
             const ManifestEntry& entry = saved.entries[i];
             EXPECT_EQ(entry.name, c.prefix + names[i]);
-            EXPECT_EQ(entry.digest, ReadFileForManifest(Sha256(), folder / names[i]).digest);
+            EXPECT_EQ(entry.digest, ReadFileForManifest(RowNamed("SHA-256"), folder / names[i]).digest);
             EXPECT_EQ(entry.facts, FactsOfFile(folder / names[i]));
             EXPECT_TRUE(entry.facts.known);
         }

@@ -1,6 +1,7 @@
 // Real drags from another program onto the status area: a helper process offers
 // the files as a file manager does, and xdotool moves the mouse under Xvfb.
 #include "support/GuiTest.h"
+#include "support/ListingText.h"
 
 #include "ui/DropFile.h"
 
@@ -21,29 +22,8 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-// Paths in failure messages as text rather than character codes.
-void PrintTo(const wxString& text, std::ostream* out)
-{
-    *out << '"' << text.utf8_string() << '"';
-}
-
 namespace
 {
-
-wxString Listing(const wxArrayString& paths)
-{
-    wxString text = wxString('_', 80) + "\n\n" +
-                    wxString::Format("%d file(s) selected...\n", static_cast<int>(paths.size()));
-    for (const wxString& path : paths)
-        text += "File: '" + path + "'\n";
-    return text;
-}
-
-std::string Bytes(const wxString& path)
-{
-    const wxCharBuffer buffer = path.fn_str();
-    return buffer.data() ? std::string(buffer.data(), buffer.length()) : std::string();
-}
 
 class RealDrop : public FrameTest
 {
@@ -223,7 +203,7 @@ TEST_F(RealDrop, DropWithNothingAcceptableIsRefusedAndDiscardsThePendingOne)
     const std::string missing = (dir.Path() / "vanished file.txt").string();
     wxTEST_DIALOG(DragOntoStatusArea({(dir.Path() / "only folder").string() + "/", missing}),
                   ExpectBox(wxID_OK)
-                      .Text(wxString(missing.c_str(), *wxConvFileName) + "\ndoesn't exist, so it can't be hashed.\n")
+                      .Text(ListedNameText(missing) + "\ndoesn't exist, so it can't be hashed.\n")
                       .Caption("Warning..."));
     // GTK's drag source reports the action agreed during the motion, not whether
     // the target took the drop, so the refusal is checked on the target's side.

@@ -1,6 +1,7 @@
 // Choosing files: the Open File command (through its dialog seam) and the drop
 // target on the status area, with real files, folders, links and FIFOs on disk.
 #include "support/GuiTest.h"
+#include "support/ListingText.h"
 
 #include "ui/DropFile.h"
 #include "ui/FileDialogPaths.h"
@@ -23,54 +24,16 @@
 
 namespace fs = std::filesystem;
 
-// Paths in failure messages as text rather than character codes.
-void PrintTo(const wxString& text, std::ostream* out)
-{
-    *out << '"' << text.utf8_string() << '"';
-}
-
 namespace
 {
 
-const wxString kSeparator = wxString('_', 80) + "\n\n";
 const wxString kInUse = "\nis currently in use, you'll need to close the file before it will be hashed.\n";
 const wxString kMissing = "\ndoesn't exist, so it can't be hashed.\n";
-
-// What both ways write for a list of paths.
-wxString Listing(const wxArrayString& paths)
-{
-    if (paths.empty())
-        return wxString();
-    wxString text = kSeparator + wxString::Format("%d file(s) selected...\n", static_cast<int>(paths.size()));
-    for (const wxString& path : paths)
-        text += "File: '" + path + "'\n";
-    return text;
-}
-
-wxArrayString Paths(std::initializer_list<wxString> paths)
-{
-    wxArrayString out;
-    for (const wxString& path : paths)
-        out.Add(path);
-    return out;
-}
 
 wxArrayString Reversed(wxArrayString paths)
 {
     std::reverse(paths.begin(), paths.end());
     return paths;
-}
-
-// A path as the toolkit names it when it reads it from the system (any bytes).
-wxString FromBytes(const std::string& bytes)
-{
-    return wxString(bytes.c_str(), *wxConvFileName);
-}
-
-std::string Bytes(const wxString& path)
-{
-    const wxCharBuffer buffer = path.fn_str();
-    return buffer.data() ? std::string(buffer.data(), buffer.length()) : std::string();
 }
 
 // The warning a drop gives for a name it leaves out.
@@ -156,25 +119,25 @@ protected:
     // A file with the content given, returned under the name the toolkit uses for it.
     wxString File(const std::string& name, const std::string& content = "x")
     {
-        return FromBytes(dir.Write(name, content).string());
+        return WxPath(dir.Write(name, content));
     }
     wxString Folder(const std::string& name)
     {
         fs::create_directories(dir.Path() / name);
-        return FromBytes((dir.Path() / name).string());
+        return WxPath(dir.Path() / name);
     }
     wxString Link(const std::string& name, const fs::path& target)
     {
         fs::create_symlink(target, dir.Path() / name);
-        return FromBytes((dir.Path() / name).string());
+        return WxPath(dir.Path() / name);
     }
     wxString Fifo(const std::string& name)
     {
         const fs::path path = dir.Path() / name;
         EXPECT_EQ(mkfifo(path.c_str(), 0644), 0);
-        return FromBytes(path.string());
+        return WxPath(path);
     }
-    wxString Missing(const std::string& name) { return FromBytes((dir.Path() / name).string()); }
+    wxString Missing(const std::string& name) { return WxPath(dir.Path() / name); }
 
     // The file dialog's answer, in place of the real dialog.
     void DialogAnswers(bool ok, const wxArrayString& paths)

@@ -1,12 +1,16 @@
 // The main window as built, its command routing, the busy state and Help.
+#include "support/CatalogueRows.h"
 #include "support/GuiTest.h"
 #include "ui/CommandRow.h"
-#include "ui/ManyFilesIds.h"
+#include "ui/Ids.h"
 
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -199,36 +203,20 @@ TEST_F(MainWindow, MenusHaveLabelsAcceleratorsAndHelp)
 // algorithms added later.
 TEST_F(MainWindow, ChooserListsTheTenThenTheLaterAlgorithmsReadOnlyAndStoresThePick)
 {
-    const char* entries[] = {"Select Hashing Algorithm",
-                             "ADLER32",
-                             "CRC32",
-                             "MD5",
-                             "RIPEMD-160",
-                             "RIPEMD-256",
-                             "SHA-1",
-                             "SHA-256",
-                             "SHA-512",
-                             "TIGER",
-                             "WHIRLPOOL",
-                             "SHA-224",
-                             "SHA-384",
-                             "SHA-512/256",
-                             "SHA3-224",
-                             "SHA3-256",
-                             "SHA3-384",
-                             "SHA3-512",
-                             "BLAKE2b-512",
-                             "BLAKE2s-256",
-                             "BLAKE3",
-                             "XXH3-64",
-                             "XXH128"};
+    // Every row is offered, in the catalogue's order after the prompt; the
+    // catalogue's own test holds the original ten first.
+    std::vector<wxString> entries = {"Select Hashing Algorithm"};
+    for (const DigestAlgorithm& row : DigestCatalogue())
+        entries.push_back(row.name);
     wxBitmapComboBox* chooser = Chooser(frame);
-    ASSERT_EQ(chooser->GetCount(), std::size(entries));
-    for (unsigned i = 0; i < std::size(entries); ++i)
+    ASSERT_EQ(chooser->GetCount(), entries.size());
+    for (unsigned i = 0; i < entries.size(); ++i)
     {
         EXPECT_EQ(chooser->GetString(i), entries[i]);
         EXPECT_FALSE(chooser->GetItemBitmap(i).IsOk());
     }
+    for (std::size_t i = 0; i < kOriginalTen.size(); ++i)
+        EXPECT_EQ(chooser->GetString(1 + i), kOriginalTen[i]) << "the original ten first, in their order";
     EXPECT_TRUE(chooser->HasFlag(wxCB_READONLY));
 
     for (const char* name : {"SHA-256", "WHIRLPOOL", "Select Hashing Algorithm", "XXH128", "BLAKE3", "ADLER32"})
@@ -856,36 +844,79 @@ TEST_F(FrameTest, ProcessButtonSitsLevelWithTheChooserWithRoomAroundItsLabel)
     EXPECT_GE(b.height - text.y, em / 2);
 }
 
-TEST_F(FrameTest, EveryCommandRowIsWhatTheMenuTheToolbarAndTheBusyStateShow)
+// What the rows must hold among themselves for the window built from them to
+// work; the texts themselves are checked against fixed lists above.
+TEST(CommandRows, IdsRoutedKeysAndModesAreEachUsedOnce)
 {
-    wxMenuBar* bar = frame->GetMenuBar();
+    std::set<int> ids = {ID_PROCESS_BUTTON, ID_STOP_BUTTON};
+    std::set<std::pair<int, int>> routed;
+    std::set<RunMode> modes;
     for (const CommandRow& row : CommandRows())
     {
         SCOPED_TRACE(row.menuLabel);
-        wxMenuItem* item = bar->FindItem(row.menuId);
+        EXPECT_TRUE(ids.insert(row.menuId).second) << "menu id " << row.menuId << " is taken";
+        if (row.toolId != 0)
+        {
+            EXPECT_TRUE(ids.insert(row.toolId).second) << "tool id " << row.toolId << " is taken";
+        }
+        if (row.dividerBefore != 0)
+        {
+            EXPECT_TRUE(ids.insert(row.dividerBefore).second) << "divider id " << row.dividerBefore << " is taken";
+        }
+        if (row.routedKey != 0)
+        {
+            EXPECT_TRUE(routed.insert({row.routedModifiers, row.routedKey}).second) << "routed twice";
+        }
+        if (row.mode)
+        {
+            EXPECT_TRUE(modes.insert(*row.mode).second) << "a mode has one row";
+        }
+    }
+    EXPECT_EQ(modes, (std::set<RunMode>{RunMode::HashOnly, RunMode::Verify, RunMode::Shred}));
+    for (const RunMode mode : modes)
+        EXPECT_EQ(ModeRow(mode).mode, mode);
+}
+
+TEST_F(FrameTest, EveryCommandRowReachesAHandlerAMenuItemAndItsTool)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    const std::map<MenuOf, wxString> titles = {
+        {MenuOf::File, "File"}, {MenuOf::Edit, "Edit"}, {MenuOf::Options, "Options"}, {MenuOf::Help, "Help"}};
+    for (const CommandRow& row : CommandRows())
+    {
+        SCOPED_TRACE(row.menuLabel);
+        EXPECT_NE(row.handler, nullptr);
+        EXPECT_EQ(CommandRowOf(row.menuId), &row);
+        wxMenu* menu = nullptr;
+        wxMenuItem* item = bar->FindItem(row.menuId, &menu);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->GetItemLabel(), row.menuLabel);
-        EXPECT_EQ(item->GetHelp(), row.menuHelp);
-        EXPECT_EQ(item->IsRadio(), row.mode.has_value());
-        if (row.toolId != 0)
+        const int menuIndex = bar->FindMenu(titles.at(row.menu));
+        ASSERT_NE(menuIndex, wxNOT_FOUND);
+        EXPECT_EQ(menu, bar->GetMenu(menuIndex)) << "in the menu the row names";
+        // A routed key is the item's own shortcut: routing must not make another.
+        if (row.routedKey != 0)
         {
-            const wxToolBarToolBase* tool = frame->GetToolBar()->FindById(row.toolId);
-            ASSERT_NE(tool, nullptr);
-            EXPECT_EQ(tool->GetLabel(), row.toolLabel);
-            EXPECT_EQ(tool->GetLongHelp(), row.toolHelp);
+            const wxAcceleratorEntry* accel = item->GetAccel();
+            ASSERT_NE(accel, nullptr);
+            EXPECT_EQ(accel->GetKeyCode(), row.routedKey);
+            EXPECT_EQ(accel->GetFlags(), row.routedModifiers);
+            delete accel;
         }
-        // A run greys out exactly the rows that say so, in the menu and on the toolbar.
-        frame->DisableControls();
-        EXPECT_EQ(bar->IsEnabled(row.menuId), !row.disabledDuringRun);
-        if (row.toolId != 0)
+        if (row.mode)
         {
-            EXPECT_EQ(frame->GetToolBar()->GetToolEnabled(row.toolId), !row.disabledDuringRun);
+            EXPECT_TRUE(item->IsRadio());
+            ASSERT_NE(row.toolId, 0) << "a mode shows on the toolbar";
         }
-        frame->EnableControls();
-        EXPECT_TRUE(bar->IsEnabled(row.menuId));
         if (row.toolId != 0)
         {
-            EXPECT_TRUE(frame->GetToolBar()->GetToolEnabled(row.toolId));
+            EXPECT_EQ(CommandRowOf(row.toolId), &row);
+            EXPECT_NE(frame->GetToolBar()->FindById(row.toolId), nullptr);
+            ASSERT_NE(row.toolPicture, nullptr);
+            EXPECT_TRUE(wxFileExists(row.toolPicture)) << row.toolPicture;
+        }
+        if (row.dividerBefore != 0)
+        {
+            EXPECT_NE(frame->GetToolBar()->FindById(row.dividerBefore), nullptr);
         }
     }
 }

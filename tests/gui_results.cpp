@@ -12,7 +12,7 @@
 #include "digest/SuppliedDigest.h"
 #include "ui/DropFile.h"
 #include "ui/ManyFiles.h"
-#include "ui/ManyFilesIds.h"
+#include "ui/Ids.h"
 #include "ui/ResultsWindow.h"
 
 #include <wx/checkbox.h>

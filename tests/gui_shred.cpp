@@ -2,7 +2,7 @@
 // passes run on workers over real files, renaming without replacing, removal,
 // the reports for files that cannot be shredded, and closing during a run.
 #include "support/GuiTest.h"
-#include "ui/ManyFilesIds.h"
+#include "ui/Ids.h"
 
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -117,10 +117,8 @@ protected:
     {
         Probe(frame).SetFiles(wxArrayString());
         for (const auto& p : paths)
-            Probe(frame).AddFile(wxString::FromUTF8(p.string()));
+            Probe(frame).AddFile(WxPath(p));
     }
-
-    static wxString Wx(const fs::path& p) { return wxString::FromUTF8(p.string()); }
 
     bool ControlsEnabled() const
     {
@@ -182,7 +180,7 @@ TEST_P(ShredConfirmation, TextAndNoChangesNothing)
     for (int i = 0; i < c.files; ++i)
     {
         paths.push_back(dir.Write("file" + std::to_string(i) + ".txt", "content " + std::to_string(i)));
-        listed += Wx(paths.back()) + "\n";
+        listed += WxPath(paths.back()) + "\n";
     }
     Choose(paths);
     Probe(frame).SetWipePasses(c.passesBefore);
@@ -251,8 +249,8 @@ TEST_F(Shredder, ShredsEveryFileWithTheSetPassesAndEmptiesTheList)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(draws[i], files[i].sizeAfterPasses) << files[i].name;
     EXPECT_TRUE(Names(dir.Path()).empty()) << "renamed files must be removed";
-    EXPECT_EQ(StatusText(),
-              kStartLine + ShreddedLine(Wx(paths[0])) + ShreddedLine(Wx(paths[1])) + ShreddedLine(Wx(paths[2])));
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(WxPath(paths[0])) + ShreddedLine(WxPath(paths[1])) +
+                                ShreddedLine(WxPath(paths[2])));
     EXPECT_TRUE(Probe(frame).Files().empty());
     EXPECT_TRUE(ControlsEnabled());
 }
@@ -332,7 +330,7 @@ TEST_F(Shredder, SavedRecordTellsWhatTheLastRunDidAndWhatEachFileHeld)
     EXPECT_TRUE(Has(lines[1], "{\"path\":\"" + gone.string() + "\"")) << lines[1];
     EXPECT_TRUE(Has(lines[1], "\"sha256Before\":null")) << lines[1];
     EXPECT_TRUE(Has(lines[1], "\"outcome\":\"refused\"}")) << lines[1];
-    EXPECT_TRUE(StatusText().EndsWith("\nShred record saved to: \"" + Wx(record) + "\"\n")) << StatusText();
+    EXPECT_TRUE(StatusText().EndsWith("\nShred record saved to: \"" + WxPath(record) + "\"\n")) << StatusText();
 
     // A record is a log: a second save adds the lines at its end.
     wxTEST_DIALOG(Send(ID_MENU_SAVE_SHRED_RECORD), SaveAs(record));
@@ -347,7 +345,7 @@ TEST_F(Shredder, SavedRecordTellsWhatTheLastRunDidAndWhatEachFileHeld)
     BoxInfo box;
     wxTEST_DIALOG(Send(ID_MENU_SAVE_SHRED_RECORD), SaveAs(nowhere),
                   ExpectBox().Caption("File error...").Style(wxOK | wxICON_ERROR).Record(&box));
-    EXPECT_TRUE(box.message.StartsWith("The shred record could not be written to \"" + Wx(nowhere) + "\""))
+    EXPECT_TRUE(box.message.StartsWith("The shred record could not be written to \"" + WxPath(nowhere) + "\""))
         << box.message;
     EXPECT_FALSE(fs::exists(nowhere));
 
@@ -410,7 +408,7 @@ TEST_F(Shredder, TakenNameIsNeverReplaced)
     EXPECT_EQ(draws.size(), 2u);
     EXPECT_EQ(ReadAll(other), "another file that must survive");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"12345678"});
-    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(victim)));
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(WxPath(victim)));
 }
 
 TEST_F(Shredder, NoFreeNameMeansNotShredded)
@@ -426,7 +424,7 @@ TEST_F(Shredder, NoFreeNameMeansNotShredded)
     // Overwritten three times, but it keeps its name and is reported.
     EXPECT_EQ(fs::file_size(victim), 100u);
     EXPECT_NE(ReadAll(victim), std::string(100, 'v'));
-    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)));
+    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(WxPath(victim)));
     EXPECT_TRUE(Probe(frame).Files().empty());
 }
 
@@ -456,30 +454,23 @@ TEST_P(ShredFolderRefusal, IsRefusedBeforeAnyPass)
     const auto victim = folder / "report.txt";
     const std::string original(100, 'v');
     std::ofstream(victim) << original;
-    std::optional<Attribute> attribute;
-    if (c.attribute)
-    {
-        attribute.emplace(folder, c.attribute);
-        if (!attribute->set)
-            GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
-    }
-    else
-    {
-        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-    }
+    ProtectedFolder protection(folder, c.attribute, c.mode);
+    if (c.attribute && !protection.Applied())
+        GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
+    ASSERT_TRUE(protection.Applied());
     Choose({victim});
     DrawNames({"11111111"});
 
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
-                  ExpectBox().Text(NotWritableText(Wx(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
+    wxTEST_DIALOG(
+        Send(ID_PROCESS_BUTTON), Confirm(),
+        ExpectBox().Text(NotWritableText(WxPath(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
 
     const std::string after = ReadAll(victim);
-    if (!c.attribute)
-        ::chmod(folder.c_str(), 0755);
+    protection.Release();
     EXPECT_EQ(after, original) << "not a byte may be overwritten";
     EXPECT_TRUE(draws.empty());
-    EXPECT_EQ(StatusText(),
-              kStartLine + NotWritableLine(Wx(victim)) + FolderRefusesLine(Wx(folder)) + NotShreddedLine(Wx(victim)));
+    EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(WxPath(victim)) + FolderRefusesLine(WxPath(folder)) +
+                                NotShreddedLine(WxPath(victim)));
     EXPECT_TRUE(Probe(frame).Files().empty());
 }
 
@@ -515,7 +506,7 @@ TEST_P(ShredFileAttribute, IsRefusedWithItsCauseAndUntouched)
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
                   ExpectBox()
-                      .Text("Can't Shred \"" + Wx(victim) +
+                      .Text("Can't Shred \"" + WxPath(victim) +
                             "\" is immutable or append-only: the system lets no one overwrite it, not even its "
                             "owner. Remove that attribute first (chattr -i or -a).")
                       .Caption("File error...")
@@ -524,7 +515,7 @@ TEST_P(ShredFileAttribute, IsRefusedWithItsCauseAndUntouched)
     EXPECT_EQ(ReadAll(victim), "keep me");
     EXPECT_EQ(draws.size(), 1u) << "a name is drawn for the next file only";
     EXPECT_EQ(StatusText(), kStartLine + "\nError - the file is immutable or append-only, not shredded: \n\"" +
-                                Wx(victim) + "\"\n" + NotShreddedLine(Wx(victim)) + ShreddedLine(Wx(next)));
+                                WxPath(victim) + "\"\n" + NotShreddedLine(WxPath(victim)) + ShreddedLine(WxPath(next)));
     EXPECT_TRUE(Probe(frame).Files().empty()) << "the list is emptied all the same";
 }
 
@@ -535,12 +526,12 @@ TEST_F(Shredder, FifoIsRefusedAsNoFile)
     Choose({fifo});
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
                   ExpectBox()
-                      .Text("Can't Shred \"" + Wx(fifo) +
+                      .Text("Can't Shred \"" + WxPath(fifo) +
                             "\" is not a regular file (it is a folder, a pipe, a device or a socket): there is "
                             "nothing to Shred.")
                       .Caption("File error..."));
-    EXPECT_EQ(StatusText(), kStartLine + "\nError - not a regular file, not shredded: \n\"" + Wx(fifo) + "\"\n" +
-                                NotShreddedLine(Wx(fifo)));
+    EXPECT_EQ(StatusText(), kStartLine + "\nError - not a regular file, not shredded: \n\"" + WxPath(fifo) + "\"\n" +
+                                NotShreddedLine(WxPath(fifo)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShredFileAttribute,
@@ -555,11 +546,12 @@ TEST_F(Shredder, ReadOnlyFileIsReportedAndUntouched)
     ASSERT_EQ(::chmod(victim.c_str(), 0444), 0);
     Choose({victim});
 
-    wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
-                  ExpectBox().Text(NotWritableText(Wx(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
+    wxTEST_DIALOG(
+        Send(ID_PROCESS_BUTTON), Confirm(),
+        ExpectBox().Text(NotWritableText(WxPath(victim))).Caption("File error...").Style(wxOK | wxICON_ERROR));
 
     EXPECT_EQ(ReadAll(victim), "keep me");
-    EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(Wx(victim)) + NotShreddedLine(Wx(victim)));
+    EXPECT_EQ(StatusText(), kStartLine + NotWritableLine(WxPath(victim)) + NotShreddedLine(WxPath(victim)));
 }
 
 TEST_F(Shredder, FileThatVanishesDuringThePasses)
@@ -584,7 +576,7 @@ TEST_F(Shredder, FileThatVanishesDuringThePasses)
         }
     });
 
-    const wxString missing = "File: \"" + Wx(victim) + "\" doesn't exist!";
+    const wxString missing = "File: \"" + WxPath(victim) + "\" doesn't exist!";
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm(),
                   ExpectBox().Text(missing).Caption("Error...").Style(wxOK | wxICON_ERROR),
                   ExpectBox().Text(missing).Caption("Error...").Style(wxOK | wxICON_ERROR));
@@ -593,8 +585,8 @@ TEST_F(Shredder, FileThatVanishesDuringThePasses)
 
     ASSERT_TRUE(removed);
     EXPECT_TRUE(draws.empty()) << "no name is drawn for a file that is gone";
-    const wxString missingLine = "\nFile: \"" + Wx(victim) + "\" doesn't exist.\n";
-    EXPECT_EQ(StatusText(), kStartLine + missingLine + missingLine + NotShreddedLine(Wx(victim)));
+    const wxString missingLine = "\nFile: \"" + WxPath(victim) + "\" doesn't exist.\n";
+    EXPECT_EQ(StatusText(), kStartLine + missingLine + missingLine + NotShreddedLine(WxPath(victim)));
 }
 
 // ---- Files in use, links, and what happens after the passes ----
@@ -614,7 +606,8 @@ TEST_F(Shredder, FileAnotherProgramHasOpenIsNotShredded)
 
     EXPECT_TRUE(OnlyWritersLines(ReadAll(victim))) << "nothing of it may be overwritten";
     EXPECT_EQ(draws.size(), 1u) << "a name is drawn for the next file only";
-    EXPECT_EQ(StatusText(), kStartLine + InUseLine(Wx(victim)) + NotShreddedLine(Wx(victim)) + ShreddedLine(Wx(next)));
+    EXPECT_EQ(StatusText(),
+              kStartLine + InUseLine(WxPath(victim)) + NotShreddedLine(WxPath(victim)) + ShreddedLine(WxPath(next)));
 }
 
 TEST_F(Shredder, FileOpenedByAnotherProgramDuringThePassesIsNotShredded)
@@ -651,7 +644,7 @@ TEST_F(Shredder, FileOpenedByAnotherProgramDuringThePassesIsNotShredded)
     EXPECT_TRUE(draws.empty());
     EXPECT_TRUE(fs::exists(victim));
     // Unlike a refusal before any pass, the file is already damaged: it says so.
-    EXPECT_EQ(StatusText(), kStartLine + InUseLine(Wx(victim)) + NotShreddedLine(Wx(victim)) +
+    EXPECT_EQ(StatusText(), kStartLine + InUseLine(WxPath(victim)) + NotShreddedLine(WxPath(victim)) +
                                 "\nThe other program opened it during the passes: it keeps its name, but is "
                                 "already partly overwritten.\n");
 }
@@ -680,7 +673,7 @@ TEST_F(Shredder, FilesPickedInTheFileDialogAmongNeighboursAreShredded)
     for (const auto& pick : picks)
     {
         EXPECT_FALSE(fs::exists(pick)) << pick;
-        EXPECT_TRUE(StatusText().Contains(ShreddedLine(Wx(pick)))) << StatusText();
+        EXPECT_TRUE(StatusText().Contains(ShreddedLine(WxPath(pick)))) << StatusText();
     }
     EXPECT_FALSE(StatusText().Contains("another program")) << StatusText();
     for (const auto& neighbour : neighbours)
@@ -707,7 +700,8 @@ TEST_F(Shredder, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
 
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0], 100u) << "the target keeps its length";
-    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(target)) + "\nRemoved the link to it: \"" + Wx(link) + "\"\n");
+    EXPECT_EQ(StatusText(),
+              kStartLine + ShreddedLine(WxPath(target)) + "\nRemoved the link to it: \"" + WxPath(link) + "\"\n");
     EXPECT_TRUE(Names(targets).empty()) << "the target must be gone";
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"targets"}) << "the link must be gone";
 }
@@ -770,7 +764,7 @@ TEST_P(ShredFolderSwap, FileSwappedAfterTheListingIsLeftAloneAndNamed)
     Probe(frame).SetChooseFolder([shared] { return shared; });
     wxTEST_DIALOG(Send(ID_MENU_ADD_FOLDER), ExpectBox(wxID_YES).Caption("Proceed?").Then(swap), Confirm(),
                   ExpectBox()
-                      .Text("Can't Shred \"" + Wx(swapped) +
+                      .Text("Can't Shred \"" + WxPath(swapped) +
                             "\" is no longer the file that was chosen: a link or another file was put in its place "
                             "since. It was left alone.")
                       .Caption("File error...")
@@ -780,10 +774,10 @@ TEST_P(ShredFolderSwap, FileSwappedAfterTheListingIsLeftAloneAndNamed)
     EXPECT_EQ(ReadAll(victim), precious) << "the file put in the listed one's place was overwritten";
     EXPECT_TRUE(StatusText().Contains(
         "\nError - replaced since it was chosen (a link or another file is in its place), not shredded: \n\"" +
-        Wx(swapped) + "\"\n"))
+        WxPath(swapped) + "\"\n"))
         << StatusText();
-    EXPECT_TRUE(StatusText().Contains(ShreddedLine(Wx(shared / "a.txt")))) << StatusText();
-    EXPECT_TRUE(StatusText().Contains(ShreddedLine(Wx(shared / "c.txt")))) << StatusText();
+    EXPECT_TRUE(StatusText().Contains(ShreddedLine(WxPath(shared / "a.txt")))) << StatusText();
+    EXPECT_TRUE(StatusText().Contains(ShreddedLine(WxPath(shared / "c.txt")))) << StatusText();
     EXPECT_FALSE(fs::exists(shared / "a.txt"));
     EXPECT_FALSE(fs::exists(shared / "c.txt"));
     EXPECT_TRUE(Probe(frame).Files().empty());
@@ -853,11 +847,11 @@ TEST_F(Shredder, FileOnAJournaledMountIsNeverCalledShredded)
         << question.message;
     EXPECT_EQ(warning.message, "This file was removed, but the journal keeps copies of its old data, which may remain "
                                "on the disk until reused:\n\n" +
-                                   Wx(victim) + "\n");
+                                   WxPath(victim) + "\n");
     EXPECT_EQ(StatusText(), kStartLine +
                                 "\nRemoved, but not destroyed: the journal keeps copies of the old data, "
                                 "which may remain on the disk until reused: \n\"" +
-                                Wx(victim) + "\"\n");
+                                WxPath(victim) + "\"\n");
     EXPECT_FALSE(fs::exists(victim)) << "removed as asked all the same";
 }
 
@@ -881,13 +875,13 @@ TEST_F(Shredder, FileWhoseDataTheJournalKeepsIsNeverCalledShredded)
 
     EXPECT_EQ(warning.message, "This file was removed, but the journal keeps copies of its old data, which may remain "
                                "on the disk until reused:\n\n" +
-                                   Wx(victim) + "\n");
-    EXPECT_FALSE(StatusText().Contains(ShreddedLine(Wx(victim)))) << StatusText();
+                                   WxPath(victim) + "\n");
+    EXPECT_FALSE(StatusText().Contains(ShreddedLine(WxPath(victim)))) << StatusText();
     EXPECT_TRUE(StatusText().Contains("\nRemoved, but not destroyed: the journal keeps copies of the old data, which "
                                       "may remain on the disk until reused: \n\"" +
-                                      Wx(victim) + "\"\n"))
+                                      WxPath(victim) + "\"\n"))
         << StatusText();
-    EXPECT_TRUE(StatusText().Contains(ShreddedLine(Wx(plain)))) << "only the flagged file is journaled";
+    EXPECT_TRUE(StatusText().Contains(ShreddedLine(WxPath(plain)))) << "only the flagged file is journaled";
     EXPECT_FALSE(fs::exists(victim)) << "removed as asked all the same";
 }
 
@@ -901,7 +895,7 @@ TEST_F(Shredder, HardLinkedFileSaysItsOtherNamesRemain)
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
 
-    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(victim)) +
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(WxPath(victim)) +
                                 "\nOther names of this file remain (hard links: 1); they hold only its overwritten "
                                 "content.\n");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"other-name.txt"});
@@ -919,15 +913,16 @@ TEST_F(Shredder, FolderThatCannotBeReadIsNoFailure)
     fs::create_directory(folder);
     const auto victim = folder / "report.txt";
     std::ofstream(victim) << std::string(100, 'w');
-    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
+    ProtectedFolder unreadable(folder, nullptr, 0300);
+    ASSERT_TRUE(unreadable.Applied());
     Choose({victim});
     DrawNames({"77777777"});
 
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), Confirm());
 
-    ::chmod(folder.c_str(), 0755);
+    unreadable.Release();
     EXPECT_EQ(draws.size(), 1u);
-    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(victim)));
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(WxPath(victim)));
     EXPECT_TRUE(Names(folder).empty());
 }
 
@@ -952,9 +947,9 @@ TEST_F(Shredder, RemovalThatFailsAfterTheRenameNamesTheLeftover)
     if (!lock || !lock->set)
         GTEST_SKIP() << "chattr +i is not available here";
     const auto leftover = folder / "88888888";
-    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(victim)) +
+    EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(WxPath(victim)) +
                                 "\nError - the overwritten file was renamed but not removed; it is left as: \n\"" +
-                                Wx(leftover) + "\"\n");
+                                WxPath(leftover) + "\"\n");
     EXPECT_EQ(Names(folder), std::vector<std::string>{"88888888"});
     EXPECT_EQ(fs::file_size(leftover), 100u);
 }
@@ -987,7 +982,7 @@ TEST_F(Shredder, RenameAndRemovalRunOffTheWindowsThreadAndTheWindowAnswers)
     ticker.Stop();
     EXPECT_NE(removedOn, windowThread);
     EXPECT_GE(ticksWhileRemoving, 10) << "the window froze while the file was removed";
-    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(victim)));
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(WxPath(victim)));
 }
 
 TEST_F(Shredder, CloseDuringARunStopsAfterThePassAndCloses)
@@ -1124,9 +1119,9 @@ TEST_F(Shredder, StopDuringAPassLeavesTheFileUnderItsNameAndSkipsTheRest)
         EXPECT_TRUE(fs::exists(big)) << "a stopped shred must keep the file's name";
         EXPECT_EQ(ReadAll(next), "not to be touched");
         EXPECT_TRUE(draws.empty()) << "no name was to be drawn";
-        EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(Wx(big)) +
+        EXPECT_EQ(StatusText(), kStartLine + NotShreddedLine(WxPath(big)) +
                                     "\nIt was stopped during a pass and may already be partly overwritten.\n" +
-                                    "\nStopped by the user during file 1 of 2: \"" + Wx(big) +
+                                    "\nStopped by the user during file 1 of 2: \"" + WxPath(big) +
                                     "\". It and the files after it were not processed.\n");
         EXPECT_TRUE(ControlsEnabled());
         EXPECT_FALSE(Probe(frame).Progress().Shown());
@@ -1160,7 +1155,7 @@ TEST_F(Shredder, SetPassesOpenAcrossAPassesEndLetsTheRunGoOn)
     EXPECT_FALSE(guard.Fired()) << "the run never ended";
     EXPECT_EQ(Probe(frame).WipePasses(), 2);
     EXPECT_FALSE(fs::exists(big));
-    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(Wx(big)));
+    EXPECT_EQ(StatusText(), kStartLine + ShreddedLine(WxPath(big)));
     EXPECT_TRUE(ControlsEnabled());
 }
 
@@ -1218,21 +1213,22 @@ TEST_F(Shredder, CopyOnWriteStorageIsNamedFirstAndTheFileIsNotCalledShredded)
                   ExpectBox(wxID_OK).Caption("Warning...").Style(wxOK | wxICON_EXCLAMATION).Record(&warning));
 
     // The question as it always was, then the storage, named before any pass.
-    const wxString question = "Are  you sure you want to proceed with shredding this file:\n\n" + Wx(file) +
+    const wxString question = "Are  you sure you want to proceed with shredding this file:\n\n" + WxPath(file) +
                               "\n\nOnce shredded ( with 3 Passes ) it will not be recoverable!";
     EXPECT_TRUE(confirmation.message.StartsWith(question +
                                                 "\n\nBut the storage may keep the old data:\n\nOn /dev/loop"))
         << confirmation.message;
-    EXPECT_TRUE(confirmation.message.Contains("(btrfs at " + Wx(cow.Point()) + "):\n- a copy-on-write file system"))
+    EXPECT_TRUE(confirmation.message.Contains("(btrfs at " + WxPath(cow.Point()) + "):\n- a copy-on-write file system"))
         << confirmation.message;
     EXPECT_EQ(warning.message, "This file was removed, not overwritten in place: its old data may remain on the disk "
                                "until reused:\n\n" +
-                                   Wx(file) + "\n");
+                                   WxPath(file) + "\n");
     EXPECT_FALSE(fs::exists(file)) << "removed as asked";
     EXPECT_EQ(StatusText(), kStartLine +
                                 "\nRemoved, not overwritten in place: its old data may remain on the disk until "
                                 "reused: \n\"" +
-                                Wx(file) + "\"\n" + "\nThe passes were written to other blocks than the old data.\n");
+                                WxPath(file) + "\"\n" +
+                                "\nThe passes were written to other blocks than the old data.\n");
     EXPECT_FALSE(StatusText().Contains("Successfully Shredded"));
     EXPECT_TRUE(ControlsEnabled());
 }

@@ -7,7 +7,7 @@
 #include "support/GuiTest.h"
 
 #include "ui/ManyFiles.h"
-#include "ui/ManyFilesIds.h"
+#include "ui/Ids.h"
 #include "ui/ResultsWindow.h"
 #include "ui/SumsFileCheck.h"
 

@@ -2,6 +2,7 @@
 // handing its files to the window already open: the real window, real files,
 // and the real program as the later start.
 #include "support/GuiTest.h"
+#include "support/ListingText.h"
 
 #include "app/OneWindow.h"
 #include "app/StartArguments.h"
@@ -16,24 +17,6 @@
 
 namespace
 {
-
-const wxString kRule = wxString('_', 80) + "\n\n";
-
-wxString Listing(const wxArrayString& paths)
-{
-    wxString text = kRule + wxString::Format("%d file(s) selected...\n", static_cast<int>(paths.size()));
-    for (const wxString& path : paths)
-        text += "File: '" + path + "'\n";
-    return text;
-}
-
-wxArrayString Names(std::initializer_list<wxString> names)
-{
-    wxArrayString list;
-    for (const wxString& name : names)
-        list.Add(name);
-    return list;
-}
 
 ExpectBox MissingBox(const wxString& path)
 {
@@ -164,20 +147,20 @@ TEST_F(Start, FilesAreChosenAsAfterOpenFileWithTheDropsRulesForTheRest)
     Probe(frame).AddDigest("an earlier digest");
     wxTEST_DIALOG(
         {
-            frame->TakeStartRequest(RunMode::Verify, Names({a, folder, missing, b, folder + "/"}));
-            EXPECT_TRUE(Lists(Listing(Names({a, b}))));
+            frame->TakeStartRequest(RunMode::Verify, Paths({a, folder, missing, b, folder + "/"}));
+            EXPECT_TRUE(Lists(Listing(Paths({a, b}))));
         },
         MissingBox(missing));
     // In the order given, as the file dialog gives them; folders passed over
     // without a word; the missing name warned about and left out.
-    EXPECT_EQ(StatusText(), Listing(Names({a, b})));
-    EXPECT_EQ(Probe(frame).Files(), Names({a, b}));
+    EXPECT_EQ(StatusText(), Listing(Paths({a, b})));
+    EXPECT_EQ(Probe(frame).Files(), Paths({a, b}));
     EXPECT_TRUE(Probe(frame).Digests().empty());
     EXPECT_EQ(ShownMode(frame), RunMode::Verify);
     EXPECT_EQ(MenuMode(frame), ID_MENU_VERIFY);
     // Nothing ran: no line beyond the listing, no box.
     PumpEvents(200);
-    EXPECT_EQ(StatusText(), Listing(Names({a, b})));
+    EXPECT_EQ(StatusText(), Listing(Paths({a, b})));
 }
 
 TEST_F(Start, ANameThatIsNotUtf8ReachesTheVeryFile)
@@ -203,8 +186,8 @@ TEST_F(Start, ANameThatIsNotUtf8ReachesTheVeryFile)
 
 TEST_F(Start, ShredFromTheCommandLineStillAsksFirst)
 {
-    frame->TakeStartRequest(RunMode::Shred, Names({a}));
-    ASSERT_TRUE(Lists(Listing(Names({a}))));
+    frame->TakeStartRequest(RunMode::Shred, Paths({a}));
+    ASSERT_TRUE(Lists(Listing(Paths({a}))));
     EXPECT_EQ(ShownMode(frame), RunMode::Shred);
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?"));
     EXPECT_TRUE(std::filesystem::exists(dir / "a.txt"));
@@ -212,23 +195,23 @@ TEST_F(Start, ShredFromTheCommandLineStillAsksFirst)
 
 TEST_F(Start, HandOversInQuickSuccessionAddUpToOneChoice)
 {
-    frame->TakeStartRequest(std::nullopt, Names({a}));
-    frame->TakeStartRequest(std::nullopt, Names({b, a}));
-    ASSERT_TRUE(Lists(Listing(Names({a, b}))));
+    frame->TakeStartRequest(std::nullopt, Paths({a}));
+    frame->TakeStartRequest(std::nullopt, Paths({b, a}));
+    ASSERT_TRUE(Lists(Listing(Paths({a, b}))));
     // One listing for both.
-    EXPECT_EQ(StatusText(), Listing(Names({a, b})));
+    EXPECT_EQ(StatusText(), Listing(Paths({a, b})));
     // One that comes after the gathering time is a choice of its own...
     const wxString c = WxPath(dir.Write("c.txt", "c"));
-    frame->TakeStartRequest(std::nullopt, Names({c}));
-    ASSERT_TRUE(Lists(Listing(Names({c}))));
-    EXPECT_EQ(Probe(frame).Files(), Names({c}));
+    frame->TakeStartRequest(std::nullopt, Paths({c}));
+    ASSERT_TRUE(Lists(Listing(Paths({c}))));
+    EXPECT_EQ(Probe(frame).Files(), Paths({c}));
     // ...and so is one after a text has replaced the choice.
     Probe(frame).SetTextToHash("x");
     ChooseAlgorithm("MD5");
     wxTEST_DIALOG(frame->HashText(), ExpectBox(wxID_NO).Caption("Result..."));
-    frame->TakeStartRequest(std::nullopt, Names({b}));
-    ASSERT_TRUE(Lists(Listing(Names({b}))));
-    EXPECT_EQ(Probe(frame).Files(), Names({b}));
+    frame->TakeStartRequest(std::nullopt, Paths({b}));
+    ASSERT_TRUE(Lists(Listing(Paths({b}))));
+    EXPECT_EQ(Probe(frame).Files(), Paths({b}));
 }
 
 namespace
@@ -289,9 +272,9 @@ TEST_F(Start, ALaterStartHandsItsFilesToTheOpenWindowAndEnds)
     EXPECT_EQ(StartTheProgram(channel.Path(),
                               "--verify " + Quoted(std::string(a.fn_str())) + " " + Quoted((dir / odd).string())),
               0);
-    ASSERT_TRUE(Lists(Listing(Names({a, oddPath}))));
+    ASSERT_TRUE(Lists(Listing(Paths({a, oddPath}))));
     EXPECT_EQ(ShownMode(frame), RunMode::Verify);
-    EXPECT_EQ(Probe(frame).Files(), Names({a, oddPath}));
+    EXPECT_EQ(Probe(frame).Files(), Paths({a, oddPath}));
 }
 
 TEST_F(Start, FilesHandedOverDuringARunWaitForItsEnd)
@@ -301,7 +284,7 @@ TEST_F(Start, FilesHandedOverDuringARunWaitForItsEnd)
     ASSERT_TRUE(oneWindow.Serve([this](const StartRequest& request) {
         frame->TakeStartRequest(request.mode, request.files);
     }));
-    Probe(frame).SetFiles(Names({a}));
+    Probe(frame).SetFiles(Paths({a}));
     ChooseAlgorithm("MD5");
     // The run's result box is up: the later start hands b over meanwhile.
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Result...").Then([&](const BoxInfo&) {
@@ -309,24 +292,24 @@ TEST_F(Start, FilesHandedOverDuringARunWaitForItsEnd)
         PumpEvents(3 * DigestMain::kHandOverGatherMs);
         // Not listed in the middle of the run, and the run's list is untouched.
         EXPECT_FALSE(StatusText().Contains("File: '" + b + "'"));
-        EXPECT_EQ(Probe(frame).Files(), Names({a}));
+        EXPECT_EQ(Probe(frame).Files(), Paths({a}));
     }));
-    ASSERT_TRUE(Lists(Listing(Names({b}))));
-    EXPECT_EQ(Probe(frame).Files(), Names({b}));
+    ASSERT_TRUE(Lists(Listing(Paths({b}))));
+    EXPECT_EQ(Probe(frame).Files(), Paths({b}));
 }
 
 TEST_F(Start, FilesHandedOverWhileTheFileDialogIsUpComeAfterItsChoice)
 {
     Probe(frame).SetChooseFiles([&](wxArrayString& paths) {
-        frame->TakeStartRequest(std::nullopt, Names({b}));
+        frame->TakeStartRequest(std::nullopt, Paths({b}));
         PumpEvents(3 * DigestMain::kHandOverGatherMs);
         EXPECT_FALSE(StatusText().Contains("File: '" + b + "'"));
-        paths = Names({a});
+        paths = Paths({a});
         return true;
     });
     Send(ID_MENU_OPEN_FILE);
-    EXPECT_EQ(StatusText(), Listing(Names({a})) + Listing(Names({b})));
-    EXPECT_EQ(Probe(frame).Files(), Names({b}));
+    EXPECT_EQ(StatusText(), Listing(Paths({a})) + Listing(Paths({b})));
+    EXPECT_EQ(Probe(frame).Files(), Paths({b}));
 }
 
 TEST_F(Start, ARelativeNameOfALaterStartIsTheFileInItsOwnFolder)
@@ -353,8 +336,8 @@ TEST_F(Start, ARelativeNameOfALaterStartIsTheFileInItsOwnFolder)
         const size_t before = StatusText().length();
         EXPECT_EQ(StartTheProgram(channel.Path(), std::string(test.option) + " data.txt", startFolder.Path()), 0);
         EXPECT_TRUE(PumpUntil([&] { return StatusText().Mid(before).Contains("File: '"); }, 5000));
-        EXPECT_EQ(StatusText().Mid(before), Listing(Names({askedPath})));
-        EXPECT_EQ(Probe(frame).Files(), Names({askedPath}));
+        EXPECT_EQ(StatusText().Mid(before), Listing(Paths({askedPath})));
+        EXPECT_EQ(Probe(frame).Files(), Paths({askedPath}));
         EXPECT_EQ(ShownMode(frame), test.mode);
     }
     // The question names the file in full, and Yes shreds that one alone.
@@ -408,7 +391,7 @@ TEST_F(Start, AStartWithAModeOrAfterTheGatheringTimeReplacesTheChoice)
     // Later, "Shred with" on one file: that file alone is asked about.
     PumpEvents(3 * DigestMain::kHandOverGatherMs);
     EXPECT_EQ(StartTheProgram(channel.Path(), "--shred " + Quoted(std::string(b.fn_str()))), 0);
-    EXPECT_TRUE(PumpUntil([&] { return Probe(frame).Files() == Names({b}); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return Probe(frame).Files() == Paths({b}); }, 5000));
     EXPECT_EQ(ShownMode(frame), RunMode::Shred);
     BoxInfo question;
     wxTEST_DIALOG(Send(ID_PROCESS_BUTTON), ExpectBox(wxID_NO).Caption("Proceed?").Record(&question));
@@ -417,12 +400,12 @@ TEST_F(Start, AStartWithAModeOrAfterTheGatheringTimeReplacesTheChoice)
 
     // Close together but with another mode: the mode asked for wins, with its
     // own files only.
-    frame->TakeStartRequest(std::nullopt, Names({a}));
-    frame->TakeStartRequest(RunMode::Shred, Names({b}));
-    frame->TakeStartRequest(RunMode::Verify, Names({a}));
+    frame->TakeStartRequest(std::nullopt, Paths({a}));
+    frame->TakeStartRequest(RunMode::Shred, Paths({b}));
+    frame->TakeStartRequest(RunMode::Verify, Paths({a}));
     EXPECT_TRUE(PumpUntil([&] { return ShownMode(frame) == RunMode::Verify; }, 5000));
     PumpEvents(DigestMain::kHandOverGatherMs);
-    EXPECT_EQ(Probe(frame).Files(), Names({a}));
+    EXPECT_EQ(Probe(frame).Files(), Paths({a}));
 }
 
 TEST_F(Start, ASumsFileHandedOverAloneInVerifyIsOfferedForACheck)
@@ -444,5 +427,5 @@ TEST_F(Start, ASumsFileHandedOverAloneInVerifyIsOfferedForACheck)
             .Caption("Sums file...")
             .Text(sums + "\nlooks like a sums file. Check the files it lists instead of hashing it?")
             .Then([&](const BoxInfo&) { offered = true; }));
-    EXPECT_EQ(Probe(frame).Files(), Names({sums}));
+    EXPECT_EQ(Probe(frame).Files(), Paths({sums}));
 }

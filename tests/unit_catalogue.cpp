@@ -3,6 +3,8 @@
 // its facts fails here rather than in a front end that reads it.
 #include "digest/AlgorithmNames.h"
 #include "digest/Algorithms.h"
+#include "tests/DigestVectors.h"
+#include "tests/support/CatalogueRows.h"
 #include "tests/support/EngineEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,34 @@ TALLYHASH_ENGINE_ENVIRONMENT;
 bool IsTagCharacter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// A row must come with published answers: they fix its digest's length from
+// outside the row, and the known-answer suites check its bytes with them.
+TEST(CatalogueRows, EveryRowHasKnownAnswersOfItsLength)
+{
+    for (const DigestAlgorithm& row : DigestCatalogue())
+    {
+        SCOPED_TRACE(row.name);
+        std::size_t answers = 0;
+        for (const digest_vectors::KnownAnswer& answer : digest_vectors::kKnownAnswers)
+            if (std::string_view(answer.algorithm) == row.name)
+            {
+                ++answers;
+                EXPECT_EQ(std::string_view(answer.digest).size(), 2 * row.digestSize) << answer.digest;
+            }
+        EXPECT_GT(answers, 0u) << "add the algorithm's published vectors to tests/DigestVectors.h";
+    }
+    for (const digest_vectors::KnownAnswer& answer : digest_vectors::kKnownAnswers)
+        EXPECT_NE(FindAlgorithm(answer.algorithm), nullptr) << "a vector for no row: " << answer.algorithm;
+}
+
+TEST(CatalogueRows, TheOriginalTenComeFirstInTheirOrder)
+{
+    const auto rows = DigestCatalogue();
+    ASSERT_GE(rows.size(), kOriginalTen.size());
+    for (std::size_t i = 0; i < kOriginalTen.size(); ++i)
+        EXPECT_EQ(rows[i].name, kOriginalTen[i]);
 }
 
 TEST(CatalogueRows, EveryRowHasEveryField)
@@ -39,11 +69,11 @@ TEST(CatalogueRows, EveryRowHasEveryField)
         EXPECT_GE(row.likelihood, 1u);
         EXPECT_LE(row.likelihood, 100u);
         ASSERT_NE(row.make, nullptr);
-        ASSERT_NE(row.library, nullptr);
-        EXPECT_NE(std::string_view(row.library), "");
-        ASSERT_NE(row.referenceLibrary, nullptr);
+        ASSERT_NE(row.make.library, nullptr);
+        EXPECT_NE(std::string_view(row.make.library), "");
+        ASSERT_NE(row.makeReference.library, nullptr);
         // A reference and the name of its library come together.
-        EXPECT_EQ(row.makeReference != nullptr, std::string_view(row.referenceLibrary) != "");
+        EXPECT_EQ(row.makeReference != nullptr, std::string_view(row.makeReference.library) != "");
 
         const auto hash = row.make();
         ASSERT_NE(hash, nullptr);

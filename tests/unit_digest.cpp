@@ -4,6 +4,7 @@
 #include "digest/FileDigest.h"
 #include "digest/Hasher.h"
 #include "tests/KnownAnswerSuite.h"
+#include "tests/support/CatalogueRows.h"
 #include "tests/support/EngineEnvironment.h"
 #include "tests/support/ScratchDir.h"
 
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,23 +130,6 @@ TEST(ByteOrder, Adler32IsTheValueMostSignificantByteFirst)
 
 TEST(DigestText, LowerCaseHexOfTwiceTheDigestSizeForEveryAlgorithm)
 {
-    const std::map<std::string, std::size_t> textLengths = {
-        {"ADLER32", 8},   {"CRC32", 8},      {"MD5", 32},          {"RIPEMD-160", 40},  {"RIPEMD-256", 64},
-        {"SHA-1", 40},    {"SHA-256", 64},   {"SHA-512", 128},     {"TIGER", 48},       {"WHIRLPOOL", 128},
-        {"SHA-224", 56},  {"SHA-384", 96},   {"SHA-512/256", 64},  {"SHA3-224", 56},    {"SHA3-256", 64},
-        {"SHA3-384", 96}, {"SHA3-512", 128}, {"BLAKE2b-512", 128}, {"BLAKE2s-256", 64}, {"BLAKE3", 64},
-        {"XXH3-64", 16},  {"XXH128", 32},
-    };
-    // The original ten first, in their order, then the later ones.
-    const std::vector<std::string> names = {
-        "ADLER32",  "CRC32",       "MD5",         "RIPEMD-160", "RIPEMD-256",  "SHA-1",    "SHA-256",  "SHA-512",
-        "TIGER",    "WHIRLPOOL",   "SHA-224",     "SHA-384",    "SHA-512/256", "SHA3-224", "SHA3-256", "SHA3-384",
-        "SHA3-512", "BLAKE2b-512", "BLAKE2s-256", "BLAKE3",     "XXH3-64",     "XXH128"};
-    std::vector<std::string> listed;
-    for (const DigestAlgorithm& row : DigestCatalogue())
-        listed.push_back(row.name);
-    EXPECT_EQ(listed, names) << "the chooser's order and names";
-
     ScratchDir dir;
     std::string allBytes;
     for (int round = 0; round < 300; ++round)
@@ -158,7 +141,8 @@ TEST(DigestText, LowerCaseHexOfTwiceTheDigestSizeForEveryAlgorithm)
     for (const DigestAlgorithm& row : DigestCatalogue())
     {
         SCOPED_TRACE(row.name);
-        const std::size_t length = textLengths.at(row.name);
+        const std::size_t length = KnownTextLength(row);
+        ASSERT_NE(length, 0u) << "no known answer";
         EXPECT_EQ(2 * row.digestSize, length);
 
         struct Input

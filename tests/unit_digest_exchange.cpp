@@ -7,13 +7,16 @@
 #include "digest/Hasher.h"
 #include "digest/SuppliedDigest.h"
 #include "tests/DigestVectors.h"
+#include "tests/support/CatalogueRows.h"
 #include "tests/support/EngineEnvironment.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,14 +26,6 @@ namespace fs = std::filesystem;
 namespace
 {
 TALLYHASH_ENGINE_ENVIRONMENT;
-
-const DigestAlgorithm& Row(const char* displayName)
-{
-    const DigestAlgorithm* row = FindAlgorithm(displayName);
-    if (!row)
-        throw std::logic_error(std::string("no row ") + displayName);
-    return *row;
-}
 
 TEST(Spellings, UsualSpellingsFindTheirRowAndNothingElseDoes)
 {
@@ -122,7 +117,7 @@ TEST(Spellings, UsualSpellingsFindTheirRowAndNothingElseDoes)
         if (!c.displayName)
             EXPECT_EQ(found, nullptr) << found->name;
         else
-            EXPECT_EQ(found, &Row(c.displayName));
+            EXPECT_EQ(found, &RowNamed(c.displayName));
     }
 }
 
@@ -132,37 +127,35 @@ TEST(Spellings, EveryDisplayNameFindsItsOwnRow)
         EXPECT_EQ(FindAlgorithmSpelling(row.name), &row) << row.name;
 }
 
-// The likeliest first: an untagged sum line is tried in this order.
+// The likeliest first: an untagged sum line is tried in this order. A row's
+// text length comes from its published vectors, not from the row.
 TEST(Lengths, DigestLengthsNameTheirCandidatesLikeliestFirst)
 {
-    struct Case
+    std::map<std::size_t, std::vector<const DigestAlgorithm*>> byLength;
+    for (const DigestAlgorithm& row : DigestCatalogue())
     {
-        std::size_t length;
-        std::vector<const char*> rows;
-    };
-    const Case cases[] = {
-        {8, {"CRC32", "ADLER32"}},
-        {16, {"XXH3-64"}},
-        {32, {"MD5", "XXH128"}},
-        {40, {"SHA-1", "RIPEMD-160"}},
-        {48, {"TIGER"}},
-        {56, {"SHA-224", "SHA3-224"}},
-        {64, {"SHA-256", "BLAKE3", "SHA3-256", "BLAKE2s-256", "SHA-512/256", "RIPEMD-256"}},
-        {96, {"SHA-384", "SHA3-384"}},
-        {128, {"SHA-512", "BLAKE2b-512", "SHA3-512", "WHIRLPOOL"}},
-        {0, {}},
-        {7, {}},
-        {63, {}},
-        {129, {}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.length);
-        std::vector<const DigestAlgorithm*> want;
-        for (const char* name : c.rows)
-            want.push_back(&Row(name));
-        EXPECT_EQ(AlgorithmsOfTextLength(c.length), want);
+        const std::size_t length = KnownTextLength(row);
+        ASSERT_NE(length, 0u) << row.name << " has no known answer";
+        byLength[length].push_back(&row);
     }
+    for (auto& [length, want] : byLength)
+    {
+        SCOPED_TRACE(length);
+        // Ties keep the catalogue's order.
+        std::stable_sort(want.begin(), want.end(), [](const DigestAlgorithm* a, const DigestAlgorithm* b) {
+            return a->likelihood > b->likelihood;
+        });
+        EXPECT_EQ(AlgorithmsOfTextLength(length), want);
+    }
+    // Lengths around them name nothing.
+    for (const std::size_t length : {std::size_t(0), std::size_t(7), std::size_t(63), std::size_t(129)})
+        EXPECT_TRUE(AlgorithmsOfTextLength(length).empty()) << length;
+    // The order people meet most: the likeliest of the common lengths.
+    EXPECT_EQ(AlgorithmsOfTextLength(8).front(), &RowNamed("CRC32"));
+    EXPECT_EQ(AlgorithmsOfTextLength(32).front(), &RowNamed("MD5"));
+    EXPECT_EQ(AlgorithmsOfTextLength(40).front(), &RowNamed("SHA-1"));
+    EXPECT_EQ(AlgorithmsOfTextLength(64).front(), &RowNamed("SHA-256"));
+    EXPECT_EQ(AlgorithmsOfTextLength(128).front(), &RowNamed("SHA-512"));
 }
 
 TEST(Supplied, TrimmedCaseInsensitiveExactOtherwise)
@@ -210,7 +203,7 @@ TEST(PeerOrder, Crc32IsTheNumberMostSignificantByteFirst)
         {"123456789", "cbf43926"},
         {"The quick brown fox jumps over the lazy dog", "414fa339"},
     };
-    const DigestAlgorithm& crc = Row("CRC32");
+    const DigestAlgorithm& crc = RowNamed("CRC32");
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);
@@ -228,10 +221,10 @@ TEST(PeerOrder, EveryOtherAlgorithmPrintsAsTheWindowDoes)
     {
         if (std::string(v.algorithm) == "CRC32")
             continue;
-        EXPECT_EQ(PeerOrderDigest(Row(v.algorithm), v.digest), v.digest) << v.algorithm;
+        EXPECT_EQ(PeerOrderDigest(RowNamed(v.algorithm), v.digest), v.digest) << v.algorithm;
     }
     // A text of another length is not a CRC32 digest: left as it is.
-    EXPECT_EQ(PeerOrderDigest(Row("CRC32"), "c24124"), "c24124");
+    EXPECT_EQ(PeerOrderDigest(RowNamed("CRC32"), "c24124"), "c24124");
 }
 
 // Counts the bytes the observer is told of; the total is what one read gives.
@@ -288,7 +281,8 @@ TEST(SeveralRows, RowsInAnyOrderAndRepeatedGiveMatchingDigests)
 {
     ScratchDir dir;
     const fs::path file = dir.Write("abc.txt", "abc");
-    const DigestAlgorithm* rows[] = {&Row("WHIRLPOOL"), &Row("CRC32"), &Row("WHIRLPOOL"), &Row("ADLER32")};
+    const DigestAlgorithm* rows[] = {&RowNamed("WHIRLPOOL"), &RowNamed("CRC32"), &RowNamed("WHIRLPOOL"),
+                                     &RowNamed("ADLER32")};
     const FileDigests all = HashFileRows(rows, file);
     ASSERT_EQ(all.status, FileDigestStatus::Done);
     ASSERT_EQ(all.digests.size(), 4u);
@@ -301,7 +295,7 @@ TEST(SeveralRows, RowsInAnyOrderAndRepeatedGiveMatchingDigests)
 TEST(SeveralRows, ProblemsGiveTheirStatusAndNoDigest)
 {
     ScratchDir dir;
-    const DigestAlgorithm* rows[] = {&Row("ADLER32"), &Row("CRC32")};
+    const DigestAlgorithm* rows[] = {&RowNamed("ADLER32"), &RowNamed("CRC32")};
     const FileDigests missing = HashFileRows(rows, dir.Path() / "missing");
     EXPECT_EQ(missing.status, FileDigestStatus::OpenFailed);
     EXPECT_TRUE(missing.digests.empty());
@@ -329,7 +323,7 @@ TEST(SeveralRows, StopLeavesNoDigest)
 {
     ScratchDir dir;
     const fs::path file = dir.Write("some.bin", std::string(3 << 20, 'x'));
-    const DigestAlgorithm* rows[] = {&Row("SHA-256"), &Row("RIPEMD-256")};
+    const DigestAlgorithm* rows[] = {&RowNamed("SHA-256"), &RowNamed("RIPEMD-256")};
     StopAtOnce stop;
     const FileDigests result = HashFileRows(rows, file, &stop);
     EXPECT_EQ(result.status, FileDigestStatus::Stopped);

@@ -4,6 +4,7 @@
 #include "digest/AlgorithmNames.h"
 #include "digest/Manifest.h"
 
+#include "support/CatalogueRows.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +13,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-const DigestAlgorithm& Sha256()
-{
-    return *FindAlgorithmSpelling("sha256");
-}
 
 // A digest that stands for some content: 64 hex digits from a letter.
 std::string Content(char c)
@@ -32,7 +28,7 @@ FileFacts Facts(std::uint64_t size, std::int64_t modified)
 Manifest Listed(std::vector<ManifestEntry> entries)
 {
     Manifest manifest;
-    manifest.algorithm = &Sha256();
+    manifest.algorithm = &RowNamed("SHA-256");
     manifest.entries = std::move(entries);
     return manifest;
 }
@@ -161,12 +157,12 @@ TEST(Manifest, TextReadsBackWithFactsAndEscapedNames)
     const std::vector<ManifestEntry> entries = {{"z/last", Content('1'), Facts(3, -5), 0},
                                                 {"new\nline", Content('2'), Facts(0, 1734530000123456789), 0},
                                                 {"back\\slash", Content('3'), FileFacts{}, 0}};
-    WriteAll(dir / "M", ManifestText(Sha256(), entries));
+    WriteAll(dir / "M", ManifestText(RowNamed("SHA-256"), entries));
     Manifest read;
     std::string problem;
     ASSERT_TRUE(ReadManifest(dir / "M", read, problem)) << problem;
     EXPECT_TRUE(read.problems.empty());
-    EXPECT_EQ(read.algorithm, &Sha256());
+    EXPECT_EQ(read.algorithm, &RowNamed("SHA-256"));
     ASSERT_EQ(read.entries.size(), 3u);
     // Sorted bytewise: '\\' (0x5C) < 'n' < 'z'.
     EXPECT_EQ(read.entries[0].name, "back\\slash");

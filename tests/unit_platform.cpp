@@ -1,10 +1,13 @@
 // The platform layer's file calls: positioned reads and writes, sizes, the
-// rename that never replaces, folder syncs.
+// rename that never replaces, folder syncs; and how a path's name is spelled.
+#include "digest/PathText.h"
 #include "digest/private/Platform.h"
 #include "tests/support/EngineEnvironment.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
+
+#include <wx/strconv.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,11 +20,6 @@ TALLYHASH_ENGINE_ENVIRONMENT;
 
 namespace
 {
-
-wxString Wx(const fs::path& path)
-{
-    return WxPath(path);
-}
 
 class PlatformTest : public ::testing::Test
 {
@@ -37,17 +35,18 @@ TEST_F(PlatformTest, RenameNeverReplacesAnotherFile)
     WriteAll(from, "mine");
     WriteAll(taken, "someone else's");
 
-    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(taken)), platform::RenameResult::Taken);
+    EXPECT_EQ(platform::RenameNoReplace(WxPath(from), WxPath(taken)), platform::RenameResult::Taken);
     EXPECT_EQ(ReadAll(taken), "someone else's");
     EXPECT_EQ(ReadAll(from), "mine");
 
-    EXPECT_EQ(platform::RenameNoReplace(Wx(from), Wx(free)), platform::RenameResult::Done);
+    EXPECT_EQ(platform::RenameNoReplace(WxPath(from), WxPath(free)), platform::RenameResult::Done);
     EXPECT_FALSE(fs::exists(from));
     EXPECT_EQ(ReadAll(free), "mine");
 
-    EXPECT_EQ(platform::RenameNoReplace(Wx(dir / "gone"), Wx(dir / "11111111")), platform::RenameResult::Failed);
-    EXPECT_TRUE(platform::SyncFolder(Wx(dir.Path())));
-    EXPECT_FALSE(platform::SyncFolder(Wx(dir / "no-such-folder")));
+    EXPECT_EQ(platform::RenameNoReplace(WxPath(dir / "gone"), WxPath(dir / "11111111")),
+              platform::RenameResult::Failed);
+    EXPECT_TRUE(platform::SyncFolder(WxPath(dir.Path())));
+    EXPECT_FALSE(platform::SyncFolder(WxPath(dir / "no-such-folder")));
 }
 
 TEST_F(PlatformTest, PositionedWritesDoNotTruncate)
@@ -55,7 +54,7 @@ TEST_F(PlatformTest, PositionedWritesDoNotTruncate)
     const auto path = dir / "positions";
     WriteAll(path, "0123456789");
     platform::File file;
-    ASSERT_TRUE(file.OpenReadWrite(Wx(path)));
+    ASSERT_TRUE(file.OpenReadWrite(WxPath(path)));
     ASSERT_TRUE(file.WriteAt(2, "ab", 2));
     char buffer[16] = {};
     EXPECT_EQ(file.ReadAt(8, buffer, sizeof buffer), 2) << "a read past the end is short, not an error";
@@ -70,12 +69,47 @@ TEST_F(PlatformTest, SizeIsTheOpenFilesLength)
     const auto path = dir / "sized";
     WriteAll(path, "");
     platform::File file;
-    ASSERT_TRUE(file.OpenReadWrite(Wx(path)));
+    ASSERT_TRUE(file.OpenReadWrite(WxPath(path)));
     EXPECT_EQ(file.Size(), 0u);
     fs::resize_file(path, (5ull << 30) + 3);
     EXPECT_EQ(file.Size(), (5ull << 30) + 3) << "sizes past 4 GiB";
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(file.Size(), 0u) << "a closed file tells no size";
+}
+
+// Every front end converts names through these: a name of any bytes (POSIX
+// allows all but '/' and NUL) must come back as it went, or a file chosen in
+// one form is looked for under another name.
+TEST_F(PlatformTest, PathNamesOfAnyBytesComeBackWhole)
+{
+    // The converter both programs read names with (the window's toolkit and the
+    // command line install it; wxBase alone does not): locale bytes that are
+    // not UTF-8 kept as they are.
+    wxConvBrokenFileNames fileNames("UTF-8");
+    wxMBConv* const before = wxConvFileName;
+    wxConvFileName = &fileNames;
+    struct Restore
+    {
+        wxMBConv* conv;
+        ~Restore() { wxConvFileName = conv; }
+    } restore{before};
+
+    const std::string names[] = {"plain.txt", "\xc3\xa9t\xc3\xa9.txt", "l\xff\xfe-latin1-\xe9", "two\nlines",
+                                 "quote'\"",  "sub/dir/file"};
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const fs::path path = PathOfListedName(name);
+        EXPECT_EQ(path.native(), name) << "a listed name is the path's bytes";
+        EXPECT_EQ(ListedNameOfPath(path), name);
+        EXPECT_EQ(PathOfText(PathText(path)), path);
+        EXPECT_EQ(ListedNameOfPath(PathOfText(ListedNameText(name))), name);
+    }
+    // The text form names the file the system lists.
+    const fs::path odd = dir.Write("l\xff\xfe-latin1-\xe9", "abc");
+    EXPECT_EQ(platform::Inspect(PathText(odd)).exists, true);
+    // A text ends at its first NUL, as the system would read it.
+    EXPECT_EQ(PathOfText(wxString("abc\0def", 7)), fs::path("abc"));
 }
 
 TEST(PlatformPaths, FolderOfAPathIsWhereItsEntryLives)

@@ -64,15 +64,10 @@ std::uint64_t Allocated(const fs::path& path)
     return ::stat(path.c_str(), &info) == 0 ? std::uint64_t(info.st_blocks) * 512 : 0;
 }
 
-wxString Wx(const fs::path& path)
-{
-    return wxString::FromUTF8(path.string());
-}
-
 bool Pass(const fs::path& path)
 {
     Hasher hasher;
-    return hasher.ShredPass(Wx(path));
+    return hasher.ShredPass(WxPath(path));
 }
 
 // The 16-byte blocks of the original at 16-byte offsets, as two words each.
@@ -470,7 +465,7 @@ protected:
     // Begin, then passes (as the window runs them, whatever Begin said), then Finish.
     const Shredder::Result& Shred(Shredder& shredder, const fs::path& path, int passes = 3)
     {
-        accepted = shredder.Begin(Wx(path));
+        accepted = shredder.Begin(WxPath(path));
         for (int pass = 0; pass < passes; ++pass)
             passed.push_back(shredder.Pass());
         return shredder.Finish();
@@ -515,7 +510,7 @@ TEST_F(ShredderTest, FileOpenedDuringThePassesFailsAndTheOpenerGoesOn)
     WriteAll(path, Pattern(2 * kMiB, 29));
     int draws = 0;
     Shredder shredder(Names({"22222222"}, &draws));
-    ASSERT_TRUE(shredder.Begin(Wx(path)));
+    ASSERT_TRUE(shredder.Begin(WxPath(path)));
     ASSERT_TRUE(shredder.Pass());
 
     // Another program opens the file; its open waits for our lease. (A
@@ -576,7 +571,7 @@ TEST_F(ShredderTest, FailedPassSaysWhyAndThatTheFileIsPartlyOverwritten)
         const rlimit limit{kMiB + 4096, kMiB + 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         Shredder shredder(Names({"44444444"}));
-        const bool began = shredder.Begin(Wx(path));
+        const bool began = shredder.Begin(WxPath(path));
         const bool passed = shredder.Pass();
         const auto& result = shredder.Finish();
         // Plain bytes: the report file stays far below the limit.
@@ -609,7 +604,7 @@ TEST_F(ShredderTest, WithoutALeaseOtherProgramsOpenFilesAreLookedFor)
             GTEST_SKIP() << "cannot give the file to another user here";
         {
             platform::File probe;
-            ASSERT_TRUE(probe.OpenReadWrite(Wx(path)));
+            ASSERT_TRUE(probe.OpenReadWrite(WxPath(path)));
             ASSERT_EQ(probe.TakeWriteLease(), platform::Lease::Unavailable) << "the fixture must deny the lease";
         }
         std::optional<OtherProgram> other;
@@ -658,17 +653,10 @@ TEST_P(ShredderFolderRefusal, FolderThatWouldKeepTheFileIsRefusedBeforeAnyPass)
     const auto path = folder / "report.txt";
     const std::string original = Pattern(1000, 31);
     WriteAll(path, original);
-    std::optional<Attribute> attribute;
-    if (c.attribute)
-    {
-        attribute.emplace(folder, c.attribute);
-        if (!attribute->set)
-            GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
-    }
-    else
-    {
-        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-    }
+    ProtectedFolder protection(folder, c.attribute, c.mode);
+    if (c.attribute && !protection.Applied())
+        GTEST_SKIP() << "chattr +" << c.attribute << " is not available here";
+    ASSERT_TRUE(protection.Applied());
     // Modes first: once they are another user's, only the owner may change them.
     if (c.foreignOwners && (::chmod(path.c_str(), 0666) != 0 || ::chown(path.c_str(), 65534, 65534) != 0 ||
                             ::chown(folder.c_str(), 65534, 65534) != 0))
@@ -684,14 +672,13 @@ TEST_P(ShredderFolderRefusal, FolderThatWouldKeepTheFileIsRefusedBeforeAnyPass)
     {
         [[maybe_unused]] const int ignored = ::chown(folder.c_str(), 0, 0) + ::chown(path.c_str(), 0, 0);
     }
-    if (!c.attribute)
-        ::chmod(folder.c_str(), 0755);
+    protection.Release();
 
     EXPECT_FALSE(renamable) << "the fixture must really refuse the rename";
     EXPECT_FALSE(accepted);
     EXPECT_EQ(result.outcome, Outcome::Refused);
     EXPECT_EQ(result.refusal, Refusal::FolderRefuses);
-    EXPECT_EQ(result.refusingFolder, Wx(folder));
+    EXPECT_EQ(result.refusingFolder, WxPath(folder));
     EXPECT_EQ(CountPassed(), 0);
     EXPECT_EQ(draws, 0);
     EXPECT_EQ(ReadAll(path), original) << "not a byte may be overwritten";
@@ -839,12 +826,13 @@ TEST_F(ShredderTest, FolderThatCannotBeReadForItsSyncIsNoFailure)
     fs::create_directory(folder);
     const auto path = folder / "report.txt";
     WriteAll(path, Pattern(1000, 37));
-    ASSERT_EQ(::chmod(folder.c_str(), 0300), 0);
-    const auto sync = platform::SyncFolderEntries(Wx(folder));
+    ProtectedFolder unreadable(folder, nullptr, 0300);
+    ASSERT_TRUE(unreadable.Applied());
+    const auto sync = platform::SyncFolderEntries(WxPath(folder));
 
     Shredder shredder(Names({"88888888"}));
     const Shredder::Result result = Shred(shredder, path);
-    ::chmod(folder.c_str(), 0755);
+    unreadable.Release();
 
     EXPECT_EQ(sync, platform::FolderSync::NotPossible) << "the fixture's folder must refuse the sync";
     EXPECT_EQ(result.outcome, Outcome::Shredded);
@@ -871,7 +859,7 @@ TEST_F(ShredderTest, RemovalThatFailsAfterTheRenameNamesTheLeftover)
         GTEST_SKIP() << "chattr +i is not available here";
 
     EXPECT_EQ(result.outcome, Outcome::NotRemoved);
-    EXPECT_EQ(result.leftover, Wx(folder / "12345678"));
+    EXPECT_EQ(result.leftover, WxPath(folder / "12345678"));
     EXPECT_FALSE(fs::exists(path));
     const std::string left = ReadAll(folder / "12345678");
     EXPECT_EQ(left.size(), original.size());
@@ -886,7 +874,7 @@ TEST_F(ShredderTest, FileReplacedDuringThePassesIsLeftAlone)
     WriteAll(path, Pattern(1000, 43));
     int draws = 0;
     Shredder shredder(Names({"23232323"}, &draws));
-    ASSERT_TRUE(shredder.Begin(Wx(path)));
+    ASSERT_TRUE(shredder.Begin(WxPath(path)));
     ASSERT_TRUE(shredder.Pass());
     const auto newcomer = dir / "newcomer";
     WriteAll(newcomer, "someone else's");
@@ -958,10 +946,10 @@ TEST_F(ShredderTest, NameThatNoLongerStandsForTheChosenFileIsRefused)
         WriteAll(secret, "precious");
         if (std::string(c.name) != "a file where none was")
             WriteAll(path, Pattern(100, 59));
-        const FileIdentity chosen = IdentityOf(Wx(path));
+        const FileIdentity chosen = IdentityOf(WxPath(path));
         c.swap();
         Shredder shredder;
-        EXPECT_FALSE(shredder.Begin(Wx(path), chosen));
+        EXPECT_FALSE(shredder.Begin(WxPath(path), chosen));
         EXPECT_EQ(shredder.GetResult().refusal, Refusal::Replaced);
         EXPECT_EQ(shredder.Finish().outcome, Outcome::Refused);
         EXPECT_EQ(ReadAll(fs::exists(secret) ? secret : path), "precious");
@@ -969,9 +957,9 @@ TEST_F(ShredderTest, NameThatNoLongerStandsForTheChosenFileIsRefused)
     // Unchanged, it is shredded.
     fs::remove(path);
     WriteAll(path, Pattern(100, 61));
-    const FileIdentity chosen = IdentityOf(Wx(path));
+    const FileIdentity chosen = IdentityOf(WxPath(path));
     Shredder shredder;
-    ASSERT_TRUE(shredder.Begin(Wx(path), chosen));
+    ASSERT_TRUE(shredder.Begin(WxPath(path), chosen));
     ASSERT_TRUE(shredder.Pass());
     EXPECT_EQ(shredder.Finish().outcome, Outcome::Shredded);
 }
@@ -997,7 +985,7 @@ TEST_F(ShredderTest, SymlinkShredsTheFileItPointsToAndRemovesTheLink)
 
     EXPECT_EQ(result.outcome, Outcome::Shredded);
     EXPECT_TRUE(result.viaLink);
-    EXPECT_EQ(result.target, Wx(target)) << "every link is followed to the file";
+    EXPECT_EQ(result.target, WxPath(target)) << "every link is followed to the file";
     EXPECT_TRUE(result.linkRemoved);
     EXPECT_EQ(sizeAtDraw, original.size());
     EXPECT_TRUE(fs::is_empty(targets)) << "the file itself must be gone";
@@ -1071,7 +1059,7 @@ TEST_F(ShredderTest, PassReportsItsProgressAndAStopKeepsTheFile)
     // A whole pass reports up to the file's length.
     {
         Shredder shredder(Names({"12121212"}));
-        ASSERT_TRUE(shredder.Begin(Wx(path)));
+        ASSERT_TRUE(shredder.Begin(WxPath(path)));
         StopAtFirstReport observer;
         observer.stopWhenReported = false;
         EXPECT_TRUE(shredder.Pass(&observer));
@@ -1087,7 +1075,7 @@ TEST_F(ShredderTest, PassReportsItsProgressAndAStopKeepsTheFile)
     // Stopped during a pass: the pass fails as stopped, the file keeps its name.
     {
         Shredder shredder(Names({"34343434"}));
-        ASSERT_TRUE(shredder.Begin(Wx(path)));
+        ASSERT_TRUE(shredder.Begin(WxPath(path)));
         StopAtFirstReport observer;
         EXPECT_FALSE(shredder.Pass(&observer));
         for (const auto& report : observer.reports)

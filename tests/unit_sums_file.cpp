@@ -3,6 +3,7 @@
 // the same name and digest, also under sha256sum -c.
 #include "digest/AlgorithmNames.h"
 #include "digest/SumsFile.h"
+#include "tests/support/CatalogueRows.h"
 #include "tests/support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,6 @@ namespace
 
 const std::string kSha256Abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 const std::string kMd5Abc = "900150983cd24fb0d6963f7d28e17f72";
-
-const DigestAlgorithm& Row(const char* name)
-{
-    const DigestAlgorithm* row = FindAlgorithm(name);
-    if (!row)
-        throw std::runtime_error(name);
-    return *row;
-}
 
 TEST(SumsText, LinesWithTheirNumbersWhateverTheLineEnds)
 {
@@ -114,8 +107,8 @@ TEST(SumsText, AlgorithmsALineMayName)
         {"tag of another length", "SHA256 (x) = " + kMd5Abc, {}, {}},
         {"unknown tag", "NOPE (x) = " + d64, {}, {}},
         {"untagged: every row of the length, likeliest first", d64 + "  x", {}, {}},
-        {"untagged, chosen", d64 + "  x", {&Row("BLAKE3")}, {"BLAKE3"}},
-        {"untagged, chosen of another length", kMd5Abc + "  x", {&Row("SHA-256")}, {}},
+        {"untagged, chosen", d64 + "  x", {&RowNamed("BLAKE3")}, {"BLAKE3"}},
+        {"untagged, chosen of another length", kMd5Abc + "  x", {&RowNamed("SHA-256")}, {}},
     };
     for (const Case& c : cases)
     {
@@ -160,7 +153,7 @@ TEST(SumsLines, WrittenAsThePeersWriteAndReadBack)
     for (const WrittenCase& c : kWritten)
     {
         SCOPED_TRACE(c.what);
-        const std::string line = SumsLineText(Row("SHA-256"), kSha256Abc, c.name, c.tagged);
+        const std::string line = SumsLineText(RowNamed("SHA-256"), kSha256Abc, c.name, c.tagged);
         EXPECT_EQ(line, c.line);
         const std::vector<SumsFileLine> read = ReadSumsText(line);
         ASSERT_EQ(read.size(), 1u);
@@ -181,7 +174,7 @@ TEST(SumsLines, Sha256sumChecksWhatWasWritten)
             continue;
         std::filesystem::create_directories((dir / c.name).parent_path());
         dir.Write(c.name, "abc");
-        sums += SumsLineText(Row("SHA-256"), kSha256Abc, c.name, false);
+        sums += SumsLineText(RowNamed("SHA-256"), kSha256Abc, c.name, false);
     }
     dir.Write("SHA256SUMS", sums);
     const std::string command = "cd '" + dir.Path().string() + "' && sha256sum --strict -c SHA256SUMS >/dev/null 2>&1";

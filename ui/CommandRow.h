@@ -22,34 +22,38 @@ enum class MenuOf
     Help
 };
 
+// Rows name their fields (designated initializers). The fields with a default
+// are the ones a row may leave out; leaving out any other draws a warning.
 struct CommandRow
 {
     int menuId;
     // 0: no tool.
-    int toolId;
+    int toolId = 0;
     MenuOf menu;
     // Texts as wxTRANSLATE marks them; the label carries its mnemonic and shortcut.
     const char* menuLabel;
     const char* menuHelp;
-    const char* toolLabel;
-    const char* toolHelp;
-    const char* toolPicture;
+    const char* toolLabel = nullptr;
+    const char* toolHelp = nullptr;
+    const char* toolPicture = nullptr;
     // Radio items and tools: the mode they choose.
-    std::optional<RunMode> mode;
+    std::optional<RunMode> mode = std::nullopt;
     // A run greys it out (it would change what the run works on).
     bool disabledDuringRun;
     // The shortcut reaches the command whatever has the focus (0: not routed);
     // see DigestMain::RouteShortcut for why these keys need it.
-    int routedModifiers;
-    int routedKey;
+    int routedModifiers = 0;
+    int routedKey = 0;
     // A separator before the menu item, a divider before the tool (its id).
-    bool separatorBefore;
-    int dividerBefore;
+    bool separatorBefore = false;
+    int dividerBefore = 0;
     CommandHandler handler;
 };
 
 // In menu order, which is also the toolbar's order.
 const std::vector<CommandRow>& CommandRows();
 
+// The row of the radio item and tool that choose the mode.
+const CommandRow& ModeRow(RunMode mode);
 // The row of a menu or tool id; null for another id.
 const CommandRow* CommandRowOf(int id);

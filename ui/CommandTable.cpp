@@ -5,7 +5,8 @@
 
 #include "ui/CommandRow.h"
 #include "ui/ManyFiles.h"
-#include "ui/ManyFilesIds.h"
+
+#include <cstdlib>
 
 // The window's own events; every menu and tool command is bound from its row.
 // clang-format off
@@ -20,81 +21,108 @@ const std::vector<CommandRow>& CommandRows()
 {
     // clang-format off
     static const std::vector<CommandRow> rows = {
-        {ID_MENU_OPEN_FILE, ID_TOOL_OPEN_FILE, MenuOf::File,
-         wxTRANSLATE("&Open File\tAlt-O"), wxTRANSLATE("Select a file to hash..."),
-         wxTRANSLATE(" Open File"), wxTRANSLATE("Select a file to hash..."), "images/add.png",
-         std::nullopt, true, 0, 0, false, 0, &DigestMain::OnOpenFile},
-        {ID_MENU_ENTER_TEXT, ID_TOOL_ENTER_TEXT, MenuOf::File,
-         wxTRANSLATE("Enter &Text\tAlt-T"), wxTRANSLATE("Enter some text to hash..."),
-         wxTRANSLATE("Enter Text"), wxTRANSLATE("Enter some text to hash..."), "images/entry.png",
-         std::nullopt, true, 0, 0, false, 0, &DigestMain::OnEnterText},
-        {ID_MENU_CHECK_SUMS, 0, MenuOf::File,
-         wxTRANSLATE("&Check Sums File...\tCtrl-K"),
-         wxTRANSLATE("Check every file a sums file (SHA256SUMS, *.md5...) lists."), nullptr, nullptr, nullptr,
-         std::nullopt, true, 0, 0, false, 0, &DigestMain::OnCheckSumsFile},
-        {ID_MENU_AUDIT_FOLDER, 0, MenuOf::File,
-         wxTRANSLATE("A&udit Folder...\tCtrl-U"),
-         wxTRANSLATE("Check a folder against its manifest: what was edited, damaged, moved, added or removed."),
-         nullptr, nullptr, nullptr, std::nullopt, true, 0, 0, false, 0, &DigestMain::OnAuditFolder},
-        {ID_MENU_ADD_FOLDER, 0, MenuOf::File,
-         wxTRANSLATE("Add &Folder...\tCtrl-D"),
-         wxTRANSLATE("Hash, verify or shred every file in a folder, as the mode says."), nullptr, nullptr, nullptr,
-         std::nullopt, true, 0, 0, false, 0, &DigestMain::OnAddFolder},
-        {ID_MENU_COMPARE_FILES, 0, MenuOf::File,
-         wxTRANSLATE("Co&mpare Two Files...\tCtrl-M"), wxTRANSLATE("Tell whether two files have the same content."),
-         nullptr, nullptr, nullptr, std::nullopt, true, 0, 0, false, 0, &DigestMain::OnCompareFiles},
-        {ID_MENU_SAVE_SHRED_RECORD, 0, MenuOf::File,
-         wxTRANSLATE("Save shred &record..."),
-         wxTRANSLATE("Save what the last Shred did to each file, one line of JSON per file, at the end of a file."),
-         nullptr, nullptr, nullptr, std::nullopt, true, 0, 0, false, 0, &DigestMain::OnSaveShredRecord},
-        {ID_MENU_QUIT, 0, MenuOf::File,
-         wxTRANSLATE("&Quit\tAlt-F4"), wxTRANSLATE("Quit the application"), nullptr, nullptr, nullptr,
-         std::nullopt, false, 0, 0, false, 0, &DigestMain::OnQuit},
-        {ID_MENU_COPY, ID_TOOL_COPY, MenuOf::Edit,
-         wxTRANSLATE("&Copy\tCtrl-C"), wxTRANSLATE("Copy the hash result to the clipboard..."),
-         wxTRANSLATE("Copy"), wxTRANSLATE("Copy the hash result to the clipboard (overwrites current clipboard "
-                                          "contents with the most recent hash)."), "images/copy.png",
-         std::nullopt, false, wxMOD_CONTROL, 'C', false, ID_TOOL_SEPARATOR_1, &DigestMain::OnCopy},
-        {ID_MENU_PASTE, ID_TOOL_PASTE, MenuOf::Edit,
-         wxTRANSLATE("&Paste\tCtrl-V"), wxTRANSLATE("Get text from the clipboard to hash (alternative to manually "
-                                                    "typing text via 'Text Entry' button)."),
-         wxTRANSLATE("Paste"), wxTRANSLATE("Get text from the clipboard to hash (alternative to manually typing "
-                                           "text via 'Text Entry' button)."), "images/paste.png",
-         std::nullopt, true, wxMOD_CONTROL, 'V', false, 0, &DigestMain::OnPaste},
-        {ID_MENU_DELETE, ID_TOOL_DELETE, MenuOf::Edit,
-         wxTRANSLATE("&Delete\tAlt-D"), wxTRANSLATE("Delete the contents of the clipboard..."),
-         wxTRANSLATE("Delete"), wxTRANSLATE("Delete the contents of the clipboard..."), "images/delete.png",
-         std::nullopt, false, 0, 0, false, 0, &DigestMain::OnDelete},
-        {ID_MENU_CLEAR, 0, MenuOf::Edit,
-         wxTRANSLATE("C&lear\tAlt-L"), wxTRANSLATE("Clears text area..."), nullptr, nullptr, nullptr,
-         std::nullopt, false, 0, 0, false, 0, &DigestMain::OnClear},
-        {ID_MENU_HASH_ONLY, ID_TOOL_HASH_ONLY, MenuOf::Options,
-         wxTRANSLATE("&Hash Only\tAlt-H"), wxTRANSLATE("Files will be hashed without verifying..."),
-         wxTRANSLATE("Hash Only"), wxTRANSLATE("Files will be hashed without verifying..."), "images/tHash.png",
-         RunMode::HashOnly, true, wxMOD_ALT, 'H', false, ID_TOOL_SEPARATOR_2, &DigestMain::OnModeCommand},
-        {ID_MENU_VERIFY, ID_TOOL_VERIFY, MenuOf::Options,
-         wxTRANSLATE("&Verify Hash\tAlt-V"),
-         wxTRANSLATE("File's hash will be verified with the user supplied hash after calculating..."),
-         wxTRANSLATE("Verify"),
-         wxTRANSLATE("File's hash will be verified with the user supplied hash after calculating..."),
-         "images/verify.png", RunMode::Verify, true, wxMOD_ALT, 'V', false, 0, &DigestMain::OnModeCommand},
-        {ID_MENU_SHRED, ID_TOOL_SHRED, MenuOf::Options,
-         wxTRANSLATE("&Shred\tAlt-S"), wxTRANSLATE("Shred/Wipe file(s) (will not be recoverable)."),
-         wxTRANSLATE("Shred"), wxTRANSLATE("Shred/Wipe file(s) (will not be recoverable)."), "images/shred.png",
-         RunMode::Shred, true, wxMOD_ALT, 'S', false, 0, &DigestMain::OnModeCommand},
-        {ID_MENU_SET_PASSES, 0, MenuOf::Options,
-         wxTRANSLATE("Set pass&es for Wipe\tAlt-E"),
-         wxTRANSLATE("Set the number of times random data is to be written over the file."), nullptr, nullptr,
-         nullptr, std::nullopt, false, wxMOD_ALT, 'E', true, 0, &DigestMain::OnSetPasses},
-        {ID_MENU_INSTRUCTIONS, 0, MenuOf::Help,
-         wxTRANSLATE("&Instructions\tF1"), wxTRANSLATE("Shows operational instructions (manual)."), nullptr,
-         nullptr, nullptr, std::nullopt, false, 0, 0, false, 0, &DigestMain::OnInstructions},
-        {ID_MENU_ABOUT, 0, MenuOf::Help,
-         wxTRANSLATE("&About\tF2"), wxTRANSLATE("Show info about this application..."), nullptr, nullptr, nullptr,
-         std::nullopt, false, 0, 0, false, 0, &DigestMain::OnAbout},
+        {.menuId = ID_MENU_OPEN_FILE, .toolId = ID_TOOL_OPEN_FILE, .menu = MenuOf::File,
+         .menuLabel = wxTRANSLATE("&Open File\tAlt-O"), .menuHelp = wxTRANSLATE("Select a file to hash..."),
+         .toolLabel = wxTRANSLATE(" Open File"), .toolHelp = wxTRANSLATE("Select a file to hash..."),
+         .toolPicture = "images/add.png",
+         .disabledDuringRun = true, .handler = &DigestMain::OnOpenFile},
+        {.menuId = ID_MENU_ENTER_TEXT, .toolId = ID_TOOL_ENTER_TEXT, .menu = MenuOf::File,
+         .menuLabel = wxTRANSLATE("Enter &Text\tAlt-T"), .menuHelp = wxTRANSLATE("Enter some text to hash..."),
+         .toolLabel = wxTRANSLATE("Enter Text"), .toolHelp = wxTRANSLATE("Enter some text to hash..."),
+         .toolPicture = "images/entry.png",
+         .disabledDuringRun = true, .handler = &DigestMain::OnEnterText},
+        {.menuId = ID_MENU_CHECK_SUMS, .menu = MenuOf::File,
+         .menuLabel = wxTRANSLATE("&Check Sums File...\tCtrl-K"),
+         .menuHelp = wxTRANSLATE("Check every file a sums file (SHA256SUMS, *.md5...) lists."),
+         .disabledDuringRun = true, .handler = &DigestMain::OnCheckSumsFile},
+        {.menuId = ID_MENU_AUDIT_FOLDER, .menu = MenuOf::File,
+         .menuLabel = wxTRANSLATE("A&udit Folder...\tCtrl-U"),
+         .menuHelp = wxTRANSLATE("Check a folder against its manifest: what was edited, damaged, moved, added or removed."),
+         .disabledDuringRun = true, .handler = &DigestMain::OnAuditFolder},
+        {.menuId = ID_MENU_ADD_FOLDER, .menu = MenuOf::File,
+         .menuLabel = wxTRANSLATE("Add &Folder...\tCtrl-D"),
+         .menuHelp = wxTRANSLATE("Hash, verify or shred every file in a folder, as the mode says."),
+         .disabledDuringRun = true, .handler = &DigestMain::OnAddFolder},
+        {.menuId = ID_MENU_COMPARE_FILES, .menu = MenuOf::File,
+         .menuLabel = wxTRANSLATE("Co&mpare Two Files...\tCtrl-M"),
+         .menuHelp = wxTRANSLATE("Tell whether two files have the same content."),
+         .disabledDuringRun = true, .handler = &DigestMain::OnCompareFiles},
+        {.menuId = ID_MENU_SAVE_SHRED_RECORD, .menu = MenuOf::File,
+         .menuLabel = wxTRANSLATE("Save shred &record..."),
+         .menuHelp = wxTRANSLATE("Save what the last Shred did to each file, one line of JSON per file, at the end of a file."),
+         .disabledDuringRun = true, .handler = &DigestMain::OnSaveShredRecord},
+        {.menuId = ID_MENU_QUIT, .menu = MenuOf::File,
+         .menuLabel = wxTRANSLATE("&Quit\tAlt-F4"), .menuHelp = wxTRANSLATE("Quit the application"),
+         .disabledDuringRun = false, .handler = &DigestMain::OnQuit},
+        {.menuId = ID_MENU_COPY, .toolId = ID_TOOL_COPY, .menu = MenuOf::Edit,
+         .menuLabel = wxTRANSLATE("&Copy\tCtrl-C"), .menuHelp = wxTRANSLATE("Copy the hash result to the clipboard..."),
+         .toolLabel = wxTRANSLATE("Copy"),
+         .toolHelp = wxTRANSLATE("Copy the hash result to the clipboard (overwrites current clipboard "
+                                 "contents with the most recent hash)."),
+         .toolPicture = "images/copy.png",
+         .disabledDuringRun = false, .routedModifiers = wxMOD_CONTROL, .routedKey = 'C',
+         .dividerBefore = ID_TOOL_SEPARATOR_1, .handler = &DigestMain::OnCopy},
+        {.menuId = ID_MENU_PASTE, .toolId = ID_TOOL_PASTE, .menu = MenuOf::Edit,
+         .menuLabel = wxTRANSLATE("&Paste\tCtrl-V"),
+         .menuHelp = wxTRANSLATE("Get text from the clipboard to hash (alternative to manually "
+                                 "typing text via 'Text Entry' button)."),
+         .toolLabel = wxTRANSLATE("Paste"),
+         .toolHelp = wxTRANSLATE("Get text from the clipboard to hash (alternative to manually typing "
+                                 "text via 'Text Entry' button)."),
+         .toolPicture = "images/paste.png",
+         .disabledDuringRun = true, .routedModifiers = wxMOD_CONTROL, .routedKey = 'V',
+         .handler = &DigestMain::OnPaste},
+        {.menuId = ID_MENU_DELETE, .toolId = ID_TOOL_DELETE, .menu = MenuOf::Edit,
+         .menuLabel = wxTRANSLATE("&Delete\tAlt-D"), .menuHelp = wxTRANSLATE("Delete the contents of the clipboard..."),
+         .toolLabel = wxTRANSLATE("Delete"), .toolHelp = wxTRANSLATE("Delete the contents of the clipboard..."),
+         .toolPicture = "images/delete.png",
+         .disabledDuringRun = false, .handler = &DigestMain::OnDelete},
+        {.menuId = ID_MENU_CLEAR, .menu = MenuOf::Edit,
+         .menuLabel = wxTRANSLATE("C&lear\tAlt-L"), .menuHelp = wxTRANSLATE("Clears text area..."),
+         .disabledDuringRun = false, .handler = &DigestMain::OnClear},
+        {.menuId = ID_MENU_HASH_ONLY, .toolId = ID_TOOL_HASH_ONLY, .menu = MenuOf::Options,
+         .menuLabel = wxTRANSLATE("&Hash Only\tAlt-H"), .menuHelp = wxTRANSLATE("Files will be hashed without verifying..."),
+         .toolLabel = wxTRANSLATE("Hash Only"), .toolHelp = wxTRANSLATE("Files will be hashed without verifying..."),
+         .toolPicture = "images/tHash.png", .mode = RunMode::HashOnly,
+         .disabledDuringRun = true, .routedModifiers = wxMOD_ALT, .routedKey = 'H',
+         .dividerBefore = ID_TOOL_SEPARATOR_2, .handler = &DigestMain::OnModeCommand},
+        {.menuId = ID_MENU_VERIFY, .toolId = ID_TOOL_VERIFY, .menu = MenuOf::Options,
+         .menuLabel = wxTRANSLATE("&Verify Hash\tAlt-V"),
+         .menuHelp = wxTRANSLATE("File's hash will be verified with the user supplied hash after calculating..."),
+         .toolLabel = wxTRANSLATE("Verify"),
+         .toolHelp = wxTRANSLATE("File's hash will be verified with the user supplied hash after calculating..."),
+         .toolPicture = "images/verify.png", .mode = RunMode::Verify,
+         .disabledDuringRun = true, .routedModifiers = wxMOD_ALT, .routedKey = 'V',
+         .handler = &DigestMain::OnModeCommand},
+        {.menuId = ID_MENU_SHRED, .toolId = ID_TOOL_SHRED, .menu = MenuOf::Options,
+         .menuLabel = wxTRANSLATE("&Shred\tAlt-S"), .menuHelp = wxTRANSLATE("Shred/Wipe file(s) (will not be recoverable)."),
+         .toolLabel = wxTRANSLATE("Shred"), .toolHelp = wxTRANSLATE("Shred/Wipe file(s) (will not be recoverable)."),
+         .toolPicture = "images/shred.png", .mode = RunMode::Shred,
+         .disabledDuringRun = true, .routedModifiers = wxMOD_ALT, .routedKey = 'S',
+         .handler = &DigestMain::OnModeCommand},
+        {.menuId = ID_MENU_SET_PASSES, .menu = MenuOf::Options,
+         .menuLabel = wxTRANSLATE("Set pass&es for Wipe\tAlt-E"),
+         .menuHelp = wxTRANSLATE("Set the number of times random data is to be written over the file."),
+         .disabledDuringRun = false, .routedModifiers = wxMOD_ALT, .routedKey = 'E',
+         .separatorBefore = true, .handler = &DigestMain::OnSetPasses},
+        {.menuId = ID_MENU_INSTRUCTIONS, .menu = MenuOf::Help,
+         .menuLabel = wxTRANSLATE("&Instructions\tF1"), .menuHelp = wxTRANSLATE("Shows operational instructions (manual)."),
+         .disabledDuringRun = false, .handler = &DigestMain::OnInstructions},
+        {.menuId = ID_MENU_ABOUT, .menu = MenuOf::Help,
+         .menuLabel = wxTRANSLATE("&About\tF2"), .menuHelp = wxTRANSLATE("Show info about this application..."),
+         .disabledDuringRun = false, .handler = &DigestMain::OnAbout},
     };
     // clang-format on
     return rows;
+}
+
+const CommandRow& ModeRow(RunMode mode)
+{
+    for (const CommandRow& row : CommandRows())
+        if (row.mode == mode)
+            return row;
+    // Every mode has its row; a missing one is a fault of the table above.
+    std::abort();
 }
 
 const CommandRow* CommandRowOf(int id)
@@ -270,11 +298,7 @@ bool DigestMain::RouteShortcut(int modifiers, int key)
 
 void DigestMain::ShowModeInMenu()
 {
-    const Mode mode = CurrentMode();
-    m_optionsMenu->Check(mode == Mode::Shred    ? ID_MENU_SHRED
-                         : mode == Mode::Verify ? ID_MENU_VERIFY
-                                                : ID_MENU_HASH_ONLY,
-                         true);
+    m_optionsMenu->Check(ModeRow(CurrentMode()).menuId, true);
 }
 
 void DigestMain::RequestStop()

@@ -3,9 +3,9 @@
 #include "ui/ManyFiles.h"
 
 #include "digest/FileDigest.h"
+#include "digest/PathText.h"
 #include "ui/DigestMain.h"
 #include "ui/RunStopObserver.h"
-#include "ui/PathText.h"
 #include "worker/OffTheWindowThread.h"
 
 #include <thread>

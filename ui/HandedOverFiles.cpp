@@ -3,6 +3,7 @@
 #include "ui/DigestMain.h"
 
 #include "ui/AcceptedFiles.h"
+#include "ui/CommandRow.h"
 #include "ui/DropFile.h"
 #include "ui/ManyFiles.h"
 
@@ -18,10 +19,7 @@ void DigestMain::TakeStartRequest(std::optional<RunMode> mode, const wxArrayStri
 
 void DigestMain::ShowMode(RunMode mode)
 {
-    m_toolBar->ToggleTool(mode == RunMode::Shred    ? ID_TOOL_SHRED
-                          : mode == RunMode::Verify ? ID_TOOL_VERIFY
-                                                    : ID_TOOL_HASH_ONLY,
-                          true);
+    m_toolBar->ToggleTool(ModeRow(mode).toolId, true);
     ShowModeInMenu();
 }
 

@@ -1,4 +1,5 @@
-// Command identifiers of the main window, shared by every file that handles commands.
+// Command identifiers of the main window, shared by every file that handles
+// commands and by the tests that send them: every id of the window is here.
 #pragma once
 
 enum
@@ -18,6 +19,12 @@ enum
     ID_MENU_SET_PASSES = 1012,
     ID_MENU_SAVE_SHRED_RECORD = 1013,
 
+    // The commands over many files.
+    ID_MENU_CHECK_SUMS = 4100,
+    ID_MENU_ADD_FOLDER = 4101,
+    ID_MENU_COMPARE_FILES = 4102,
+    ID_MENU_AUDIT_FOLDER = 4103,
+
     ID_PROCESS_BUTTON = 2000,
     ID_STOP_BUTTON = 2001, // shown beside the process button during a run
 
@@ -35,4 +42,4 @@ enum
 };
 
 // The ids sit below the toolkit's reserved range and clear of wxID_ANY.
-static_assert(ID_MENU_QUIT > 0 && ID_TOOL_SEPARATOR_2 < 5000);
+static_assert(ID_MENU_QUIT > 0 && ID_TOOL_SEPARATOR_2 < 5000 && ID_MENU_AUDIT_FOLDER < 5000);

@@ -4,10 +4,10 @@
 // read through the pool and batches of every results run.
 #include "digest/FolderListing.h"
 #include "digest/Manifest.h"
+#include "digest/PathText.h"
 #include "digest/SafeSave.h"
 #include "ui/DigestMain.h"
 #include "ui/ManyFiles.h"
-#include "ui/PathText.h"
 #include "ui/ResultsRun.h"
 #include "ui/ResultsWindow.h"
 #include "ui/RunStopObserver.h"

@@ -1,9 +1,9 @@
 #include "ui/ManyFiles.h"
 
 #include "digest/FolderListing.h"
+#include "digest/PathText.h"
 #include "digest/SignedList.h"
 #include "ui/DigestMain.h"
-#include "ui/PathText.h"
 #include "ui/ResultsRun.h"
 #include "ui/ResultsWindow.h"
 #include "ui/SumsFileCheck.h"

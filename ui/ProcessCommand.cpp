@@ -2,7 +2,7 @@
 // files, one worker at a time; Shred mode is handed to the shredder.
 #include "ui/DigestMain.h"
 
-#include "ui/PathText.h"
+#include "digest/PathText.h"
 #include "ui/SidecarDigest.h"
 
 #include <wx/textdlg.h>

@@ -3,11 +3,11 @@
 #include "digest/FolderListing.h"
 #include "digest/Manifest.h"
 #include "digest/Memory.h"
+#include "digest/PathText.h"
 #include "digest/SafeSave.h"
 #include "digest/SignedList.h"
 #include "digest/SumsFile.h"
 #include "ui/AppClipboard.h"
-#include "ui/PathText.h"
 #include "ui/SignatureWords.h"
 #include "worker/OffTheWindowThread.h"
 

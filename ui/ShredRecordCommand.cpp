@@ -2,8 +2,8 @@
 // file the user keeps, one line of JSON per file.
 #include "ui/DigestMain.h"
 
+#include "digest/PathText.h"
 #include "digest/SafeSave.h"
-#include "ui/PathText.h"
 #include "worker/OffTheWindowThread.h"
 
 void DigestMain::OnSaveShredRecord(wxCommandEvent&)

@@ -1,10 +1,10 @@
 #include "ui/SidecarDigest.h"
 
 #include "digest/FolderListing.h"
+#include "digest/PathText.h"
 #include "digest/SignedList.h"
 #include "digest/SumsFile.h"
 #include "digest/SuppliedDigest.h"
-#include "ui/PathText.h"
 #include "ui/SignatureWords.h"
 #include "ui/SumsFileCheck.h"
 #include "worker/OffTheWindowThread.h"

@@ -4,6 +4,7 @@
 #include "worker/PathKind.h"
 
 #include "ui/BoxText.h"
+#include "ui/CommandRow.h"
 #include "ui/DigestResultBox.h"
 #include "worker/HashThread.h"
 
@@ -11,10 +12,10 @@
 
 RunMode DigestMain::CurrentMode() const
 {
-    if (m_toolBar->GetToolState(ID_TOOL_SHRED))
-        return RunMode::Shred;
-    if (m_toolBar->GetToolState(ID_TOOL_VERIFY))
-        return RunMode::Verify;
+    // The toolbar's radio tools hold the mode; one of them is always on.
+    for (const CommandRow& row : CommandRows())
+        if (row.mode && m_toolBar->GetToolState(row.toolId))
+            return *row.mode;
     return RunMode::HashOnly;
 }
 

@@ -6,6 +6,8 @@
 
 #include "digest/private/Internal.h"
 
+#include "digest/Algorithms.h"
+
 #include <cryptopp/cryptlib.h>
 
 #include <algorithm>
@@ -56,5 +58,28 @@ std::unique_ptr<CryptoPP::HashTransformation> MakeGcryptDigest(int algorithm, co
 std::unique_ptr<CryptoPP::HashTransformation> MakeXxh3_64();
 std::unique_ptr<CryptoPP::HashTransformation> MakeXxh128();
 std::unique_ptr<CryptoPP::HashTransformation> MakeBlake3();
+
+template <const char* Name, unsigned DigestSize> std::unique_ptr<CryptoPP::HashTransformation> MakeOpenssl()
+{
+    return MakeOpensslDigest(Name, DigestSize);
+}
+
+template <int Algorithm, const char* Name, unsigned DigestSize>
+std::unique_ptr<CryptoPP::HashTransformation> MakeGcrypt()
+{
+    return MakeGcryptDigest(Algorithm, Name, DigestSize);
+}
+
+// Each adapter as the catalogue's rows take it: its maker with its library's
+// name, written here beside the maker and nowhere else.
+inline constexpr Digester kLibdeflateCrc32{MakeLibdeflateCrc32, "libdeflate"};
+inline constexpr Digester kLibdeflateAdler32{MakeLibdeflateAdler32, "libdeflate"};
+template <const char* Name, unsigned DigestSize>
+inline constexpr Digester kOpenssl{MakeOpenssl<Name, DigestSize>, "OpenSSL"};
+template <int Algorithm, const char* Name, unsigned DigestSize>
+inline constexpr Digester kGcrypt{MakeGcrypt<Algorithm, Name, DigestSize>, "libgcrypt"};
+inline constexpr Digester kXxh3_64{MakeXxh3_64, "xxHash"};
+inline constexpr Digester kXxh128{MakeXxh128, "xxHash"};
+inline constexpr Digester kBlake3{MakeBlake3, "BLAKE3"};
 
 } // namespace digest_detail

@@ -56,6 +56,40 @@ struct Attribute
     bool set;
 };
 
+// A folder whose entries the system keeps as they are for the test's length:
+// a file attribute on it (i: immutable, a: append-only), or else a mode
+// (0555: no entry may be renamed or removed). Release or the end restores it,
+// so that the test can look inside and the scratch folder can go.
+class ProtectedFolder
+{
+public:
+    ProtectedFolder(std::filesystem::path folder, const char* attribute, mode_t mode)
+        : m_folder(std::move(folder)), m_attribute(attribute ? attribute : "")
+    {
+        m_applied = attribute ? Chattr(m_folder, "+" + m_attribute) : ::chmod(m_folder.c_str(), mode) == 0;
+    }
+    ~ProtectedFolder() { Release(); }
+    ProtectedFolder(const ProtectedFolder&) = delete;
+    ProtectedFolder& operator=(const ProtectedFolder&) = delete;
+
+    bool Applied() const { return m_applied; }
+    void Release()
+    {
+        if (!m_applied)
+            return;
+        if (m_attribute.empty())
+            ::chmod(m_folder.c_str(), 0755);
+        else
+            Chattr(m_folder, "-" + m_attribute);
+        m_applied = false;
+    }
+
+private:
+    std::filesystem::path m_folder;
+    std::string m_attribute;
+    bool m_applied = false;
+};
+
 // Maps the file shared and closes its descriptor: only the mapping keeps the
 // file open then. Runs in a forked child, forked before the shredder opens
 // anything, so the child shares no open file with it.

@@ -2,8 +2,9 @@
 // its content at the end; shared by the engine, platform and window tests.
 #pragma once
 
+#include "digest/PathText.h"
+
 #include <wx/string.h>
-#include <wx/strconv.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,11 +19,7 @@
 // bytes, UTF-8 or not, come back unchanged).
 inline wxString WxPath(const std::filesystem::path& path)
 {
-#ifdef _WIN32
-    return wxString(path.wstring());
-#else
-    return wxString(path.c_str(), *wxConvFileName);
-#endif
+    return PathText(path);
 }
 
 // A whole file's bytes; empty when it cannot be read.
