@@ -799,10 +799,10 @@ TEST_F(ShredderTest, FileOnAReadOnlyFileSystemIsRefusedForThatNotForItsFolder)
         if (::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
             return 77;
         Shredder shredder(Names({"88888888"}));
-        if (shredder.Begin(Wx(file)))
+        if (shredder.Begin(WxPath(file)))
             return 1;
         const Shredder::Result& refused = shredder.GetResult();
-        if (refused.refusal != Refusal::FolderRefuses || refused.refusingFolder != Wx(mountPoint))
+        if (refused.refusal != Refusal::FolderRefuses || refused.refusingFolder != WxPath(mountPoint))
             return 2;
         if (refused.cause != Shredder::RefusalCause::ReadOnlyStorage)
             return 3;

@@ -6,7 +6,7 @@
 #include "digest/Manifest.h"
 #include "digest/Report.h"
 #include "digest/SafeSave.h"
-#include "ui/PathText.h"
+#include "digest/PathText.h"
 #include "worker/OffTheWindowThread.h"
 
 #include <wx/filedlg.h>
