@@ -12,7 +12,7 @@
 #include "ui/ResultsWindow.h"
 
 #include <wx/init.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/modalhook.h>
 #include <wx/uiaction.h>
 

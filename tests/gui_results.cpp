@@ -16,7 +16,6 @@
 #include "ui/ResultsWindow.h"
 
 #include <wx/checkbox.h>
-#include <wx/listctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -56,7 +55,7 @@ protected:
     {
         std::map<wxString, Row> rows;
         ResultsWindow* window = Window();
-        for (long i = 0; window && i < window->List()->GetItemCount(); ++i)
+        for (long i = 0; window && i < ListedRows(window); ++i)
         {
             Row row{window->CellText(i, ResultsWindow::kName), window->CellText(i, ResultsWindow::kAlgorithm),
                     window->CellText(i, ResultsWindow::kDigest), window->CellText(i, ResultsWindow::kResult)};
@@ -67,7 +66,7 @@ protected:
     std::vector<wxString> ShownNames()
     {
         std::vector<wxString> names;
-        for (long i = 0; Window() && i < Window()->List()->GetItemCount(); ++i)
+        for (long i = 0; Window() && i < ListedRows(Window()); ++i)
             names.push_back(Window()->CellText(i, ResultsWindow::kName));
         return names;
     }
@@ -225,7 +224,7 @@ TEST_F(Results, ALongSumsFileIsReadWhileTheWindowAnswers)
     EXPECT_TRUE(ticked);
     EXPECT_TRUE(busyBeforeTheResults);
     ASSERT_NE(Window(), nullptr);
-    EXPECT_EQ(Window()->List()->GetItemCount(), kLines);
+    EXPECT_EQ(ListedRows(Window()), kLines);
     EXPECT_TRUE(Idle());
 }
 
@@ -303,12 +302,12 @@ TEST_F(FolderResults, SortFilterAndCopy)
 
     // Problems only: none here, then a row that is one.
     window->ShowProblemsOnly(true);
-    EXPECT_EQ(window->List()->GetItemCount(), 0);
+    EXPECT_EQ(ListedRows(window), 0);
     window->Rows().Add("late.txt", nullptr, RowResult::Missing, "");
     window->RowsAdded();
     EXPECT_EQ(ShownNames(), std::vector<wxString>{"late.txt"});
     window->ShowProblemsOnly(false);
-    EXPECT_EQ(window->List()->GetItemCount(), 6);
+    EXPECT_EQ(ListedRows(window), 6);
 
     window->SortBy(ResultsWindow::kName);
     window->CopyAll();
@@ -316,7 +315,7 @@ TEST_F(FolderResults, SortFilterAndCopy)
     const std::string first = "a.txt\tMD5\t" + SumsDigest("MD5", root / "a.txt") + "\tOK\n";
     EXPECT_EQ(copied.substr(0, first.size()), first) << copied;
     EXPECT_NE(copied.find("late.txt\t\t\tmissing\n"), std::string::npos) << copied;
-    window->List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    SelectListed(window, 1);
     window->CopySelected();
     EXPECT_EQ(RunWhilePumping("xclip -o -selection clipboard"),
               "b.txt\tMD5\t" + SumsDigest("MD5", root / "b.txt") + "\tOK\n");
@@ -830,7 +829,7 @@ TEST_F(Results, SelectAllAndCopyOfManyRowsLetTheWindowAnswer)
         window->List()->ProcessWindowEvent(event);
     };
     key('A');
-    EXPECT_EQ(window->List()->GetSelectedItemCount(), kRows + 1);
+    EXPECT_EQ(SelectedRows(window), kRows + 1);
     int ticks = 0;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
