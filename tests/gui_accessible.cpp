@@ -52,8 +52,8 @@ protected:
     // Everything the reader finds in the windows whose titles start so.
     std::vector<Fields> Read(const std::string& titles)
     {
-        const std::string out =
-            RunWhilePumping("/usr/bin/python3 tests/support/read_accessible.py gui_accessible " + titles);
+        const std::string out = RunWhilePumping("/usr/bin/python3 tests/support/read_accessible.py gui_accessible " +
+                                                titles);
         std::vector<Fields> lines;
         std::istringstream in(out);
         for (std::string line; std::getline(in, line);)
@@ -122,9 +122,11 @@ TEST_F(Accessible, ResultsRowsAreReadInTheOrderAndFilterShown)
          },
          {"c.bin missing", "b.bin FAILED", "a.bin OK"}},
         {"problems only", [](ResultsWindow& w) { w.ShowProblemsOnly(true); }, {"c.bin missing", "b.bin FAILED"}},
-        {"problems only, by result", [](ResultsWindow& w) { w.SortBy(ResultsWindow::kResult); },
+        {"problems only, by result",
+         [](ResultsWindow& w) { w.SortBy(ResultsWindow::kResult); },
          {"b.bin FAILED", "c.bin missing"}},
-        {"every row again, by result", [](ResultsWindow& w) { w.ShowProblemsOnly(false); },
+        {"every row again, by result",
+         [](ResultsWindow& w) { w.ShowProblemsOnly(false); },
          {"a.bin OK", "b.bin FAILED", "c.bin missing"}},
     };
     for (const Case& c : cases)

@@ -66,7 +66,10 @@ public:
     }
     bool GetAttrByRow(unsigned row, unsigned column, wxDataViewItemAttr& attr) const override
     {
-        if (column != ResultsWindow::kResult || static_cast<long>(row) >= m_owner->ShownCount())
+        // A selected row's text takes the selection's colour, which the
+        // tones are not made to read on.
+        if (column != ResultsWindow::kResult || static_cast<long>(row) >= m_owner->ShownCount() ||
+            m_owner->List()->IsSelected(GetItem(row)))
             return false;
         attr.SetColour(Colour(m_owner->ShownTone(row)));
         return true;
