@@ -260,15 +260,37 @@ void ResultsWindow::RowsAdded()
     }
     else
     {
-        // Appended one by one, the list keeps its selection and where it is.
+        const std::size_t before = m_view.size();
         for (; m_seen < m_rows->Size(); ++m_seen)
             if (Shows(m_seen))
-            {
                 m_view.push_back(static_cast<std::uint32_t>(m_seen));
+        const std::size_t added = m_view.size() - before;
+        // The list is told of each row appended, which keeps its selection,
+        // but costs it several times what reading the whole count anew does:
+        // a batch large beside what is shown is handed over whole, where no
+        // selection is lost by it.
+        if (added > 0 && added * 4 > m_view.size() && m_list->GetSelectedItemsCount() == 0)
+            ShowCountAnew();
+        else
+            for (std::size_t i = before; i < m_view.size(); ++i)
                 m_model->RowAppended();
-            }
     }
     m_summary->SetLabel(Summary());
+}
+
+void ResultsWindow::ShowCountAnew()
+{
+    // The row at the top stays at the top.
+    const wxDataViewItem top = m_list->GetTopItem();
+    const unsigned topRow = top.IsOk() ? m_model->GetRow(top) : 0;
+    m_model->Reset(static_cast<unsigned>(m_view.size()));
+    if (topRow > 0 && topRow < m_view.size())
+    {
+        // Brought into view from below, it would end at the bottom: the page under it first.
+        const unsigned page = static_cast<unsigned>(std::max(1, m_list->GetCountPerPage()));
+        m_list->EnsureVisible(m_model->GetItem(std::min<unsigned>(topRow + page - 1, m_view.size() - 1)));
+        m_list->EnsureVisible(m_model->GetItem(topRow));
+    }
 }
 
 void ResultsWindow::Rebuild()
@@ -302,7 +324,21 @@ void ResultsWindow::Rebuild()
         std::stable_sort(m_view.begin(), m_view.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return m_sortDown ? less(b, a) : less(a, b); });
     }
-    m_model->Reset(static_cast<unsigned>(m_view.size()));
+    if (m_model->GetCount() == m_view.size())
+    {
+        // The same count in another order: nothing of the list's structure
+        // changes, so it is not rebuilt (that costs a large list several
+        // times the sort). It draws the new order; the rows on screen, those
+        // a screen reader holds, are told their cells changed.
+        const wxDataViewItem top = m_list->GetTopItem();
+        const unsigned first = top.IsOk() ? m_model->GetRow(top) : 0;
+        const unsigned page = static_cast<unsigned>(std::max(1, m_list->GetCountPerPage()));
+        for (unsigned row = first; row < m_view.size() && row <= first + page; ++row)
+            m_model->RowChanged(row);
+        m_list->Refresh();
+    }
+    else
+        m_model->Reset(static_cast<unsigned>(m_view.size()));
     ShowSortOrder();
 }
 

@@ -110,6 +110,8 @@ private:
     std::function<std::filesystem::path()> m_chooseManifestFile;
 
     void Rebuild();
+    // The list reads the count of rows anew, the top row kept in view.
+    void ShowCountAnew();
     // The sorted column's arrow in the header, the others without.
     void ShowSortOrder();
     bool Shows(std::size_t row) const;
