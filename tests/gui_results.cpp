@@ -845,7 +845,7 @@ TEST_F(Results, SelectAllAndCopyOfManyRowsLetTheWindowAnswer)
 
 // The results window from the keyboard alone: the focus starts on the rows,
 // the menus' keys sort, filter, select and copy, and Escape closes this
-// window and nothing else.
+// window and nothing else; a click on a column's title sorts as its key does.
 TEST_F(Results, KeysReachEveryCommandAndEscapeClosesTheWindow)
 {
     dir.Write("a.txt", "abc");
@@ -895,6 +895,20 @@ TEST_F(Results, KeysReachEveryCommandAndEscapeClosesTheWindow)
     EXPECT_NE(copied.find("b.txt\tSHA-256\t"), std::string::npos) << copied;
     EXPECT_NE(copied.find("c.txt\tSHA-256\t"), std::string::npos) << copied;
     EXPECT_EQ(copied.find("a.txt"), std::string::npos) << copied;
+
+    // A click on a column's title sorts by it once; a second reverses.
+    window->ShowProblemsOnly(false);
+    const wxRect list = window->List()->GetScreenRect();
+    sim.MouseMove(list.GetPosition() + wxPoint(window->List()->GetColumn(0)->GetWidth() / 2, 8));
+    PumpEvents(50);
+    for (const std::vector<wxString>& names :
+         {std::vector<wxString>{"a.txt", "b.txt", "c.txt"}, std::vector<wxString>{"c.txt", "b.txt", "a.txt"}})
+    {
+        sim.MouseClick();
+        EXPECT_TRUE(PumpUntil([&] { return ShownNames() == names; }, 3000))
+            << ShownNames()[0] << " " << ShownNames()[1] << " " << ShownNames()[2];
+        PumpEvents(300); // no second click for a double one
+    }
 
     sim.Char(WXK_ESCAPE);
     EXPECT_TRUE(PumpUntil([&] { return !window; }, 3000));

@@ -141,11 +141,8 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     panel->SetSizer(top);
 
-    m_list->Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, [this](wxDataViewEvent& event) {
-        if (event.GetColumn() >= 0)
-            SortBy(static_cast<Column>(event.GetColumn()));
-    });
-    // A header pressed from the keyboard comes as the list's own sort: the
+    // A column's title clicked or pressed from the keyboard comes as the
+    // list's own sort (after the click itself, which is not taken too): the
     // window sorts instead, the list never reorders.
     m_list->Bind(wxEVT_DATAVIEW_COLUMN_SORTED, [this](wxDataViewEvent& event) {
         const int column = event.GetColumn();
