@@ -14,6 +14,7 @@
 #include "ui/ManyFiles.h"
 #include "ui/ManyFilesIds.h"
 #include "ui/ResultsWindow.h"
+#include "ui/RunProgress.h"
 
 #include <wx/checkbox.h>
 #include <wx/dataview.h>
@@ -1030,6 +1031,56 @@ TEST_F(Results, ResultsWindowLayoutHoldsAtItsScale)
     ASSERT_TRUE(icon.IsOk());
     const wxBitmap drawn = icon.GetBitmapFor(window->List());
     EXPECT_EQ(drawn.GetSize().x, std::lround(icon.GetDefaultSize().x * window->GetContentScaleFactor()));
+}
+
+// Escape in a results window closes that window alone: a run of the main
+// window under way meanwhile goes on, and stops only at its own Stop.
+TEST_F(Results, EscapeInTheResultsWindowLeavesTheMainWindowsRunGoing)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    wxWeakRef<ResultsWindow> window = Window();
+    ASSERT_NE(window.get(), nullptr);
+    // Sparse: reading it takes seconds, storing it takes nothing.
+    fs::resize_file(dir.Write("huge.bin", ""), 10ull << 30);
+    wxArrayString files;
+    files.Add(dir.Wx("huge.bin"));
+    Probe(frame).SetFiles(files);
+    SetMode(ID_TOOL_HASH_ONLY);
+
+    bool closed = false, runningAfter = false;
+    int step = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        switch (step++)
+        {
+        case 0:
+            window->Raise();
+            window->List()->SetFocus();
+            break;
+        case 1:
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+            break;
+        default:
+        {
+            timer.Stop();
+            closed = !window;
+            runningAfter = Probe(frame).RunInProgress();
+            wxButton* stop = Probe(frame).Progress().StopButton();
+            wxCommandEvent click(wxEVT_BUTTON, stop->GetId());
+            click.SetEventObject(stop);
+            stop->ProcessWindowEvent(click);
+        }
+        }
+    });
+    timer.Start(300);
+    Send(ID_PROCESS_BUTTON);
+    EXPECT_GE(step, 3) << "the run ended before the keys";
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(runningAfter);
+    EXPECT_TRUE(PumpUntil([&] { return Idle(); }));
 }
 
 } // namespace
