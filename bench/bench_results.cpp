@@ -2,18 +2,21 @@
 // with tallyhash-cli -r over the same folder, in alternating rounds. Reports
 // the window's bytes per row, the delay of events posted to the main thread
 // every 10 ms during the run (median, 99th percentile, maximum), both run
-// times and the machine's load. Needs a display (run under xvfb-run);
-// TALLYHASH_CLI names the command line (default build/tallyhash-cli). Also a
-// million-line check, its rows copied, and saved as a report (CSV, JSON).
+// times and the machine's load; then 100,000 rows shown, sorted and scrolled,
+// and a million-line check, its rows copied, and saved as a report (CSV, JSON).
+// Needs a display (run under xvfb-run); TALLYHASH_CLI names the command line
+// (default build/tallyhash-cli).
 #include <benchmark/benchmark.h>
 
+#include "digest/Algorithms.h"
 #include "ui/DigestMain.h"
 #include "ui/ManyFiles.h"
 #include "ui/ResultsWindow.h"
 
 #include <wx/init.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/modalhook.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <atomic>
@@ -230,6 +233,79 @@ void BM_MillionLineCheck(benchmark::State& state)
 }
 
 BENCHMARK(BM_MillionLineCheck)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// 100,000 rows with digests shown in a results window: the process's memory
+// per row once the list has drawn them (the widget's share included), the
+// time to sort by a column and draw it, and to scroll through by pages with
+// the keyboard, each page drawn before the next.
+void BM_HundredThousandRowsShown(benchmark::State& state)
+{
+    const fs::path sums = "/tmp/tallyhash-bench-one.sums";
+    std::ofstream(sums, std::ios::binary) << std::string(64, 'a') << "  missing-file.bin\n";
+    DigestMain* frame = new DigestMain("Tallyhash Hashing Utility");
+    frame->Show(true);
+    wxTheApp->SetTopWindow(frame);
+    frame->State().ChooseAlgorithm("SHA-256");
+    constexpr int kRows = 100000;
+    constexpr int kPages = 200;
+    std::vector<double> sortMs, pageMs;
+    double bytesPerRow = 0;
+    for (auto _ : state)
+    {
+        const double before = StatusMb("VmRSS:");
+        frame->Many().CheckSumsFile(sums);
+        wxTheApp->ProcessPendingEvents();
+        ResultsWindow* window = frame->Many().LatestResults();
+        std::string digest(64, '0');
+        for (int i = 0; i < kRows; ++i)
+        {
+            // Digests in no order, so that a sort has work to do.
+            const unsigned key = static_cast<unsigned>(i) * 2654435761u;
+            std::snprintf(digest.data(), 9, "%08x", key);
+            digest[8] = '0';
+            window->Rows().Add("folder/file-" + std::to_string(i), FindAlgorithm("SHA-256"),
+                               i % 50 == 0 ? RowResult::Failed : RowResult::Ok, digest);
+        }
+        window->RowsAdded();
+        window->Raise();
+        window->Update();
+        wxYield();
+        // The first round's: later ones reuse what the last window freed.
+        bytesPerRow = std::max(bytesPerRow, (StatusMb("VmRSS:") - before) * 1024.0 * 1024.0 / kRows);
+        for (const ResultsWindow::Column column :
+             {ResultsWindow::kDigest, ResultsWindow::kName, ResultsWindow::kResult, ResultsWindow::kDigest})
+        {
+            const auto start = Clock::now();
+            window->SortBy(column);
+            window->Update();
+            wxYield();
+            sortMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        window->List()->SetFocus();
+        wxYield();
+        wxUIActionSimulator keys;
+        for (int page = 0; page < kPages; ++page)
+        {
+            const auto start = Clock::now();
+            keys.Char(WXK_PAGEDOWN);
+            wxYield();
+            window->Update();
+            pageMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        window->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+    frame->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    state.counters["process_bytes_per_row"] = bytesPerRow;
+    state.counters["sort_ms_median"] = Quantile(sortMs, 0.5);
+    state.counters["sort_ms_max"] = Quantile(sortMs, 1.0);
+    state.counters["page_ms_median"] = Quantile(pageMs, 0.5);
+    state.counters["page_ms_p99"] = Quantile(pageMs, 0.99);
+    std::printf("load (1, 5, 15 min): %s\n", Load().c_str());
+}
+
+BENCHMARK(BM_HundredThousandRowsShown)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Save Report of a million rows (the same list checked), CSV and JSON in
 // alternating rounds: seconds per save, the longest the window froze, the

@@ -13,7 +13,6 @@
 #include "ui/ResultsWindow.h"
 
 #include <wx/checkbox.h>
-#include <wx/listctrl.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -97,7 +96,7 @@ protected:
     {
         std::vector<Shown> rows;
         ResultsWindow* window = Window();
-        for (long i = 0; window && i < window->List()->GetItemCount(); ++i)
+        for (long i = 0; window && i < ListedRows(window); ++i)
             rows.push_back({window->CellText(i, ResultsWindow::kName), window->CellText(i, ResultsWindow::kDigest),
                             window->CellText(i, ResultsWindow::kResult)});
         return rows;

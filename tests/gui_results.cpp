@@ -14,12 +14,14 @@
 #include "ui/ManyFiles.h"
 #include "ui/Ids.h"
 #include "ui/ResultsWindow.h"
+#include "ui/RunProgress.h"
 
 #include <wx/checkbox.h>
+#include <wx/dataview.h>
 #include <wx/filedlg.h>
-#include <wx/listctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +62,7 @@ protected:
     {
         std::map<wxString, Row> rows;
         ResultsWindow* window = Window();
-        for (long i = 0; window && i < window->List()->GetItemCount(); ++i)
+        for (long i = 0; window && i < ListedRows(window); ++i)
         {
             Row row{window->CellText(i, ResultsWindow::kName), window->CellText(i, ResultsWindow::kAlgorithm),
                     window->CellText(i, ResultsWindow::kDigest), window->CellText(i, ResultsWindow::kResult)};
@@ -71,7 +73,7 @@ protected:
     std::vector<wxString> ShownNames()
     {
         std::vector<wxString> names;
-        for (long i = 0; Window() && i < Window()->List()->GetItemCount(); ++i)
+        for (long i = 0; Window() && i < ListedRows(Window()); ++i)
             names.push_back(Window()->CellText(i, ResultsWindow::kName));
         return names;
     }
@@ -229,7 +231,7 @@ TEST_F(Results, ALongSumsFileIsReadWhileTheWindowAnswers)
     EXPECT_TRUE(ticked);
     EXPECT_TRUE(busyBeforeTheResults);
     ASSERT_NE(Window(), nullptr);
-    EXPECT_EQ(Window()->List()->GetItemCount(), kLines);
+    EXPECT_EQ(ListedRows(Window()), kLines);
     EXPECT_TRUE(Idle());
 }
 
@@ -307,12 +309,12 @@ TEST_F(FolderResults, SortFilterAndCopy)
 
     // Problems only: none here, then a row that is one.
     window->ShowProblemsOnly(true);
-    EXPECT_EQ(window->List()->GetItemCount(), 0);
+    EXPECT_EQ(ListedRows(window), 0);
     window->Rows().Add("late.txt", nullptr, RowResult::Missing, "");
     window->RowsAdded();
     EXPECT_EQ(ShownNames(), std::vector<wxString>{"late.txt"});
     window->ShowProblemsOnly(false);
-    EXPECT_EQ(window->List()->GetItemCount(), 6);
+    EXPECT_EQ(ListedRows(window), 6);
 
     window->SortBy(ResultsWindow::kName);
     window->CopyAll();
@@ -320,7 +322,7 @@ TEST_F(FolderResults, SortFilterAndCopy)
     const std::string first = "a.txt\tMD5\t" + SumsDigest("MD5", root / "a.txt") + "\tOK\n";
     EXPECT_EQ(copied.substr(0, first.size()), first) << copied;
     EXPECT_NE(copied.find("late.txt\t\t\tmissing\n"), std::string::npos) << copied;
-    window->List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    SelectListed(window, 1);
     window->CopySelected();
     EXPECT_EQ(RunWhilePumping("xclip -o -selection clipboard"),
               "b.txt\tMD5\t" + SumsDigest("MD5", root / "b.txt") + "\tOK\n");
@@ -834,7 +836,7 @@ TEST_F(Results, SelectAllAndCopyOfManyRowsLetTheWindowAnswer)
         window->List()->ProcessWindowEvent(event);
     };
     key('A');
-    EXPECT_EQ(window->List()->GetSelectedItemCount(), kRows + 1);
+    EXPECT_EQ(SelectedRows(window), kRows + 1);
     int ticks = 0;
     wxTimer timer;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { ++ticks; });
@@ -843,6 +845,245 @@ TEST_F(Results, SelectAllAndCopyOfManyRowsLetTheWindowAnswer)
     timer.Stop();
     EXPECT_GT(ticks, 0);
     EXPECT_EQ(RunWhilePumping("xclip -o -selection clipboard | wc -l"), std::to_string(kRows + 1) + "\n");
+}
+
+// The results window from the keyboard alone: the focus starts on the rows,
+// the menus' keys sort, filter, select and copy, and Escape closes this
+// window and nothing else; a click on a column's title sorts as its key does.
+TEST_F(Results, KeysReachEveryCommandAndEscapeClosesTheWindow)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("b.txt", "changed");
+    dir.Write("SHA256SUMS", std::string(64, '1') + "  c.txt\n" + SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n" +
+                                std::string(64, '0') + "  b.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    wxWeakRef<ResultsWindow> window = Window();
+    ASSERT_NE(window.get(), nullptr);
+    window->Raise();
+    ASSERT_TRUE(PumpUntil([&] {
+        return wxWindow::FindFocus() && wxGetTopLevelParent(wxWindow::FindFocus()) == window;
+    }));
+    EXPECT_EQ(wxWindow::FindFocus(), window->List());
+
+    struct Case
+    {
+        int key, modifiers;
+        std::vector<wxString> names; // after the key
+    };
+    const Case cases[] = {
+        {'1', wxMOD_CONTROL, {"a.txt", "b.txt", "c.txt"}}, // sort by name
+        {'1', wxMOD_CONTROL, {"c.txt", "b.txt", "a.txt"}}, // again: reversed
+        {'4', wxMOD_CONTROL, {"a.txt", "b.txt", "c.txt"}}, // by result: OK, FAILED, missing
+        // By digest: none for the missing file; b.txt's as read now (d6...) after a.txt's (ba...).
+        {'3', wxMOD_CONTROL, {"c.txt", "a.txt", "b.txt"}},
+    };
+    wxUIActionSimulator sim;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        sim.Char(c.key, c.modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return ShownNames() == c.names; }, 3000))
+            << ShownNames()[0] << " " << ShownNames()[1] << " " << ShownNames()[2];
+    }
+    // The box's mnemonic shows the problems alone.
+    sim.Char('p', wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([&] { return ListedRows(window) == 2; }, 3000));
+    EXPECT_TRUE(window->ProblemsOnly()->IsChecked());
+    // Every row selected and copied.
+    sim.Char('a', wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return SelectedRows(window) == 2; }, 3000));
+    sim.Char('c', wxMOD_CONTROL);
+    PumpEvents(200);
+    const std::string copied = RunWhilePumping("xclip -o -selection clipboard");
+    EXPECT_NE(copied.find("b.txt\tSHA-256\t"), std::string::npos) << copied;
+    EXPECT_NE(copied.find("c.txt\tSHA-256\t"), std::string::npos) << copied;
+    EXPECT_EQ(copied.find("a.txt"), std::string::npos) << copied;
+
+    // A click on a column's title sorts by it once; a second reverses.
+    window->ShowProblemsOnly(false);
+    const wxRect list = window->List()->GetScreenRect();
+    sim.MouseMove(list.GetPosition() + wxPoint(window->List()->GetColumn(0)->GetWidth() / 2, 8));
+    PumpEvents(50);
+    for (const std::vector<wxString>& names :
+         {std::vector<wxString>{"a.txt", "b.txt", "c.txt"}, std::vector<wxString>{"c.txt", "b.txt", "a.txt"}})
+    {
+        sim.MouseClick();
+        EXPECT_TRUE(PumpUntil([&] { return ShownNames() == names; }, 3000))
+            << ShownNames()[0] << " " << ShownNames()[1] << " " << ShownNames()[2];
+        PumpEvents(300); // no second click for a double one
+    }
+
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return !window; }, 3000));
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_TRUE(Idle());
+}
+
+// Each result's colour reads on the list's background at 4.5:1 at least, in
+// the theme the test runs under (also run with a dark one) and on the light
+// and dark backgrounds themes use, and keeps its hue; the word stays.
+TEST_F(Results, StatusColoursReadOnLightAndDarkBackgrounds)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n" + std::string(64, '0') + "  a.txt\n" +
+                                std::string(64, '1') + "  gone.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    const wxColour background = window->List()->GetBackgroundColour();
+    if (const char* theme = std::getenv("GTK_THEME"); theme && std::strstr(theme, ":dark"))
+    {
+        EXPECT_LT(ContrastRatio(background, *wxBLACK), ContrastRatio(background, *wxWHITE)) << "not a dark list";
+    }
+
+    struct Case
+    {
+        long place;
+        const char* word;
+        StatusTone tone;
+    };
+    const Case cases[] = {
+        {0, "OK", StatusTone::Quiet}, {1, "FAILED", StatusTone::Error}, {2, "missing", StatusTone::Error}};
+    wxDataViewModel* model = window->List()->GetModel();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(window->CellText(c.place, ResultsWindow::kResult), c.word);
+        wxDataViewItemAttr attr;
+        ASSERT_TRUE(model->GetAttr(ListedModel(window).GetItem(c.place), ResultsWindow::kResult, attr));
+        EXPECT_EQ(attr.GetColour(), ToneColour(c.tone, background));
+        EXPECT_GE(ContrastRatio(attr.GetColour(), background), 4.5);
+        wxVariant value;
+        model->GetValue(value, ListedModel(window).GetItem(c.place), ResultsWindow::kResult);
+        wxDataViewIconText shown;
+        shown << value;
+        EXPECT_EQ(shown.GetText(), c.word);
+        EXPECT_TRUE(shown.GetBitmapBundle().IsOk());
+    }
+
+    const wxColour backgrounds[] = {*wxWHITE,
+                                    wxColour(0xF6, 0xF5, 0xF4),
+                                    wxColour(0xFA, 0xFA, 0xFA),
+                                    wxColour(0x24, 0x24, 0x24),
+                                    wxColour(0x30, 0x30, 0x30),
+                                    *wxBLACK};
+    for (const wxColour& back : backgrounds)
+    {
+        SCOPED_TRACE(back.GetAsString(wxC2S_HTML_SYNTAX).utf8_string());
+        const wxColour error = ToneColour(StatusTone::Error, back);
+        const wxColour notice = ToneColour(StatusTone::Notice, back);
+        const wxColour quiet = ToneColour(StatusTone::Quiet, back);
+        for (const wxColour& colour : {error, notice, quiet})
+            EXPECT_GE(ContrastRatio(colour, back), 4.5) << colour.GetAsString(wxC2S_HTML_SYNTAX).utf8_string();
+        EXPECT_GT(error.Red(), std::max(error.Green(), error.Blue()));
+        EXPECT_GT(quiet.Green(), std::max(quiet.Red(), quiet.Blue()));
+        EXPECT_NE(error, notice);
+    }
+    // Every result has its tone: the audit's too.
+    EXPECT_EQ(ToneOf(RowResult::Corrupt), StatusTone::Error);
+    EXPECT_EQ(ToneOf(RowResult::Unreadable), StatusTone::Error);
+    EXPECT_EQ(ToneOf(RowResult::Changed), StatusTone::Notice);
+    EXPECT_EQ(ToneOf(RowResult::New), StatusTone::Notice);
+}
+
+// The results window laid out at the scale it runs at (also run at twice the
+// scale): every control whole inside the window and none over another, the
+// columns within the list, and the status icons drawn from pictures of the
+// screen's own scale, not enlarged.
+TEST_F(Results, ResultsWindowLayoutHoldsAtItsScale)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n" + std::string(64, '1') + "  gone.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    PumpEvents(200);
+    if (const char* scale = std::getenv("GDK_SCALE"))
+    {
+        EXPECT_EQ(window->GetContentScaleFactor(), std::atof(scale));
+    }
+
+    wxWindow* panel = window->List()->GetParent();
+    const wxRect inside(panel->GetClientSize());
+    std::vector<wxWindow*> shown;
+    for (wxWindow* child : panel->GetChildren())
+        if (child->IsShown())
+            shown.push_back(child);
+    ASSERT_GE(shown.size(), 6u); // summary, list, box, three buttons
+    for (wxWindow* a : shown)
+    {
+        SCOPED_TRACE(a->GetLabel().utf8_string());
+        EXPECT_TRUE(inside.Contains(a->GetRect()))
+            << a->GetRect().x << "," << a->GetRect().y << " " << a->GetRect().width << "x" << a->GetRect().height;
+        EXPECT_GE(a->GetSize().y, a->GetBestSize().y / 2);
+        for (wxWindow* b : shown)
+            EXPECT_TRUE(a == b || !a->GetRect().Intersects(b->GetRect())) << b->GetLabel().utf8_string();
+    }
+    // A few rows' room at least, and the columns as wide as the list.
+    EXPECT_GE(window->List()->GetSize().y, 5 * window->List()->GetCharHeight());
+    int columns = 0;
+    for (unsigned i = 0; i < window->List()->GetColumnCount(); ++i)
+        columns += window->List()->GetColumn(i)->GetWidth();
+    EXPECT_LE(columns, window->List()->GetClientSize().x);
+    EXPECT_GE(columns, window->List()->GetClientSize().x * 3 / 4);
+
+    const wxBitmapBundle icon = ToneIcon(StatusTone::Error);
+    ASSERT_TRUE(icon.IsOk());
+    const wxBitmap drawn = icon.GetBitmapFor(window->List());
+    EXPECT_EQ(drawn.GetSize().x, std::lround(icon.GetDefaultSize().x * window->GetContentScaleFactor()));
+}
+
+// Escape in a results window closes that window alone: a run of the main
+// window under way meanwhile goes on, and stops only at its own Stop.
+TEST_F(Results, EscapeInTheResultsWindowLeavesTheMainWindowsRunGoing)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    wxWeakRef<ResultsWindow> window = Window();
+    ASSERT_NE(window.get(), nullptr);
+    // Sparse: reading it takes seconds, storing it takes nothing.
+    fs::resize_file(dir.Write("huge.bin", ""), 10ull << 30);
+    wxArrayString files;
+    files.Add(dir.Wx("huge.bin"));
+    Probe(frame).SetFiles(files);
+    SetMode(ID_TOOL_HASH_ONLY);
+
+    bool closed = false, runningAfter = false;
+    int step = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        switch (step++)
+        {
+        case 0:
+            window->Raise();
+            window->List()->SetFocus();
+            break;
+        case 1:
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+            break;
+        default:
+        {
+            timer.Stop();
+            closed = !window;
+            runningAfter = Probe(frame).RunInProgress();
+            wxButton* stop = Probe(frame).Progress().StopButton();
+            wxCommandEvent click(wxEVT_BUTTON, stop->GetId());
+            click.SetEventObject(stop);
+            stop->ProcessWindowEvent(click);
+        }
+        }
+    });
+    timer.Start(300);
+    Send(ID_PROCESS_BUTTON);
+    EXPECT_GE(step, 3) << "the run ended before the keys";
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(runningAfter);
+    EXPECT_TRUE(PumpUntil([&] { return Idle(); }));
 }
 
 // Save Report... writes every row, whatever the list shows and in listing

@@ -4,6 +4,7 @@
 #include "digest/Algorithms.h"
 #include "digest/ShredName.h"
 #include "digest/Shredder.h"
+#include "ui/AccessibleName.h"
 #include "ui/AlgorithmChooser.h"
 #include "ui/CommandRow.h"
 #include "ui/DropFile.h"
@@ -12,6 +13,8 @@
 #include "ui/ToolbarLayout.h"
 
 #include <wx/imagpng.h>
+
+#include <vector>
 
 namespace
 {
@@ -55,6 +58,7 @@ DigestMain::DigestMain(const wxString& title)
     m_algorithmChooser = new AlgorithmChooser(panel, wxID_ANY, NoAlgorithm(), wxDefaultPosition, wxDefaultSize,
                                               algorithms, wxCB_READONLY, wxDefaultValidator, "bitmapComboBox");
     m_algorithmChooser->SetSelection(0);
+    SetAccessibleName(m_algorithmChooser, _("Hashing algorithm"));
 
     BuildToolBar();
 
@@ -81,6 +85,7 @@ DigestMain::DigestMain(const wxString& title)
 
     m_statusText = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(200, 150),
                                   wxTE_MULTILINE | wxTE_READONLY, wxDefaultValidator, "list box");
+    SetAccessibleName(m_statusText, _("File status"));
     m_dropTarget = new DropFile(m_statusText, m_state);
     m_dropTarget->RefuseWhile([this] { return m_state.RunInProgress(); });
     m_statusText->SetDropTarget(m_dropTarget);
@@ -157,10 +162,12 @@ void DigestMain::BuildToolBar()
 
     // GTK turns a separator-kind tool with an id into a live button, so a divider is
     // a normal tool whose disabled picture is its own picture, disabled at once.
-    auto addDivider = [this, &separatorPicture](int id) {
+    std::vector<int> dividers;
+    auto addDivider = [this, &separatorPicture, &dividers](int id) {
         m_toolBar->AddTool(id, wxEmptyString, separatorPicture, separatorPicture, wxITEM_NORMAL, wxEmptyString,
                            wxEmptyString);
         m_toolBar->EnableTool(id, false);
+        dividers.push_back(id);
     };
 
     for (const CommandRow& row : CommandRows())
@@ -174,6 +181,8 @@ void DigestMain::BuildToolBar()
                            wxGetTranslation(row.toolHelp));
     }
     m_toolBar->Realize();
+    for (const int id : dividers)
+        ShowToolAsSeparator(m_toolBar, id);
     FitToolsToTheirLabels(m_toolBar);
     SetToolBar(m_toolBar);
 }

@@ -7,6 +7,7 @@
 #include "digest/SafeSave.h"
 #include "digest/SignedList.h"
 #include "digest/SumsFile.h"
+#include "ui/AccessibleName.h"
 #include "ui/AppClipboard.h"
 #include "ui/SignatureWords.h"
 #include "worker/OffTheWindowThread.h"
@@ -14,8 +15,9 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
-#include <wx/listctrl.h>
+#include <wx/dataview.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -27,21 +29,57 @@
 #include <numeric>
 #include <set>
 
-// A virtual list: it asks for the text of the rows it draws, so 100,000 rows
-// cost no more than the screenful shown.
-class ResultsList : public wxListCtrl
+// A virtual list: the native list asks for the cells it draws, so 100,000
+// rows cost no more than the screenful shown, and a screen reader reads each
+// row and cell through it. Row i of the model is place i of the window's order.
+class ResultsModel : public wxDataViewVirtualListModel
 {
 public:
-    explicit ResultsList(ResultsWindow* owner)
-        : wxListCtrl(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_VIRTUAL), m_owner(owner)
+    explicit ResultsModel(const ResultsWindow* owner) : m_owner(owner)
     {
+        for (const StatusTone tone : {StatusTone::Quiet, StatusTone::Notice, StatusTone::Error})
+            m_icons[static_cast<int>(tone)] = ToneIcon(tone);
     }
+    // The tones' colours on the list's background, readable there.
+    void SetBackground(const wxColour& background)
+    {
+        for (const StatusTone tone : {StatusTone::Quiet, StatusTone::Notice, StatusTone::Error})
+            m_colours[static_cast<int>(tone)] = ToneColour(tone, background);
+    }
+    wxColour Colour(StatusTone tone) const { return m_colours[static_cast<int>(tone)]; }
 
-protected:
-    wxString OnGetItemText(long item, long column) const override { return m_owner->CellText(item, column); }
+    unsigned GetColumnCount() const override { return 4; }
+    wxString GetColumnType(unsigned column) const override
+    {
+        return column == ResultsWindow::kResult ? "wxDataViewIconText" : "string";
+    }
+    void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override
+    {
+        const wxString text = m_owner->CellText(row, column);
+        if (column != ResultsWindow::kResult)
+        {
+            value = text;
+            return;
+        }
+        const int tone = static_cast<int>(m_owner->ShownTone(row));
+        value << wxDataViewIconText(text, m_icons[tone]);
+    }
+    bool GetAttrByRow(unsigned row, unsigned column, wxDataViewItemAttr& attr) const override
+    {
+        // A selected row's text takes the selection's colour, which the
+        // tones are not made to read on.
+        if (column != ResultsWindow::kResult || static_cast<long>(row) >= m_owner->ShownCount() ||
+            m_owner->List()->IsSelected(GetItem(row)))
+            return false;
+        attr.SetColour(Colour(m_owner->ShownTone(row)));
+        return true;
+    }
+    bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
 
 private:
-    ResultsWindow* m_owner;
+    const ResultsWindow* m_owner;
+    wxBitmapBundle m_icons[3];
+    wxColour m_colours[3];
 };
 
 ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std::filesystem::path& folder,
@@ -55,12 +93,29 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     m_note = new wxStaticText(panel, wxID_ANY, wxEmptyString);
     m_note->SetName(_("Note"));
     m_note->Hide();
-    m_list = new ResultsList(this);
-    m_list->Reparent(panel);
-    m_list->AppendColumn(_("Name"), wxLIST_FORMAT_LEFT, 260);
-    m_list->AppendColumn(_("Algorithm"), wxLIST_FORMAT_LEFT, 110);
-    m_list->AppendColumn(_("Digest"), wxLIST_FORMAT_LEFT, 250);
-    m_list->AppendColumn(_("Result"), wxLIST_FORMAT_LEFT, 90);
+    m_list = new wxDataViewCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxDV_MULTIPLE | wxDV_ROW_LINES);
+    m_model = new ResultsModel(this);
+    m_model->SetBackground(m_list->GetBackgroundColour());
+    m_list->AssociateModel(m_model);
+    m_model->DecRef(); // the list holds it
+    // Widths in the font's units, so that they hold at every scale.
+    const int unit = m_list->GetCharWidth();
+    const struct
+    {
+        wxString title;
+        int width;
+    } columns[] = {{_("Name"), 32}, {_("Algorithm"), 14}, {_("Digest"), 31}, {_("Result"), 14}};
+    for (unsigned column = 0; column < std::size(columns); ++column)
+    {
+        wxDataViewRenderer* renderer = column == kResult
+                                           ? static_cast<wxDataViewRenderer*>(new wxDataViewIconTextRenderer())
+                                           : new wxDataViewTextRenderer();
+        // Sortable for the header's look and its click; the window keeps the
+        // order itself (see SortBy), the list never reorders.
+        m_list->AppendColumn(new wxDataViewColumn(columns[column].title, renderer, column, columns[column].width * unit,
+                                                  wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE));
+    }
+    SetAccessibleName(m_list, _("Results"));
     m_problemsOnly = new wxCheckBox(panel, wxID_ANY, _("&Problems only"));
     wxButton* copyRow = new wxButton(panel, wxID_ANY, _("&Copy Row"));
     wxButton* copyAll = new wxButton(panel, wxID_ANY, _("Copy &All"));
@@ -88,12 +143,19 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     top->Add(buttons, 0, wxEXPAND | wxALL, 6);
     panel->SetSizer(top);
 
-    m_list->Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) { SortBy(static_cast<Column>(event.GetColumn())); });
+    // A column's title clicked or pressed from the keyboard comes as the
+    // list's own sort (after the click itself, which is not taken too): the
+    // window sorts instead, the list never reorders.
+    m_list->Bind(wxEVT_DATAVIEW_COLUMN_SORTED, [this](wxDataViewEvent& event) {
+        const int column = event.GetColumn();
+        if (!m_showingSort && column >= 0)
+            SortBy(static_cast<Column>(column));
+    });
     m_list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'C')
             CopySelected();
         else if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'A')
-            m_list->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED); // every row at once
+            m_list->SelectAll(); // every row at once
         else
             event.Skip();
     });
@@ -113,6 +175,14 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
     m_update->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { UpdateManifest(); });
     m_saveManifest->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveManifest(); });
     Bind(wxEVT_CLOSE_WINDOW, &ResultsWindow::OnClose, this);
+    // Escape closes this window as its close box does (its own run stops
+    // first); the main window's run is no business of it.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE)
+            Close();
+        else
+            event.Skip();
+    });
 
     m_chooseSaveFile = [this] {
         wxFileDialog dialog(this, _("Save Digests"), PathText(m_folder), "SHA256SUMS", wxFileSelectorDefaultWildcardStr,
@@ -129,7 +199,10 @@ ResultsWindow::ResultsWindow(wxWindow* parent, const wxString& title, const std:
             return std::filesystem::path();
         return PathOfText(dialog.GetPath());
     };
+    BuildMenuBar();
     RowsAdded();
+    // The rows are what the window is for: the keys move through them at once.
+    m_list->SetFocus();
 }
 
 ResultsWindow::~ResultsWindow()
@@ -193,13 +266,37 @@ void ResultsWindow::RowsAdded()
     }
     else
     {
+        const std::size_t before = m_view.size();
         for (; m_seen < m_rows->Size(); ++m_seen)
             if (Shows(m_seen))
                 m_view.push_back(static_cast<std::uint32_t>(m_seen));
-        m_list->SetItemCount(static_cast<long>(m_view.size()));
-        m_list->Refresh();
+        const std::size_t added = m_view.size() - before;
+        // The list is told of each row appended, which keeps its selection,
+        // but costs it several times what reading the whole count anew does:
+        // a batch large beside what is shown is handed over whole, where no
+        // selection is lost by it.
+        if (added > 0 && added * 4 > m_view.size() && m_list->GetSelectedItemsCount() == 0)
+            ShowCountAnew();
+        else
+            for (std::size_t i = before; i < m_view.size(); ++i)
+                m_model->RowAppended();
     }
     m_summary->SetLabel(Summary());
+}
+
+void ResultsWindow::ShowCountAnew()
+{
+    // The row at the top stays at the top.
+    const wxDataViewItem top = m_list->GetTopItem();
+    const unsigned topRow = top.IsOk() ? m_model->GetRow(top) : 0;
+    m_model->Reset(static_cast<unsigned>(m_view.size()));
+    if (topRow > 0 && topRow < m_view.size())
+    {
+        // Brought into view from below, it would end at the bottom: the page under it first.
+        const unsigned page = static_cast<unsigned>(std::max(1, m_list->GetCountPerPage()));
+        m_list->EnsureVisible(m_model->GetItem(std::min<unsigned>(topRow + page - 1, m_view.size() - 1)));
+        m_list->EnsureVisible(m_model->GetItem(topRow));
+    }
 }
 
 void ResultsWindow::Rebuild()
@@ -233,8 +330,38 @@ void ResultsWindow::Rebuild()
         std::stable_sort(m_view.begin(), m_view.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return m_sortDown ? less(b, a) : less(a, b); });
     }
-    m_list->SetItemCount(static_cast<long>(m_view.size()));
-    m_list->Refresh();
+    if (m_model->GetCount() == m_view.size())
+    {
+        // The same count in another order: nothing of the list's structure
+        // changes, so it is not rebuilt (that costs a large list several
+        // times the sort). It draws the new order; the rows on screen, those
+        // a screen reader holds, are told their cells changed.
+        const wxDataViewItem top = m_list->GetTopItem();
+        const unsigned first = top.IsOk() ? m_model->GetRow(top) : 0;
+        const unsigned page = static_cast<unsigned>(std::max(1, m_list->GetCountPerPage()));
+        for (unsigned row = first; row < m_view.size() && row <= first + page; ++row)
+            m_model->RowChanged(row);
+        m_list->Refresh();
+    }
+    else
+        m_model->Reset(static_cast<unsigned>(m_view.size()));
+    ShowSortOrder();
+}
+
+void ResultsWindow::ShowSortOrder()
+{
+    // Setting a column's order lets the list announce a sort of its own: not
+    // taken for a request.
+    m_showingSort = true;
+    for (unsigned i = 0; i < m_list->GetColumnCount(); ++i)
+    {
+        wxDataViewColumn* column = m_list->GetColumn(i);
+        if (static_cast<int>(i) == m_sortColumn)
+            column->SetSortOrder(!m_sortDown);
+        else if (column->IsSortKey())
+            column->UnsetAsSortKey();
+    }
+    m_showingSort = false;
 }
 
 void ResultsWindow::SortBy(Column column)
@@ -259,7 +386,8 @@ void ResultsWindow::SetSignature(const SignedList& list)
     m_signature->SetLabel(VisibleControls(text));
     m_signature->SetName(_("Signature"));
     if (list.Distrusted())
-        m_signature->SetForegroundColour(*wxRED);
+        m_signature->SetForegroundColour(ToneColour(StatusTone::Error,
+                                                    m_signature->GetParent()->GetBackgroundColour()));
     m_signature->Show();
     m_signature->GetParent()->Layout();
     m_summary->SetLabel(Summary());
@@ -438,16 +566,21 @@ void ResultsWindow::PutOnClipboard(const wxString& text)
 void ResultsWindow::CopySelected()
 {
     std::vector<std::uint32_t> places;
-    if (m_list->GetSelectedItemCount() == ShownCount())
+    if (m_list->GetSelectedItemsCount() == ShownCount())
     {
         // All of them (Ctrl+A): no walk over a million selections.
         places.resize(m_view.size());
         std::iota(places.begin(), places.end(), 0u);
     }
     else
-        for (long place = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); place != -1;
-             place = m_list->GetNextItem(place, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-            places.push_back(static_cast<std::uint32_t>(place));
+    {
+        wxDataViewItemArray selected;
+        m_list->GetSelections(selected);
+        for (const wxDataViewItem& item : selected)
+            places.push_back(m_model->GetRow(item));
+        // In the order shown, whatever order the selection was made in.
+        std::sort(places.begin(), places.end());
+    }
     CopyPlaces(std::move(places));
 }
 
@@ -564,7 +697,7 @@ bool ResultsWindow::SaveDigests(const std::filesystem::path& path)
     return outcome.saved;
 }
 
-wxListCtrl* ResultsWindow::List() const
+wxDataViewCtrl* ResultsWindow::List() const
 {
     return m_list;
 }

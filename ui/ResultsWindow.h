@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/ResultRows.h"
+#include "ui/StatusLook.h"
 
 #include <wx/frame.h>
 
@@ -17,10 +18,9 @@ class AppClipboard;
 class ManifestAudit;
 class wxButton;
 class wxCheckBox;
-class wxListCtrl;
-class wxListEvent;
+class wxDataViewCtrl;
 class wxStaticText;
-class ResultsList;
+class ResultsModel;
 struct SignedList;
 
 class ResultsWindow : public wxFrame
@@ -76,6 +76,8 @@ public:
     std::size_t ShownRow(long place) const { return m_view[static_cast<std::size_t>(place)]; }
     long ShownCount() const { return static_cast<long>(m_view.size()); }
     wxString CellText(long place, long column) const;
+    // The tone of the result at a place: its colour and icon in the list.
+    StatusTone ShownTone(long place) const { return ToneOf(m_rows->Result(ShownRow(place))); }
 
     // Columns; sorting by one a second time reverses the order.
     enum Column
@@ -100,7 +102,7 @@ public:
     // not at all; false with a box that says why on failure.
     bool SaveReport(const std::filesystem::path& path);
 
-    wxListCtrl* List() const;
+    wxDataViewCtrl* List() const;
     wxCheckBox* ProblemsOnly() const { return m_problemsOnly; }
     wxButton* SaveButton() const { return m_save; }
     wxButton* UpdateButton() const { return m_update; }
@@ -117,6 +119,10 @@ private:
     std::filesystem::path AskReportFile();
 
     void Rebuild();
+    // The list reads the count of rows anew, the top row kept in view.
+    void ShowCountAnew();
+    // The sorted column's arrow in the header, the others without.
+    void ShowSortOrder();
     bool Shows(std::size_t row) const;
     void PutOnClipboard(const wxString& text);
     // Copies the rows at these places, the text made off the window's thread.
@@ -126,6 +132,9 @@ private:
     // The buttons as the run and a save or copy under way allow.
     void EnableButtons();
     void OnClose(wxCloseEvent& event);
+    // The menus: sorting, the problems alone, copying, saving and closing by
+    // keys a person finds there (ResultsMenu.cpp).
+    void BuildMenuBar();
 
     // Shared with a save or copy under way, which keeps them alive if the
     // window goes meanwhile.
@@ -136,12 +145,14 @@ private:
     std::size_t m_seen = 0;            // rows already placed in m_view
     int m_sortColumn = -1;
     bool m_sortDown = false;
+    bool m_showingSort = false;
     bool m_running = false;
     bool m_busy = false;          // a save or copy is under way
     bool m_closeWhenDone = false; // closing was asked meanwhile
     std::function<void()> m_stop;
 
-    ResultsList* m_list;
+    wxDataViewCtrl* m_list;
+    ResultsModel* m_model; // the list's
     wxStaticText* m_summary;
     wxStaticText* m_signature;
     wxString m_signatureHeadline; // empty: the list is not signed

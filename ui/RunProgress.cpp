@@ -1,5 +1,7 @@
 #include "ui/RunProgress.h"
 
+#include "ui/AccessibleName.h"
+
 #include <wx/button.h>
 #include <wx/gauge.h>
 #include <wx/intl.h>
@@ -47,6 +49,7 @@ RunProgress::RunProgress(wxWindow* parent, wxSizer* row, int stopButtonId)
     // Named so that they can be found by name: the Stop button is not the window's "button".
     m_gauge = new wxGauge(parent, wxID_ANY, kGaugeRange, wxDefaultPosition, wxSize(44, -1), wxGA_HORIZONTAL,
                           wxDefaultValidator, "progressGauge");
+    SetAccessibleName(m_gauge, _("Progress"));
     m_label = new wxStaticText(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "progressLabel");
     // Room for the two lines of the label.

@@ -25,6 +25,24 @@ GtkToolbar* GtkBar(wxToolBar* toolBar)
 } // namespace
 #endif
 
+void ShowToolAsSeparator(wxToolBar* toolBar, int toolId)
+{
+#ifdef __WXGTK__
+    GtkToolbar* bar = GtkBar(toolBar);
+    const int place = toolBar->GetToolPos(toolId);
+    GtkToolItem* item = bar && place != wxNOT_FOUND ? gtk_toolbar_get_nth_item(bar, place) : nullptr;
+    if (!item)
+        return;
+    // The tool item and the button inside it both reach the tree.
+    atk_object_set_role(gtk_widget_get_accessible(GTK_WIDGET(item)), ATK_ROLE_SEPARATOR);
+    if (GtkWidget* button = gtk_bin_get_child(GTK_BIN(item)))
+        atk_object_set_role(gtk_widget_get_accessible(button), ATK_ROLE_SEPARATOR);
+#else
+    (void)toolBar;
+    (void)toolId;
+#endif
+}
+
 int ToolBarNeededWidth(wxToolBar* toolBar)
 {
 #ifdef __WXGTK__

@@ -9,6 +9,10 @@ class wxTopLevelWindow;
 // let each tool take the width its own picture and label need.
 void FitToolsToTheirLabels(wxToolBar* toolBar);
 
+// A tool that only divides the bar (a disabled picture, no label): shown to
+// assistive technologies as a separator, not as a button without a name.
+void ShowToolAsSeparator(wxToolBar* toolBar, int toolId);
+
 // The width the toolbar needs to show every tool with its label, as the
 // theme draws it now.
 int ToolBarNeededWidth(wxToolBar* toolBar);

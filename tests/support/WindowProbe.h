@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/bmpcbox.h>
+#include <wx/dataview.h>
 #include <wx/wx.h>
 
 #include <functional>
@@ -56,6 +57,24 @@ inline wxButton* ProcessButton(wxWindow* frame)
 inline wxBitmapComboBox* Chooser(wxWindow* frame)
 {
     return NamedControl<wxBitmapComboBox>(frame, "bitmapComboBox");
+}
+
+// A results window's list as it shows the rows: how many, and the selection.
+inline wxDataViewVirtualListModel& ListedModel(ResultsWindow* window)
+{
+    return *static_cast<wxDataViewVirtualListModel*>(window->List()->GetModel());
+}
+inline long ListedRows(ResultsWindow* window)
+{
+    return static_cast<long>(ListedModel(window).GetCount());
+}
+inline void SelectListed(ResultsWindow* window, long place)
+{
+    window->List()->Select(ListedModel(window).GetItem(static_cast<unsigned>(place)));
+}
+inline long SelectedRows(ResultsWindow* window)
+{
+    return window->List()->GetSelectedItemsCount();
 }
 
 class WindowProbe
