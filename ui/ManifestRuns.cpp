@@ -142,6 +142,9 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
     RunInOrder(
         m_frame, count,
         [&](std::size_t i) {
+            return files[i].problem.empty() ? folder / PathOfListedName(files[i].name) : std::filesystem::path();
+        },
+        [&](std::size_t i) {
             const TreeFile& file = files[i];
             if (!file.problem.empty())
                 return;
@@ -244,6 +247,9 @@ void ManyFiles::SaveFolderManifest(ResultsWindow& window, const std::filesystem:
     if (listed && !m_frame.StopRequested())
         RunInOrder(
             m_frame, files.size(),
+            [&](std::size_t i) {
+                return files[i].problem.empty() ? base / PathOfListedName(files[i].name) : std::filesystem::path();
+            },
             [&](std::size_t i) {
                 if (!files[i].problem.empty())
                     return;
