@@ -3,6 +3,8 @@
 
 #include "digest/FileProblem.h"
 
+#include <wx/filename.h>
+
 // True when the path names something that exists but is no regular file (a
 // folder, a pipe, a device, a socket; links followed). False for a regular
 // file and for nothing at all (missing, or a dangling link). The engine's
@@ -14,10 +16,11 @@ inline bool NamesSomethingElseThanAFile(const wxString& path)
 }
 
 // True when the path names nothing at all: missing, a link whose target is,
-// a file's name with a separator after it, or a name the system will not
-// look at. Links are followed. The engine's verdict as well.
+// or a file's name with a separator after it. Links are followed; folders are
+// asked apart, as the toolkit drops a trailing separator when it looks for one.
 inline bool NamesNothing(const wxString& path)
 {
-    const FileProblem problem = ProblemOfPath(path);
-    return problem == FileProblem::Missing || problem == FileProblem::Other;
+    return !wxFileName::Exists(path, wxFILE_EXISTS_REGULAR | wxFILE_EXISTS_DEVICE | wxFILE_EXISTS_FIFO |
+                                         wxFILE_EXISTS_SOCKET) &&
+           !wxFileName::DirExists(path);
 }
