@@ -253,7 +253,7 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
 
 unsigned FileRunCores()
 {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return platform::UsableCores();
 }
 
 unsigned FreeFileHandles()

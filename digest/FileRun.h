@@ -70,7 +70,8 @@ void RunFiles(const FileTaskSource& next, const FileTaskRead& read, const FileTa
 // The files a run with these rules reads at once.
 unsigned FileRunWorkers(const FileRunRules& rules);
 
-// The cores, at least 1: the default number of files read at once.
+// The cores this process may run on, at least 1: the default number of
+// files read at once.
 unsigned FileRunCores();
 
 // How many more files this process may hold open at once, beyond those open

@@ -20,9 +20,11 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <system_error>
 
 #include <dirent.h>
+#include <sched.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -923,6 +925,17 @@ unsigned FreeFileHandles()
                 ++open;
     }
     return static_cast<unsigned>(std::max(0L, cap - open));
+}
+
+unsigned UsableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::string OpenProblem(const std::filesystem::path& path)

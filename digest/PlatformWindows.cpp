@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <thread>
 #include <iterator>
 
 #ifndef NOMINMAX
@@ -612,6 +613,19 @@ unsigned FreeFileHandles()
     // The C library's limit on open streams, each file read holds one.
     const int limit = ::_getmaxstdio();
     return limit > 16 ? static_cast<unsigned>(limit - 16) : 1u;
+}
+
+unsigned UsableCores()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+    {
+        unsigned count = 0;
+        for (; process; process &= process - 1)
+            ++count;
+        return count;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::string OpenProblem(const std::filesystem::path& path)

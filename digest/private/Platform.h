@@ -395,6 +395,10 @@ FileLook LookAt(const std::filesystem::path& path);
 // now; a large number where the system sets no low limit.
 unsigned FreeFileHandles();
 
+// The cores this process may run on (a process pinned to two has two), at
+// least 1.
+unsigned UsableCores();
+
 // Why the file cannot be opened for reading, in the system's words ("No such
 // file or directory", "Is a directory", "Too many open files"...); empty when
 // it can. Opens regular files only: a FIFO or device is never opened here, as
