@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -22,6 +23,11 @@ namespace
 // Tasks read ahead per worker when several read: enough that a worker seldom
 // waits for the list, few enough that a list of any length costs the same.
 constexpr std::size_t kWindowPerWorker = 64;
+
+// A worker whose last reads each took less than this takes several tasks at
+// once, at most kMostHeld.
+constexpr auto kQuickRead = std::chrono::microseconds(500);
+constexpr std::size_t kMostHeld = 16;
 
 // More workers than this only wait for one another.
 constexpr std::size_t kMostWorkers = 1024;
@@ -120,10 +126,12 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
     std::mutex mutex;
     std::condition_variable room, work, done; // the taker, the workers, the delivery wait on these
     bool takerWaits = false, deliveryWaits = false;
-    unsigned idle = 0;         // workers waiting for a task
-    std::deque<Entry> entries; // taken and not yet delivered, in list order
-    std::size_t first = 0;     // the list index of entries.front()
-    std::size_t started = 0;   // the list index the next free worker takes
+    unsigned idle = 0;                 // workers waiting for a task
+    unsigned signalled = 0;            // of them, woken and not yet back
+    std::vector<std::size_t> returned; // tasks a worker gave back unread, in list order
+    std::deque<Entry> entries;         // taken and not yet delivered, in list order
+    std::size_t first = 0;             // the list index of entries.front()
+    std::size_t started = 0;           // the list index the next free worker takes
     bool ended = false;
     std::exception_ptr failure; // what the source threw, thrown again here
     DiskTurns turns;
@@ -156,7 +164,13 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
             if (task)
             {
                 entries.push_back({std::move(task)});
-                const bool wake = idle > 0;
+                // A worker is woken for each task no woken worker will take:
+                // waking one per task that a woken one is about to take
+                // costs more than the reading of a small file.
+                const std::size_t unclaimed = first + entries.size() - started + returned.size();
+                const bool wake = idle > signalled && unclaimed > signalled;
+                if (wake)
+                    ++signalled;
                 lock.unlock();
                 if (wake)
                     work.notify_one();
@@ -176,44 +190,104 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
     for (unsigned w = 0; w < workers; ++w)
     {
         threads.emplace_back([&] {
-            std::optional<bool> finished; // whether the last task was read
-            std::size_t i = 0;
+            // A worker whose reads are quick takes several tasks at a time and
+            // hands their results over together: with small files, one lock
+            // per file had the workers wait for one another more than read.
+            // A slow read gives back the tasks it held up.
+            std::vector<std::pair<std::size_t, bool>> finished; // index, whether read
+            std::vector<std::pair<std::size_t, FileTask*>> held;
+            bool quick = false;
             for (;;)
             {
-                FileTask* task = nullptr;
+                bool wakeDelivery = false;
+                std::size_t givenBack = 0;
                 {
                     std::unique_lock<std::mutex> lock(mutex);
-                    if (finished)
+                    for (const auto& [i, wasRead] : finished)
                     {
                         Entry& entry = entries[i - first];
                         entry.done = true;
-                        entry.read = *finished;
-                        finished.reset();
-                        if (i == first && deliveryWaits)
-                            done.notify_one();
+                        entry.read = wasRead;
+                        wakeDelivery = wakeDelivery || (i == first && deliveryWaits);
                     }
-                    ++idle;
-                    work.wait(lock, [&] { return started < first + entries.size() || ended; });
-                    --idle;
-                    if (started == first + entries.size())
+                    finished.clear();
+                    for (const auto& [i, task] : held)
+                        returned.push_back(i);
+                    givenBack = held.size();
+                    held.clear();
+                    if (givenBack > 0)
+                        std::sort(returned.begin(), returned.end());
+                    const auto available = [&] { return !returned.empty() || started < first + entries.size(); };
+                    if (!available() && !ended)
+                    {
+                        if (wakeDelivery)
+                        {
+                            wakeDelivery = false;
+                            done.notify_one();
+                        }
+                        ++idle;
+                        work.wait(lock, [&] { return available() || ended; });
+                        --idle;
+                        if (signalled > 0)
+                            --signalled;
+                    }
+                    if (!available())
+                    {
+                        lock.unlock();
+                        if (wakeDelivery)
+                            done.notify_one();
                         return;
-                    i = started++;
-                    // Stays in place: only entries that are done leave.
-                    task = entries[i - first].task.get();
+                    }
+                    if (!returned.empty())
+                    {
+                        held.emplace_back(returned.front(), entries[returned.front() - first].task.get());
+                        returned.erase(returned.begin());
+                    }
+                    else
+                    {
+                        const std::size_t unclaimed = first + entries.size() - started;
+                        const std::size_t take = quick ? std::clamp<std::size_t>(unclaimed / (2 * std::size_t(workers)),
+                                                                                 1, kMostHeld)
+                                                       : 1;
+                        // Stay in place: only entries that are done leave.
+                        for (std::size_t t = 0; t < take; ++t, ++started)
+                            held.emplace_back(started, entries[started - first].task.get());
+                    }
                 }
-                if (Stopped(rules))
+                if (wakeDelivery)
+                    done.notify_one();
+                if (givenBack > 1)
+                    work.notify_all();
+
+                quick = true;
+                std::size_t r = 0;
+                for (; r < held.size(); ++r)
                 {
-                    finished = false;
-                    continue;
+                    const auto [i, task] = held[r];
+                    if (Stopped(rules))
+                    {
+                        finished.emplace_back(i, false);
+                        continue;
+                    }
+                    const auto start = std::chrono::steady_clock::now();
+                    {
+                        // The turn's look at the file tells what it is: one
+                        // look per file, which counts in a list of small files.
+                        FileTaskLook look;
+                        std::unique_lock<std::mutex> turn;
+                        if (byDisk && !task->path.empty())
+                            turn = turns.Take(task->path, look);
+                        read(*task, i, look);
+                    }
+                    finished.emplace_back(i, true);
+                    if (std::chrono::steady_clock::now() - start > kQuickRead)
+                    {
+                        quick = false;
+                        ++r;
+                        break;
+                    }
                 }
-                // The turn's look at the file tells what it is: one look per
-                // file, which counts in a list of small files.
-                FileTaskLook look;
-                std::unique_lock<std::mutex> turn;
-                if (byDisk && !task->path.empty())
-                    turn = turns.Take(task->path, look);
-                read(*task, i, look);
-                finished = true;
+                held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(r));
             }
         });
     }

@@ -146,11 +146,7 @@ TEST(FileRun, ReadsNoMoreFilesAtOnceThanTheCoresOrTheOpenFileLimitAllow)
         unsigned want;
     };
     const Case cases[] = {
-        {0, 1000, cores},
-        {1, 1000, 1},
-        {cores + 64, 1000, cores},
-        {0, 1, 1},
-        {0, 3, std::min(cores, 3u)},
+        {0, 1000, cores}, {1, 1000, 1}, {cores + 64, 1000, cores}, {0, 1, 1}, {0, 3, std::min(cores, 3u)},
     };
     for (const Case& c : cases)
     {
