@@ -3,7 +3,9 @@
 // the window's bytes per row, the delay of events posted to the main thread
 // every 10 ms during the run (median, 99th percentile, maximum), both run
 // times and the machine's load. Needs a display (run under xvfb-run);
-// TALLYHASH_CLI names the command line (default build/tallyhash-cli).
+// TALLYHASH_CLI names the command line (default build/tallyhash-cli), and
+// TALLYHASH_BENCH_FOLDER another folder to hash instead (the drop-in bench's
+// 20,000 files of 1 KiB: /tmp/tallyhash-cli-dropin-bench/small).
 #include <benchmark/benchmark.h>
 
 #include "ui/DigestMain.h"
@@ -73,7 +75,10 @@ double Quantile(std::vector<double> values, double q)
 
 void BM_FolderWindowAgainstCli(benchmark::State& state)
 {
-    MakeFolder();
+    const char* other = std::getenv("TALLYHASH_BENCH_FOLDER");
+    const fs::path kFolder = other ? fs::path(other) : ::kFolder;
+    if (!other)
+        MakeFolder();
     const char* cli = std::getenv("TALLYHASH_CLI");
     const std::string command = std::string(cli ? cli : "build/tallyhash-cli") + " -r -a sha256 " + kFolder.string() +
                                 " > /dev/null";
