@@ -144,7 +144,7 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
         [&](std::size_t i) {
             return files[i].problem.empty() ? folder / PathOfListedName(files[i].name) : std::filesystem::path();
         },
-        [&](std::size_t i) {
+        [&](std::size_t i, const std::filesystem::path& path) {
             const TreeFile& file = files[i];
             if (!file.problem.empty())
                 return;
@@ -154,7 +154,6 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
                 reading.stopped = true;
                 return;
             }
-            const std::filesystem::path path = folder / PathOfListedName(file.name);
             // Only a file an earlier run read is looked at before the read.
             if (progress->Holds(file.name))
             {
@@ -250,7 +249,7 @@ void ManyFiles::SaveFolderManifest(ResultsWindow& window, const std::filesystem:
             [&](std::size_t i) {
                 return files[i].problem.empty() ? base / PathOfListedName(files[i].name) : std::filesystem::path();
             },
-            [&](std::size_t i) {
+            [&](std::size_t i, const std::filesystem::path& path) {
                 if (!files[i].problem.empty())
                     return;
                 if (m_frame.StopRequested())
@@ -259,7 +258,7 @@ void ManyFiles::SaveFolderManifest(ResultsWindow& window, const std::filesystem:
                     return;
                 }
                 RunStopObserver observer(m_frame);
-                readings[i] = ReadFileForManifest(algorithm, base / PathOfListedName(files[i].name), &observer);
+                readings[i] = ReadFileForManifest(algorithm, path, &observer);
             },
             [](std::size_t) {}, [] {});
 

@@ -32,13 +32,13 @@ struct Finished
     std::string text;
 };
 
-Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::path& folder, const DigestMain& frame)
+// path: the item's file, as the runner was handed it.
+Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::path& path, const DigestMain& frame)
 {
     if (item.rows.empty())
         return {index, item.preset, nullptr, item.note};
     if (frame.StopRequested())
         return {index, RowResult::Stopped, item.rows.front(), ""};
-    const std::filesystem::path path = folder / PathOfListedName(item.name);
     RunStopObserver observer(frame);
     const FileDigests digests = HashRegularFileRows(item.rows, path, &observer);
     switch (digests.status)
@@ -83,8 +83,8 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
 } // namespace
 
 void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::filesystem::path(std::size_t)>& pathOf,
-                const std::function<void(std::size_t)>& read, const std::function<void(std::size_t)>& take,
-                const std::function<void()>& taken)
+                const std::function<void(std::size_t, const std::filesystem::path&)>& read,
+                const std::function<void(std::size_t)>& take, const std::function<void()>& taken)
 {
     frame.BeginProgress(static_cast<int>(count));
     frame.ShowProgressCount(0, count);
@@ -130,12 +130,12 @@ void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::f
                 task->path = pathOf(next++);
                 return task;
             },
-            [&](FileTask&, std::size_t i, const FileTaskLook&) { read(i); },
-            [&](FileTask&, std::size_t i, bool wasRead) {
+            [&](FileTask& task, std::size_t i, const FileTaskLook&) { read(i, task.path); },
+            [&](FileTask& task, std::size_t i, bool wasRead) {
                 // Left unread after a stop: read says so at once, as it
                 // does for an item it reaches after the stop.
                 if (!wasRead)
-                    read(i);
+                    read(i, task.path);
                 std::lock_guard<std::mutex> guard(lock);
                 delivered = i + 1;
             },
@@ -158,7 +158,7 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
         [&](std::size_t i) {
             return items[i].rows.empty() ? std::filesystem::path() : folder / PathOfListedName(items[i].name);
         },
-        [&](std::size_t i) { results[i] = Hash(items[i], i, folder, frame); },
+        [&](std::size_t i, const std::filesystem::path& path) { results[i] = Hash(items[i], i, path, frame); },
         [&](std::size_t i) {
             const Finished& done = *results[i];
             window.Rows().Add(items[i].name, done.algorithm, done.result, done.text, items[i].rows.size() > 1);
