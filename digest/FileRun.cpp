@@ -12,7 +12,6 @@
 #include <exception>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -129,6 +128,7 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
     unsigned idle = 0;                 // workers waiting for a task
     unsigned signalled = 0;            // of them, woken and not yet back
     std::vector<std::size_t> returned; // tasks a worker gave back unread, in list order
+    std::size_t heldByAll = 0;         // tasks taken by workers and not yet done or given back
     std::deque<Entry> entries;         // taken and not yet delivered, in list order
     std::size_t first = 0;             // the list index of entries.front()
     std::size_t started = 0;           // the list index the next free worker takes
@@ -210,6 +210,7 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
                         entry.read = wasRead;
                         wakeDelivery = wakeDelivery || (i == first && deliveryWaits);
                     }
+                    heldByAll -= finished.size() + held.size();
                     finished.clear();
                     for (const auto& [i, task] : held)
                         returned.push_back(i);
@@ -218,7 +219,11 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
                     if (givenBack > 0)
                         std::sort(returned.begin(), returned.end());
                     const auto available = [&] { return !returned.empty() || started < first + entries.size(); };
-                    if (!available() && !ended)
+                    // Not over while another worker holds tasks it may give back.
+                    const auto over = [&] { return ended && heldByAll == 0; };
+                    if (!available() && over())
+                        work.notify_all();
+                    else if (!available())
                     {
                         if (wakeDelivery)
                         {
@@ -226,7 +231,7 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
                             done.notify_one();
                         }
                         ++idle;
-                        work.wait(lock, [&] { return available() || ended; });
+                        work.wait(lock, [&] { return available() || over(); });
                         --idle;
                         if (signalled > 0)
                             --signalled;
@@ -253,6 +258,7 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
                         for (std::size_t t = 0; t < take; ++t, ++started)
                             held.emplace_back(started, entries[started - first].task.get());
                     }
+                    heldByAll += held.size();
                 }
                 if (wakeDelivery)
                     done.notify_one();
