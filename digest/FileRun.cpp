@@ -126,7 +126,6 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
     std::condition_variable room, work, done; // the taker, the workers, the delivery wait on these
     bool takerWaits = false, deliveryWaits = false;
     unsigned idle = 0;                 // workers waiting for a task
-    unsigned signalled = 0;            // of them, woken and not yet back
     std::vector<std::size_t> returned; // tasks a worker gave back unread, in list order
     std::size_t heldByAll = 0;         // tasks taken by workers and not yet done or given back
     std::deque<Entry> entries;         // taken and not yet delivered, in list order
@@ -164,13 +163,7 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
             if (task)
             {
                 entries.push_back({std::move(task)});
-                // A worker is woken for each task no woken worker will take:
-                // waking one per task that a woken one is about to take
-                // costs more than the reading of a small file.
-                const std::size_t unclaimed = first + entries.size() - started + returned.size();
-                const bool wake = idle > signalled && unclaimed > signalled;
-                if (wake)
-                    ++signalled;
+                const bool wake = idle > 0;
                 lock.unlock();
                 if (wake)
                     work.notify_one();
@@ -233,8 +226,6 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
                         ++idle;
                         work.wait(lock, [&] { return available() || over(); });
                         --idle;
-                        if (signalled > 0)
-                            --signalled;
                     }
                     if (!available())
                     {

@@ -136,6 +136,42 @@ TEST(FileRun, AResultIsDeliveredBeforeTheNextFileIsDone)
     EXPECT_FALSE(timedOut) << "the first result waited for the second file";
 }
 
+TEST(FileRun, AListThatComesAsItIsWrittenIsReadAsItComes)
+{
+    // A list from a pipe: each name comes only once the one before it was
+    // delivered. Every worker count must read each task as it comes, not
+    // wait for more of the list to be woken.
+    for (const unsigned workers : {2u, 4u, 8u})
+    {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        constexpr std::size_t kCount = 200;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t taken = 0, delivered = 0;
+        bool stuck = false;
+        FileRunRules rules;
+        rules.workers = workers;
+        RunFiles(
+            [&]() -> std::unique_ptr<FileTask> {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (taken == kCount || stuck)
+                    return nullptr;
+                stuck = !changed.wait_for(lock, 5s, [&] { return delivered == taken; });
+                ++taken;
+                return std::make_unique<FileTask>();
+            },
+            [](FileTask&, std::size_t, const FileTaskLook&) {},
+            [&](FileTask&, std::size_t, bool) {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++delivered;
+                changed.notify_all();
+            },
+            rules);
+        EXPECT_FALSE(stuck) << "a task taken was not read until more of the list came";
+        EXPECT_EQ(delivered, taken);
+    }
+}
+
 TEST(FileRun, ReadsNoMoreFilesAtOnceThanTheCoresOrTheOpenFileLimitAllow)
 {
     const unsigned cores = FileRunCores();
