@@ -28,6 +28,10 @@ constexpr std::size_t kWindowPerWorker = 64;
 constexpr auto kQuickRead = std::chrono::microseconds(500);
 constexpr std::size_t kMostHeld = 16;
 
+// The longest an idle worker sleeps before it looks for a task again, should
+// a wake have gone to another.
+constexpr auto kLongestNap = std::chrono::milliseconds(50);
+
 // More workers than this only wait for one another.
 constexpr std::size_t kMostWorkers = 1024;
 
@@ -128,6 +132,7 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
     unsigned idle = 0;                 // workers waiting for a task
     std::vector<std::size_t> returned; // tasks a worker gave back unread, in list order
     std::size_t heldByAll = 0;         // tasks taken by workers and not yet done or given back
+    unsigned signalled = 0;            // workers woken for a task and not yet back
     std::deque<Entry> entries;         // taken and not yet delivered, in list order
     std::size_t first = 0;             // the list index of entries.front()
     std::size_t started = 0;           // the list index the next free worker takes
@@ -163,7 +168,13 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
             if (task)
             {
                 entries.push_back({std::move(task)});
-                const bool wake = idle > 0;
+                // A worker is woken for each task no woken worker will take:
+                // waking one per task that a woken one is about to take
+                // costs more than the reading of a small file.
+                const std::size_t unclaimed = first + entries.size() - started + returned.size();
+                const bool wake = idle > signalled && unclaimed > signalled;
+                if (wake)
+                    ++signalled;
                 lock.unlock();
                 if (wake)
                     work.notify_one();
@@ -224,7 +235,15 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
                             done.notify_one();
                         }
                         ++idle;
-                        work.wait(lock, [&] { return available() || over(); });
+                        while (!available() && !over())
+                        {
+                            // Every return counts as a wake used, so that the
+                            // count never says a worker is coming that is not;
+                            // the time limit is a safety net, not the signal.
+                            work.wait_for(lock, kLongestNap);
+                            if (signalled > 0)
+                                --signalled;
+                        }
                         --idle;
                     }
                     if (!available())
