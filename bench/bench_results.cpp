@@ -5,7 +5,9 @@
 // times and the machine's load; then 100,000 rows shown, sorted and scrolled,
 // and a million-line check, its rows copied, and saved as a report (CSV, JSON).
 // Needs a display (run under xvfb-run); TALLYHASH_CLI names the command line
-// (default build/tallyhash-cli).
+// (default build/tallyhash-cli), and TALLYHASH_BENCH_FOLDER another folder to
+// hash instead (the drop-in bench's 20,000 files of 1 KiB:
+// /tmp/tallyhash-cli-dropin-bench/small).
 #include <benchmark/benchmark.h>
 
 #include "digest/Algorithms.h"
@@ -77,7 +79,10 @@ double Quantile(std::vector<double> values, double q)
 
 void BM_FolderWindowAgainstCli(benchmark::State& state)
 {
-    MakeFolder();
+    const char* other = std::getenv("TALLYHASH_BENCH_FOLDER");
+    const fs::path kFolder = other ? fs::path(other) : ::kFolder;
+    if (!other)
+        MakeFolder();
     const char* cli = std::getenv("TALLYHASH_CLI");
     const std::string command = std::string(cli ? cli : "build/tallyhash-cli") + " -r -a sha256 " + kFolder.string() +
                                 " > /dev/null";

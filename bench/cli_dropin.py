@@ -6,6 +6,9 @@
 
 small      20,000 files of 1 KiB: tallyhash-cli (one write per line) against
            sha256sum and, with --baseline, another build of tallyhash-cli.
+pinned     the same folder on two cores (taskset -c 0,1): sha256sum against
+           tallyhash-cli -j 1 and with its default -j (as many as the cores it
+           may run on), and the baseline's when given.
 two        one 1 GiB file in the page cache: -a sha256, -a md5 and
            -a sha256,md5 (one read, each algorithm on a core of its own).
 ambiguous  -c of a 1 GiB file's untagged line of 40 and 64 digits against the
@@ -88,7 +91,7 @@ def main():
     parser.add_argument("--baseline", help="another tallyhash-cli build to compare with")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--folder", default="/tmp")
-    parser.add_argument("--only", default="small,two,ambiguous,jobs,list")
+    parser.add_argument("--only", default="small,pinned,two,ambiguous,jobs,list")
     args = parser.parse_args()
     cli = os.path.abspath(args.cli)
     parts = args.only.split(",")
@@ -116,6 +119,21 @@ def main():
         if args.baseline:
             commands.append(("baseline -a sha256", via_xargs(os.path.abspath(args.baseline), "-a", "sha256")))
         show("20,000 files of 1 KiB (through xargs, into a pipe)", alternate(commands, args.rounds), "sha256sum")
+
+    if "pinned" in parts:
+        if "small" not in parts:
+            raise SystemExit("pinned needs small (the folder and its list)")
+        def pinned(*command):
+            return ["taskset", "-c", "0,1"] + via_xargs(*command)
+        commands = [("sha256sum", pinned("sha256sum")),
+                    ("tallyhash-cli -a sha256 -j 1", pinned(cli, "-a", "sha256", "-j", "1")),
+                    ("tallyhash-cli -a sha256", pinned(cli, "-a", "sha256"))]
+        if args.baseline:
+            base = os.path.abspath(args.baseline)
+            commands += [("baseline -a sha256 -j 1", pinned(base, "-a", "sha256", "-j", "1")),
+                         ("baseline -a sha256", pinned(base, "-a", "sha256"))]
+        show("20,000 files of 1 KiB on two cores (taskset -c 0,1, through xargs, into a pipe)",
+             alternate(commands, args.rounds), "sha256sum")
 
     big = os.path.join(root, "one-gib")
     if "two" in parts or "ambiguous" in parts:

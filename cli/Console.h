@@ -56,20 +56,6 @@ bool Write(StandardStream stream, std::string_view text, std::string& reason);
 // never opened here, as opening it may take data from its writer.
 std::string OpenProblem(const std::filesystem::path& path);
 
-// The device a file is stored on, and whether it reports itself rotational
-// (a disk that seeks: reading two files at once there is many times slower
-// than one after the other). Not rotational where the system does not tell.
-struct Storage
-{
-    std::uint64_t device = 0;
-    bool rotational = false;
-    std::uint64_t size = 0; // the file's
-    // What the name stands for (links followed); none where the system did
-    // not say, so that the caller asks by other means.
-    std::filesystem::file_type type = std::filesystem::file_type::none;
-};
-Storage StorageOf(const std::filesystem::path& path);
-
 // How many more files this process may hold open at once, beyond those open
 // now; a large number where the system sets no low limit.
 unsigned FreeFileHandles();

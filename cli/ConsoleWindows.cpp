@@ -1,6 +1,8 @@
 #ifdef _WIN32
 
 #include "cli/Console.h"
+#include "digest/FileProblem.h"
+#include "digest/FileRun.h"
 #include "digest/Storage.h"
 
 #ifndef NOMINMAX
@@ -124,59 +126,12 @@ bool Write(StandardStream stream, std::string_view text, std::string& reason)
 
 std::string OpenProblem(const std::filesystem::path& path)
 {
-    struct _stat64 state
-    {
-    };
-    if (::_wstat64(path.c_str(), &state) != 0)
-        return Reason(errno);
-    if ((state.st_mode & _S_IFMT) == _S_IFDIR)
-        return Reason(EISDIR);
-    if ((state.st_mode & _S_IFMT) != _S_IFREG)
-        return {};
-    const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-    if (fd < 0)
-        return Reason(errno);
-    ::_close(fd);
-    return {};
-}
-
-Storage StorageOf(const std::filesystem::path& path)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
-        return {};
-    Storage storage;
-    storage.size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    wchar_t root[MAX_PATH + 1] = {};
-    if (!::GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1))
-        return storage;
-    // The volume's serial number stands for the device; the seek penalty the
-    // drive reports (as the shredder asks it) says whether it spins. Asked
-    // once per volume: thousands of small files sit on a few.
-    static std::mutex mutex;
-    static std::map<std::wstring, Storage> known;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = known.find(root);
-    if (found == known.end())
-    {
-        Storage volume;
-        DWORD serial = 0;
-        if (::GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
-            volume.device = serial;
-        const StorageFacts facts = DescribeStorage(wxString(root));
-        volume.rotational = facts.medium == Medium::Rotational;
-        found = known.emplace(root, volume).first;
-    }
-    storage.device = found->second.device;
-    storage.rotational = found->second.rotational;
-    return storage;
+    return ::OpenProblem(path);
 }
 
 unsigned FreeFileHandles()
 {
-    // The C library's limit on open streams, each file read holds one.
-    const int limit = ::_getmaxstdio();
-    return limit > 16 ? static_cast<unsigned>(limit - 16) : 1u;
+    return ::FreeFileHandles();
 }
 
 namespace

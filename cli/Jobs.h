@@ -37,13 +37,12 @@ struct JobResult
 
 using Delivery = std::function<void(std::size_t index, const HashJob& job, const JobResult& result)>;
 
-// Hashes every job, at most workers at a time (fewer where the files that may
-// be open at once or the cores are fewer; 0: as many as the cores, and files
-// from 4 MiB on a disk that reports itself rotational one at a time per disk), each job through all its rows in
-// one read, and calls deliver for each on the calling thread in job order. A
-// FIFO, a device or a name standing for a pipe is read to its end. With
-// progress a line on standard error (a terminal) tells how far the files
-// being read have come.
+// Hashes every job through the engine's runner (RunFiles), at most workers at
+// a time (fewer where the files that may be open at once or the cores are
+// fewer; 0: as many as the cores, and large files on a disk that seeks one at
+// a time per disk), each job through all its rows in one read, and calls deliver for each on the calling thread in job
+// order. A FIFO, a device or a name standing for a pipe is read to its end. With progress a line on standard error (a
+// terminal) tells how far the files being read have come.
 void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, const Delivery& deliver);
 
 // Sets job to the next one of a list read as it goes; false at its end.

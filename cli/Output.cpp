@@ -141,17 +141,13 @@ wxString WxName(const std::string& name)
 
 std::string FileProblem(const std::string& name, FileDigestStatus status)
 {
-    if (name != "-")
-    {
-        const std::string reason = console::OpenProblem(console::PathFromName(name));
-        if (!reason.empty())
-            return reason;
-        // A device or a FIFO opens, but is no file whose digest a list keeps.
-        if (ProblemOfPath(console::PathFromName(name)) == ::FileProblem::NotRegular)
-            return "not a regular file";
-    }
-    (void)status;
-    return "read error";
+    if (name == "-")
+        return "read error";
+    const ReadProblem problem = ProblemOfRead(console::PathFromName(name), status);
+    if (!problem.reason.empty())
+        return problem.reason;
+    // A device or a FIFO opens, but is no file whose digest a list keeps.
+    return problem.kind == ::FileProblem::NotRegular ? "not a regular file" : "read error";
 }
 
 std::string MessageName(const std::string& name)

@@ -1,5 +1,6 @@
 #include "digest/FileProblem.h"
 
+#include "digest/private/Platform.h"
 #include "digest/private/TextBytes.h"
 
 #include <system_error>
@@ -29,4 +30,21 @@ FileProblem ProblemOfPath(const wxString& path)
 {
     const std::filesystem::path native = digest_detail::NativePath(path);
     return native.empty() ? FileProblem::Other : ProblemOfPath(native);
+}
+
+ReadProblem ProblemOfRead(const std::filesystem::path& path, FileDigestStatus status)
+{
+    ReadProblem problem;
+    problem.status = status;
+    if (path.empty())
+        return problem;
+    problem.kind = ProblemOfPath(path);
+    // Also after a failed read: the file may be gone, or unreadable, by now.
+    problem.reason = platform::OpenProblem(path);
+    return problem;
+}
+
+std::string OpenProblem(const std::filesystem::path& path)
+{
+    return platform::OpenProblem(path);
 }

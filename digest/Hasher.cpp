@@ -34,7 +34,7 @@ void Compute(wxString& digest, const DigestAlgorithm& row, const wxString& input
     {
         digest_detail::DigestChain chain(row);
         const std::string bytes = digest_detail::TextBytes(input);
-        CryptoPP::StringSource(bytes, true, new CryptoPP::Redirector(chain.Filter()));
+        chain.Put(bytes.data(), bytes.size());
         digest = chain.Finish();
         return;
     }

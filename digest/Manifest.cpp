@@ -482,7 +482,7 @@ FileReading FinishFileReading(const DigestAlgorithm& algorithm, const fs::path& 
         reading.stopped = true;
         return reading;
     case FileDigestStatus::OpenFailed:
-        switch (ProblemOfPath(path))
+        switch (ProblemOfRead(path, read.status).kind)
         {
         case FileProblem::Missing:
             reading.problem = "vanished while the folder was read";

@@ -20,15 +20,18 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <system_error>
 
 #include <dirent.h>
+#include <sched.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -939,6 +942,87 @@ StandardErrorSilenced::~StandardErrorSilenced()
     std::FILE* nowhere = stderr;
     stderr = m_saved;
     std::fclose(nowhere);
+}
+
+FileLook LookAt(const std::filesystem::path& path)
+{
+    struct stat info
+    {
+    };
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    using std::filesystem::file_type;
+    FileLook look;
+    look.type = S_ISREG(info.st_mode)    ? file_type::regular
+                : S_ISDIR(info.st_mode)  ? file_type::directory
+                : S_ISFIFO(info.st_mode) ? file_type::fifo
+                : S_ISCHR(info.st_mode)  ? file_type::character
+                : S_ISBLK(info.st_mode)  ? file_type::block
+                : S_ISSOCK(info.st_mode) ? file_type::socket
+                                         : file_type::unknown;
+    look.device = static_cast<std::uint64_t>(info.st_dev);
+    look.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    return look;
+}
+
+unsigned FreeFileHandles()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1u << 16;
+    const long cap = static_cast<long>(std::min<rlim_t>(limit.rlim_cur, 1u << 16));
+    long open = -1;
+#if defined(__linux__)
+    // The open ones listed, not every number up to the limit tried: a run of
+    // the command line over a few small files would spend more on asking.
+    if (DIR* listing = ::opendir("/proc/self/fd"))
+    {
+        open = 0;
+        while (const dirent* entry = ::readdir(listing))
+            if (entry->d_name[0] != '.')
+                ++open;
+        ::closedir(listing);
+        --open; // the listing's own
+    }
+#endif
+    if (open < 0)
+    {
+        open = 0;
+        for (int fd = 0; fd < cap && fd < 4096; ++fd)
+            if (::fcntl(fd, F_GETFD) != -1)
+                ++open;
+    }
+    return static_cast<unsigned>(std::max(0L, cap - open));
+}
+
+unsigned UsableCores()
+{
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::string OpenProblem(const std::filesystem::path& path)
+{
+    const auto reason = [](int error) { return std::generic_category().message(error); };
+    struct stat state
+    {
+    };
+    if (::stat(path.c_str(), &state) != 0)
+        return reason(errno);
+    if (S_ISDIR(state.st_mode))
+        return reason(EISDIR);
+    if (!S_ISREG(state.st_mode))
+        return ::access(path.c_str(), R_OK) == 0 ? std::string() : reason(errno);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return reason(errno);
+    ::close(fd);
+    return {};
 }
 
 } // namespace platform

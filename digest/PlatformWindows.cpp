@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <thread>
 #include <iterator>
 #include <system_error>
 
@@ -23,6 +24,10 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <cerrno>
+#include <system_error>
 
 namespace platform
 {
@@ -616,6 +621,63 @@ std::int64_t RegularFileReader::Read(void* data, std::size_t size)
     if (!::ReadFile(m_handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got, nullptr))
         return -1;
     return got;
+}
+
+FileLook LookAt(const std::filesystem::path& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        return {};
+    FileLook look;
+    look.type = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? std::filesystem::file_type::directory
+                                                                   : std::filesystem::file_type::regular;
+    look.size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    // The volume's serial number stands for the device.
+    wchar_t root[MAX_PATH + 1] = {};
+    DWORD serial = 0;
+    if (::GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1) &&
+        ::GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
+        look.device = serial;
+    return look;
+}
+
+unsigned FreeFileHandles()
+{
+    // The C library's limit on open streams, each file read holds one.
+    const int limit = ::_getmaxstdio();
+    return limit > 16 ? static_cast<unsigned>(limit - 16) : 1u;
+}
+
+unsigned UsableCores()
+{
+    DWORD_PTR process = 0, system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+    {
+        unsigned count = 0;
+        for (; process; process &= process - 1)
+            ++count;
+        return count;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::string OpenProblem(const std::filesystem::path& path)
+{
+    const auto reason = [](int error) { return std::generic_category().message(error); };
+    struct _stat64 state
+    {
+    };
+    if (::_wstat64(path.c_str(), &state) != 0)
+        return reason(errno);
+    if ((state.st_mode & _S_IFMT) == _S_IFDIR)
+        return reason(EISDIR);
+    if ((state.st_mode & _S_IFMT) != _S_IFREG)
+        return {};
+    const int fd = ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0)
+        return reason(errno);
+    ::_close(fd);
+    return {};
 }
 
 } // namespace platform

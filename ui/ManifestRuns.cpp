@@ -142,6 +142,9 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
     RunInOrder(
         m_frame, count,
         [&](std::size_t i) {
+            return files[i].problem.empty() ? folder / PathOfListedName(files[i].name) : std::filesystem::path();
+        },
+        [&](std::size_t i, const std::filesystem::path& path) {
             const TreeFile& file = files[i];
             if (!file.problem.empty())
                 return;
@@ -151,7 +154,6 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
                 reading.stopped = true;
                 return;
             }
-            const std::filesystem::path path = folder / PathOfListedName(file.name);
             // Only a file an earlier run read is looked at before the read.
             if (progress->Holds(file.name))
             {
@@ -245,6 +247,9 @@ void ManyFiles::SaveFolderManifest(ResultsWindow& window, const std::filesystem:
         RunInOrder(
             m_frame, files.size(),
             [&](std::size_t i) {
+                return files[i].problem.empty() ? base / PathOfListedName(files[i].name) : std::filesystem::path();
+            },
+            [&](std::size_t i, const std::filesystem::path& path) {
                 if (!files[i].problem.empty())
                     return;
                 if (m_frame.StopRequested())
@@ -253,7 +258,7 @@ void ManyFiles::SaveFolderManifest(ResultsWindow& window, const std::filesystem:
                     return;
                 }
                 RunStopObserver observer(m_frame);
-                readings[i] = ReadFileForManifest(algorithm, base / PathOfListedName(files[i].name), &observer);
+                readings[i] = ReadFileForManifest(algorithm, path, &observer);
             },
             [](std::size_t) {}, [] {});
 

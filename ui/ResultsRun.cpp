@@ -2,6 +2,7 @@
 
 #include "digest/FileDigest.h"
 #include "digest/FileProblem.h"
+#include "digest/FileRun.h"
 #include "digest/FolderListing.h"
 #include "digest/Memory.h"
 #include "digest/SuppliedDigest.h"
@@ -13,10 +14,8 @@
 #include <wx/timer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace
 {
@@ -33,13 +32,13 @@ struct Finished
     std::string text;
 };
 
-Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::path& folder, const DigestMain& frame)
+// path: the item's file, as the runner was handed it.
+Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::path& path, const DigestMain& frame)
 {
     if (item.rows.empty())
         return {index, item.preset, nullptr, item.note};
     if (frame.StopRequested())
         return {index, RowResult::Stopped, item.rows.front(), ""};
-    const std::filesystem::path path = folder / PathOfListedName(item.name);
     RunStopObserver observer(frame);
     const FileDigests digests = HashRegularFileRows(item.rows, path, &observer);
     switch (digests.status)
@@ -49,7 +48,7 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
     case FileDigestStatus::Stopped:
         return {index, RowResult::Stopped, item.rows.front(), ""};
     case FileDigestStatus::OpenFailed:
-        switch (ProblemOfPath(path))
+        switch (ProblemOfRead(path, digests.status).kind)
         {
         case FileProblem::Missing:
             return {index, RowResult::Missing, item.rows.front(), ""};
@@ -83,28 +82,26 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
 
 } // namespace
 
-void RunInOrder(DigestMain& frame, std::size_t count, const std::function<void(std::size_t)>& read,
+void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::filesystem::path(std::size_t)>& pathOf,
+                const std::function<void(std::size_t, const std::filesystem::path&)>& read,
                 const std::function<void(std::size_t)>& take, const std::function<void()>& taken)
 {
     frame.BeginProgress(static_cast<int>(count));
     frame.ShowProgressCount(0, count);
 
     std::mutex lock;
-    std::vector<std::size_t> finished; // under lock
-    std::vector<bool> waiting(count);  // main thread: read, not yet taken
+    std::size_t delivered = 0; // under lock: read, in listing order
     std::size_t shown = 0;
 
-    // Items are taken in listing order, as far as every earlier one is read.
+    // Items are taken in listing order, as far as the runner delivered them.
     const auto handOver = [&] {
-        std::vector<std::size_t> batch;
+        std::size_t upTo = 0;
         {
             std::lock_guard<std::mutex> guard(lock);
-            batch.swap(finished);
+            upTo = delivered;
         }
-        for (const std::size_t done : batch)
-            waiting[done] = true;
         const std::size_t before = shown;
-        for (; shown < count && waiting[shown]; ++shown)
+        for (; shown < upTo; ++shown)
             take(shown);
         if (shown != before)
         {
@@ -116,23 +113,33 @@ void RunInOrder(DigestMain& frame, std::size_t count, const std::function<void(s
     batches.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { handOver(); });
     batches.Start(kBatchMs);
 
-    // Small files are most of the time spent opening them: one reader per
-    // core keeps the disk and the cores busy, as the command line does.
-    const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    std::atomic<std::size_t> next{0};
+    // The engine's runner, as the command line's: one reader per core, the
+    // files that may be open, one large file at a time on a disk that seeks.
+    FileRunRules rules;
+    rules.count = count;
+    rules.stopRequested = [&frame] { return frame.StopRequested(); };
+    // The toolkit's own files (the display, the event pipes) stay open too.
+    rules.spareFiles = 16;
+    std::size_t next = 0;
     RunOffTheWindowThread([&] {
-        std::vector<std::thread> threads;
-        for (unsigned t = 0; t < readers; ++t)
-            threads.emplace_back([&] {
-                for (std::size_t i = next++; i < count; i = next++)
-                {
-                    read(i);
-                    std::lock_guard<std::mutex> guard(lock);
-                    finished.push_back(i);
-                }
-            });
-        for (std::thread& thread : threads)
-            thread.join();
+        RunFiles(
+            [&]() -> std::unique_ptr<FileTask> {
+                if (next == count)
+                    return nullptr;
+                auto task = std::make_unique<FileTask>();
+                task->path = pathOf(next++);
+                return task;
+            },
+            [&](FileTask& task, std::size_t i, const FileTaskLook&) { read(i, task.path); },
+            [&](FileTask& task, std::size_t i, bool wasRead) {
+                // Left unread after a stop: read says so at once, as it
+                // does for an item it reaches after the stop.
+                if (!wasRead)
+                    read(i, task.path);
+                std::lock_guard<std::mutex> guard(lock);
+                delivered = i + 1;
+            },
+            rules);
     });
     batches.Stop();
     handOver();
@@ -147,7 +154,11 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
     std::vector<std::optional<Finished>> results(count);
     const std::filesystem::path folder = window.Folder();
     RunInOrder(
-        frame, count, [&](std::size_t i) { results[i] = Hash(items[i], i, folder, frame); },
+        frame, count,
+        [&](std::size_t i) {
+            return items[i].rows.empty() ? std::filesystem::path() : folder / PathOfListedName(items[i].name);
+        },
+        [&](std::size_t i, const std::filesystem::path& path) { results[i] = Hash(items[i], i, path, frame); },
         [&](std::size_t i) {
             const Finished& done = *results[i];
             window.Rows().Add(items[i].name, done.algorithm, done.result, done.text, items[i].rows.size() > 1);

@@ -7,6 +7,7 @@
 #include "ui/ResultRows.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,10 +31,14 @@ struct RunItem
 // order.
 void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items);
 
-// The pool and the batches beneath every such run, for runs whose files are
-// read another way (an audit, a manifest made): read(i) runs on worker
-// threads, several at once; take(i) runs on the window's thread for each item
-// in order once it is read, a batch at a time, then taken() once per batch.
-// The main window's progress count follows; its Stop is for read to heed.
-void RunInOrder(DigestMain& frame, std::size_t count, const std::function<void(std::size_t)>& read,
+// The engine's runner (RunFiles) and the batches beneath every such run, for
+// runs whose files are read another way (an audit, a manifest made):
+// pathOf(i) names item i's file for the runner's seek rule (empty: none);
+// read(i, path) runs on worker threads with that path, several at once; take(i) runs on the
+// window's thread for each item in order once it is read, a batch at a time,
+// then taken() once per batch. The main window's progress count follows; its
+// Stop is for read to heed (after it, read runs for what is left only to say
+// so).
+void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::filesystem::path(std::size_t)>& pathOf,
+                const std::function<void(std::size_t, const std::filesystem::path&)>& read,
                 const std::function<void(std::size_t)>& take, const std::function<void()>& taken);

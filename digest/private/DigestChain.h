@@ -1,12 +1,14 @@
-// The chain every digest goes through: a hash filter, a lower-case hex encoder
-// and a fixed-size sink, so that every path gives the same digest text.
+// The chain every digest goes through: the row's hash and a lower-case hex
+// text of its digest, so that every path gives the same digest text. The
+// text is written here, not by a chain of filters: in a folder of small files
+// the filters took more time than the hashing.
 #pragma once
 
 #include "digest/private/Internal.h"
 
 #include "digest/Algorithms.h"
 
-#include <cryptopp/filters.h>
+#include <cryptopp/cryptlib.h>
 
 #include <memory>
 #include <wx/string.h>
@@ -22,7 +24,6 @@ public:
     DigestChain& operator=(const DigestChain&) = delete;
 
     void Put(const void* data, std::size_t size);
-    CryptoPP::BufferedTransformation& Filter() { return *m_filter; }
     // Ends the message and returns the digest text.
     wxString Finish();
 
@@ -30,10 +31,7 @@ private:
     static constexpr unsigned kMaxDigestSize = 64;
 
     std::unique_ptr<CryptoPP::HashTransformation> m_hash;
-    std::size_t m_textSize;
-    CryptoPP::byte m_text[2 * kMaxDigestSize];
-    CryptoPP::ArraySink* m_sink; // owned by the encoder, which the filter owns
-    std::unique_ptr<CryptoPP::HashFilter> m_filter;
+    unsigned m_digestSize;
 };
 
 } // namespace digest_detail

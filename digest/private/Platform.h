@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace platform
@@ -399,5 +400,32 @@ private:
     int m_fd = -1;
 #endif
 };
+
+// ---- What a run over many files asks before and after reading one ----
+
+// What a name stands for (links followed), asked once before the file is
+// read: enough to tell a regular file from a stream and a large file from a
+// small one, and on which device it lies.
+struct FileLook
+{
+    std::filesystem::file_type type = std::filesystem::file_type::none; // none: the system said nothing
+    std::uint64_t device = 0;
+    std::uint64_t size = 0;
+};
+FileLook LookAt(const std::filesystem::path& path);
+
+// How many more files this process may hold open at once, beyond those open
+// now; a large number where the system sets no low limit.
+unsigned FreeFileHandles();
+
+// The cores this process may run on (a process pinned to two has two), at
+// least 1.
+unsigned UsableCores();
+
+// Why the file cannot be opened for reading, in the system's words ("No such
+// file or directory", "Is a directory", "Too many open files"...); empty when
+// it can. Opens regular files only: a FIFO or device is never opened here, as
+// opening it may take data from its writer.
+std::string OpenProblem(const std::filesystem::path& path);
 
 } // namespace platform
