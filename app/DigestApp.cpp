@@ -6,7 +6,7 @@
 #include "app/StartRequest.h"
 #include "app/Terminal.h"
 #include "digest/PathText.h"
-#include "ui/DigestMain.h"
+#include "ui/window/DigestMain.h"
 
 #include <wx/filefn.h>
 #include <wx/filename.h>

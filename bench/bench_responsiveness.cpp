@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "digest/Hasher.h"
-#include "ui/DigestMain.h"
+#include "ui/window/DigestMain.h"
 
 #include <wx/init.h>
 #include <wx/modalhook.h>

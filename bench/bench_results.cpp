@@ -11,9 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include "digest/Algorithms.h"
-#include "ui/DigestMain.h"
-#include "ui/ManyFiles.h"
-#include "ui/ResultsWindow.h"
+#include "ui/window/DigestMain.h"
+#include "ui/results/ManyFiles.h"
+#include "ui/results/ResultsWindow.h"
 
 #include <wx/init.h>
 #include <wx/dataview.h>

@@ -74,8 +74,10 @@ constexpr RiskRow kRisks[] = {
               "reach"},
 };
 
-// Every risk has its row, at its own place, with all of it filled in, and no
-// two share a keyword (the record would not tell them apart).
+// Every risk has its row, at its own place, with its keyword and words, and no
+// two share a keyword (the record would not tell them apart). Whether applies
+// is set is not asked here: a sanitizer build cannot compare a function's
+// address at compile time; RisksOf calls every row's on the first facts.
 constexpr bool EveryRiskHasItsRow()
 {
     if (std::size(kRisks) != static_cast<std::size_t>(StorageRisk::Count))
@@ -83,7 +85,7 @@ constexpr bool EveryRiskHasItsRow()
     for (std::size_t i = 0; i < std::size(kRisks); ++i)
     {
         const RiskRow& row = kRisks[i];
-        if (row.risk != static_cast<StorageRisk>(i) || !row.applies || std::string_view(row.keyword).empty() ||
+        if (row.risk != static_cast<StorageRisk>(i) || std::string_view(row.keyword).empty() ||
             std::string_view(row.words).empty())
             return false;
         for (std::size_t j = 0; j < i; ++j)

@@ -7,9 +7,9 @@
 
 #include "digest/Hasher.h"
 #include "digest/SuppliedDigest.h"
-#include "ui/ManyFiles.h"
-#include "ui/Ids.h"
-#include "ui/ResultsWindow.h"
+#include "ui/results/ManyFiles.h"
+#include "ui/window/Ids.h"
+#include "ui/results/ResultsWindow.h"
 
 #include <filesystem>
 #include <functional>

@@ -8,9 +8,9 @@
 
 #include "digest/AlgorithmNames.h"
 #include "digest/Manifest.h"
-#include "ui/ManyFiles.h"
-#include "ui/Ids.h"
-#include "ui/ResultsWindow.h"
+#include "ui/results/ManyFiles.h"
+#include "ui/window/Ids.h"
+#include "ui/results/ResultsWindow.h"
 
 #include <wx/checkbox.h>
 #include <wx/timer.h>

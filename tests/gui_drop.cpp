@@ -3,7 +3,7 @@
 #include "support/GuiTest.h"
 #include "support/ListingText.h"
 
-#include "ui/DropFile.h"
+#include "ui/widgets/DropFile.h"
 
 #include <wx/display.h>
 

@@ -3,8 +3,8 @@
 #include "support/GuiTest.h"
 #include "support/ListingText.h"
 
-#include "ui/DropFile.h"
-#include "ui/FileDialogPaths.h"
+#include "ui/widgets/DropFile.h"
+#include "ui/widgets/FileDialogPaths.h"
 
 #include <gtk/gtk.h>
 

@@ -1,8 +1,8 @@
 // The main window as built, its command routing, the busy state and Help.
 #include "support/CatalogueRows.h"
 #include "support/GuiTest.h"
-#include "ui/CommandRow.h"
-#include "ui/Ids.h"
+#include "ui/window/CommandRow.h"
+#include "ui/window/Ids.h"
 
 #include <wx/timer.h>
 #include <wx/uiaction.h>

@@ -3,7 +3,7 @@
 #include "support/GuiTest.h"
 
 #include "digest/Hasher.h"
-#include "ui/DropFile.h"
+#include "ui/widgets/DropFile.h"
 
 #include <wx/evtloop.h>
 #include <wx/timer.h>

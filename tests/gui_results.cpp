@@ -10,11 +10,11 @@
 
 #include "digest/Hasher.h"
 #include "digest/SuppliedDigest.h"
-#include "ui/DropFile.h"
-#include "ui/ManyFiles.h"
-#include "ui/Ids.h"
-#include "ui/ResultsWindow.h"
-#include "ui/RunProgress.h"
+#include "ui/widgets/DropFile.h"
+#include "ui/results/ManyFiles.h"
+#include "ui/window/Ids.h"
+#include "ui/results/ResultsWindow.h"
+#include "ui/window/RunProgress.h"
 
 #include <wx/checkbox.h>
 #include <wx/dataview.h>

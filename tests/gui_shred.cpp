@@ -2,7 +2,7 @@
 // passes run on workers over real files, renaming without replacing, removal,
 // the reports for files that cannot be shredded, and closing during a run.
 #include "support/GuiTest.h"
-#include "ui/Ids.h"
+#include "ui/window/Ids.h"
 
 #include <wx/timer.h>
 #include <wx/uiaction.h>

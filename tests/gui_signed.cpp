@@ -6,10 +6,10 @@
 // signature speaks against fills nothing in.
 #include "support/GuiTest.h"
 
-#include "ui/ManyFiles.h"
-#include "ui/Ids.h"
-#include "ui/ResultsWindow.h"
-#include "ui/SumsFileCheck.h"
+#include "ui/results/ManyFiles.h"
+#include "ui/window/Ids.h"
+#include "ui/results/ResultsWindow.h"
+#include "ui/results/SumsFileCheck.h"
 
 #include <wx/textdlg.h>
 

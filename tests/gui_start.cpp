@@ -8,7 +8,7 @@
 #include "app/StartArguments.h"
 #include "app/StartRequest.h"
 #include "digest/Hasher.h"
-#include "ui/DropFile.h"
+#include "ui/widgets/DropFile.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "support/GuiTest.h"
 
-#include "ui/FileDialogPaths.h"
+#include "ui/widgets/FileDialogPaths.h"
 
 #include <gtk/gtk.h>
 

@@ -22,7 +22,7 @@ class TestModalHook;
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/WindowProbe.h"
-#include "ui/DigestMain.h"
+#include "ui/window/DigestMain.h"
 
 // Reports dialog mismatches as test failures and cancels an unexpected dialog
 // instead of showing it, so that a headless run never hangs on it.

@@ -12,10 +12,10 @@
 #include <functional>
 #include <string>
 
-#include "ui/DigestMain.h"
-#include "ui/DropFile.h"
-#include "ui/ManyFiles.h"
-#include "ui/ResultsWindow.h"
+#include "ui/window/DigestMain.h"
+#include "ui/widgets/DropFile.h"
+#include "ui/results/ManyFiles.h"
+#include "ui/results/ResultsWindow.h"
 
 // The one control named name among window's own (other top-level windows,
 // such as dialogs, are not searched), typed; a test failure and null when

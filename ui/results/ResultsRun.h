@@ -1,0 +1,44 @@
+// A run that fills a results window: the files are hashed on worker threads,
+// several at once, and their rows reach the window in listing order a batch
+// at a time, so that neither the window nor a box per file holds it up. The
+// main window shows the count and its Stop button ends the run.
+#pragma once
+
+#include "ui/results/ResultRows.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+class DigestMain;
+class ResultsWindow;
+
+struct RunItem
+{
+    std::string name; // listed name, relative to the results window's folder (or absolute)
+    // The algorithms the digest may come from, the likeliest first; empty: a
+    // row that needs no reading, with the preset result and note.
+    std::vector<const DigestAlgorithm*> rows;
+    std::string expected; // normalized; empty: hash only
+    RowResult preset = RowResult::Ok;
+    std::string note;
+};
+
+// Runs the items into window and returns when all have a row (those not
+// reached after a stop are "stopped"). The window's rows follow the items'
+// order.
+void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items);
+
+// The engine's runner (RunFiles) and the batches beneath every such run, for
+// runs whose files are read another way (an audit, a manifest made):
+// pathOf(i) names item i's file for the runner's seek rule (empty: none);
+// read(i, path) runs on worker threads with that path, several at once; take(i) runs on the
+// window's thread for each item in order once it is read, a batch at a time,
+// then taken() once per batch. The main window's progress count follows; its
+// Stop is for read to heed (after it, read runs for what is left only to say
+// so).
+void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::filesystem::path(std::size_t)>& pathOf,
+                const std::function<void(std::size_t, const std::filesystem::path&)>& read,
+                const std::function<void(std::size_t)>& take, const std::function<void()>& taken);
