@@ -24,8 +24,9 @@ namespace
 {
 
 // Open files the program needs besides those its workers read: the sum file,
-// a stream, what the libraries hold.
-constexpr unsigned kSpareFileHandles = 4;
+// a stream, what the libraries hold, and the pipe a sanitizer's runtime opens
+// to test memory (without one free, it reports a fault that is not there).
+constexpr unsigned kSpareFileHandles = 8;
 
 // A pipe, a FIFO or a device has no size to check the read against: it is
 // read to its end, as the usual tools read it.
