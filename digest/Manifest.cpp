@@ -97,37 +97,12 @@ fs::path Clean(const fs::path& path)
 // escaped one; false for a bad escape.
 bool Unescaped(std::string_view text, std::string& name)
 {
-    name.clear();
     if (text.empty() || text.front() != '\\')
     {
         name = text;
         return true;
     }
-    for (std::size_t i = 1; i < text.size(); ++i)
-    {
-        if (text[i] != '\\')
-        {
-            name += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return false;
-        switch (text[i])
-        {
-        case 'n':
-            name += '\n';
-            break;
-        case 'r':
-            name += '\r';
-            break;
-        case '\\':
-            name += '\\';
-            break;
-        default:
-            return false;
-        }
-    }
-    return true;
+    return UnescapeSumName(text.substr(1), name);
 }
 
 std::string Sha256Hex(const std::string& bytes)

@@ -30,8 +30,40 @@ bool IsTagCharacter(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-// Undoes the escapes of an escaped name: \\, \n and \r, nothing else.
-bool Unescape(std::string_view escaped, std::string& name)
+bool TakeName(std::string_view raw, bool escaped, std::string& name)
+{
+    if (raw.find('\0') != std::string_view::npos)
+        return false;
+    if (escaped)
+        return UnescapeSumName(raw, name);
+    name.assign(raw);
+    return true;
+}
+
+// "TAG (name) = digest", from just after the tag's opening parenthesis. The
+// name runs to the last closing parenthesis, so it may hold parentheses.
+bool ParseBsd(std::string_view rest, bool escaped, SumLine& parsed)
+{
+    const std::size_t close = rest.rfind(')');
+    if (close == std::string_view::npos)
+        return false;
+    if (!TakeName(rest.substr(0, close), escaped, parsed.name))
+        return false;
+    std::size_t i = close + 1;
+    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
+        ++i;
+    if (i == rest.size() || rest[i] != '=')
+        return false;
+    ++i;
+    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
+        ++i;
+    parsed.digest.assign(rest.substr(i));
+    return IsHex(parsed.digest);
+}
+
+} // namespace
+
+bool UnescapeSumName(std::string_view escaped, std::string& name)
 {
     name.clear();
     for (std::size_t i = 0; i < escaped.size(); ++i)
@@ -62,39 +94,6 @@ bool Unescape(std::string_view escaped, std::string& name)
     }
     return true;
 }
-
-bool TakeName(std::string_view raw, bool escaped, std::string& name)
-{
-    if (raw.find('\0') != std::string_view::npos)
-        return false;
-    if (escaped)
-        return Unescape(raw, name);
-    name.assign(raw);
-    return true;
-}
-
-// "TAG (name) = digest", from just after the tag's opening parenthesis. The
-// name runs to the last closing parenthesis, so it may hold parentheses.
-bool ParseBsd(std::string_view rest, bool escaped, SumLine& parsed)
-{
-    const std::size_t close = rest.rfind(')');
-    if (close == std::string_view::npos)
-        return false;
-    if (!TakeName(rest.substr(0, close), escaped, parsed.name))
-        return false;
-    std::size_t i = close + 1;
-    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
-        ++i;
-    if (i == rest.size() || rest[i] != '=')
-        return false;
-    ++i;
-    while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t'))
-        ++i;
-    parsed.digest.assign(rest.substr(i));
-    return IsHex(parsed.digest);
-}
-
-} // namespace
 
 bool SumLineReader::Read(std::string_view line, SumLine& parsed)
 {

@@ -92,6 +92,9 @@ std::vector<const DigestAlgorithm*> SumLineAlgorithms(const SumLine& line,
 // backslash is written with those escaped (\n, \r, \\) and escaped is set,
 // so that the line starts with a backslash. Other names are unchanged.
 std::string EscapedSumName(std::string_view name, bool& escaped);
+// Undoes those escapes (\\, \n and \r, nothing else) in a name written
+// without its leading backslash; false for another escape or a NUL.
+bool UnescapeSumName(std::string_view escaped, std::string& name);
 
 // A whole sums line for a digest text (in the row's peer order) and a name
 // (bytes as they are), with its line feed: "digest  name" or, tagged,
