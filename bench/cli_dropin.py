@@ -2,13 +2,15 @@
 """tallyhash-cli as a drop-in for the *sum commands: what its rules cost.
 
     bench/cli_dropin.py [--cli build/tallyhash-cli] [--baseline OTHER-BUILD] [--rounds 5]
-                        [--folder /tmp] [--only small,two,ambiguous,jobs]
+                        [--folder /tmp] [--only small,pinned,cores,two,ambiguous,jobs,list]
 
-small      20,000 files of 1 KiB: tallyhash-cli (one write per line) against
+small      20,000 files of 1 KiB: tallyhash-cli (lines in batches into the pipe) against
            sha256sum and, with --baseline, another build of tallyhash-cli.
 pinned     the same folder on two cores (taskset -c 0,1): sha256sum against
            tallyhash-cli -j 1 and with its default -j (as many as the cores it
            may run on), and the baseline's when given.
+cores      the same folder on all the machine's cores: the default -j against
+           -j 1, 2 and 4 (and the baseline's default).
 two        one 1 GiB file in the page cache: -a sha256, -a md5 and
            -a sha256,md5 (one read, each algorithm on a core of its own).
 ambiguous  -c of a 1 GiB file's untagged line of 40 and 64 digits against the
@@ -134,6 +136,18 @@ def main():
                          ("baseline -a sha256", pinned(base, "-a", "sha256"))]
         show("20,000 files of 1 KiB on two cores (taskset -c 0,1, through xargs, into a pipe)",
              alternate(commands, args.rounds), "sha256sum")
+
+    if "cores" in parts:
+        if "small" not in parts:
+            raise SystemExit("cores needs small (the folder and its list)")
+        cores = os.cpu_count() or 1
+        commands = [("sha256sum", via_xargs("sha256sum")),
+                    (f"tallyhash-cli -a sha256 (default -j, {cores} cores)", via_xargs(cli, "-a", "sha256"))]
+        commands += [(f"tallyhash-cli -a sha256 -j {j}", via_xargs(cli, "-a", "sha256", "-j", str(j))) for j in (1, 2, 4)]
+        if args.baseline:
+            commands.append(("baseline -a sha256", via_xargs(os.path.abspath(args.baseline), "-a", "sha256")))
+        show(f"20,000 files of 1 KiB on all {cores} cores: the default -j against a few", alternate(commands, args.rounds),
+             "sha256sum")
 
     big = os.path.join(root, "one-gib")
     if "two" in parts or "ambiguous" in parts:

@@ -23,6 +23,10 @@ enum class StandardStream
 
 // Whether the stream is a terminal (a console on Windows), not a file or a pipe.
 bool IsTerminal(StandardStream stream);
+// Whether the stream is a pipe or a regular file: a stream of bytes that keeps
+// no bounds between writes, unlike a terminal, a socket or a device. Always
+// false on Windows, where every line is written on its own.
+bool IsPipeOrFile(StandardStream stream);
 
 // The columns of the terminal standard error is, 0 when unknown.
 unsigned TerminalColumns();

@@ -44,6 +44,14 @@ bool IsTerminal(StandardStream stream)
     return ::isatty(Descriptor(stream)) == 1;
 }
 
+bool IsPipeOrFile(StandardStream stream)
+{
+    struct stat state
+    {
+    };
+    return ::fstat(Descriptor(stream), &state) == 0 && (S_ISFIFO(state.st_mode) || S_ISREG(state.st_mode));
+}
+
 unsigned TerminalColumns()
 {
     winsize size{};

@@ -60,6 +60,11 @@ bool IsTerminal(StandardStream stream)
     return ::_isatty(Descriptor(stream)) != 0;
 }
 
+bool IsPipeOrFile(StandardStream)
+{
+    return false;
+}
+
 unsigned TerminalColumns()
 {
     CONSOLE_SCREEN_BUFFER_INFO info{};

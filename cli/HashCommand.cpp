@@ -8,7 +8,9 @@
 #include "digest/Hasher.h"
 #include "digest/Report.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace cli
 {
@@ -92,6 +94,10 @@ int RunHash(const Options& options)
                     "\n");
         }
     };
+    // Names alone (no standard input to wait for): lines may go out in batches.
+    std::optional<OutputBatch> batch;
+    if (std::none_of(jobs.begin(), jobs.end(), [](const HashJob& job) { return job.name == "-"; }))
+        batch.emplace();
     HashAll(jobs, options.jobs, options.progress, [&](std::size_t i, const HashJob& job, const JobResult& result) {
         report(i);
         if (result.digests.status != FileDigestStatus::Done)

@@ -86,6 +86,9 @@ FileDigests HashRows(std::span<const DigestAlgorithm* const> rows, const std::st
             return HashRegularFileRows(rows, source.path, observer);
         return HashFileRows(rows, source.path, observer);
     }
+    // A FIFO, a device or standard input may wait for its writer: the lines
+    // before it are shown now, and those delivered meanwhile as they come.
+    const OutputAtOnce atOnce;
     if (name == "-")
         return HashStreamRows(rows, std::cin, observer);
     std::ifstream in(source.path, std::ios::in | std::ios::binary);

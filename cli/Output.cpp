@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace cli
@@ -16,26 +17,90 @@ namespace cli
 namespace
 {
 
+// Lines are delivered on one thread, but a worker may ask for them to be
+// written at once and a message may come from elsewhere.
+std::mutex g_outputMutex;
 bool g_outputFailed = false;
 std::string g_outputReason;
+bool g_batching = false;
+unsigned g_atOnce = 0;
+std::string g_pending;
+
+void WriteOut(std::string_view text)
+{
+    if (g_outputFailed || text.empty())
+        return;
+    g_outputFailed = !console::Write(console::StandardStream::Output, text, g_outputReason);
+}
+
+void FlushPending()
+{
+    WriteOut(g_pending);
+    g_pending.clear();
+}
 
 } // namespace
 
 void Out(std::string_view text)
 {
-    if (g_outputFailed)
+    std::lock_guard<std::mutex> lock(g_outputMutex);
+    if (!g_batching || g_atOnce > 0)
+    {
+        FlushPending();
+        WriteOut(text);
         return;
-    g_outputFailed = !console::Write(console::StandardStream::Output, text, g_outputReason);
+    }
+    if (g_pending.size() + text.size() > kOutputBatchBytes)
+        FlushPending();
+    if (text.size() > kOutputBatchBytes)
+        WriteOut(text);
+    else
+        g_pending.append(text);
 }
 
 bool OutputWritten(std::string& reason)
 {
+    std::lock_guard<std::mutex> lock(g_outputMutex);
+    FlushPending();
     reason = g_outputReason;
     return !g_outputFailed;
 }
 
+OutputBatch::OutputBatch()
+{
+    const bool batching = console::IsPipeOrFile(console::StandardStream::Output);
+    std::lock_guard<std::mutex> lock(g_outputMutex);
+    g_batching = batching;
+    if (batching)
+        g_pending.reserve(kOutputBatchBytes);
+}
+
+OutputBatch::~OutputBatch()
+{
+    std::lock_guard<std::mutex> lock(g_outputMutex);
+    FlushPending();
+    g_batching = false;
+}
+
+OutputAtOnce::OutputAtOnce()
+{
+    std::lock_guard<std::mutex> lock(g_outputMutex);
+    ++g_atOnce;
+    FlushPending();
+}
+
+OutputAtOnce::~OutputAtOnce()
+{
+    std::lock_guard<std::mutex> lock(g_outputMutex);
+    --g_atOnce;
+}
+
 void Error(std::string_view message)
 {
+    {
+        std::lock_guard<std::mutex> lock(g_outputMutex);
+        FlushPending();
+    }
     std::string line = std::string(kProgram) + ": ";
     line.append(message);
     line += '\n';

@@ -17,10 +17,41 @@ constexpr const char* kProgram = "tallyhash-cli";
 // write nothing more is written.
 void Out(std::string_view text);
 // False when standard output could not be written (a full disk, a closed
-// pipe), with the system's reason.
+// pipe), with the system's reason. Writes what a batch still holds first.
 bool OutputWritten(std::string& reason);
-// "tallyhash-cli: " + message + a line end on standard error, in one write.
+// "tallyhash-cli: " + message + a line end on standard error, in one write,
+// after what a batch holds, so that a merge of both streams keeps the order.
 void Error(std::string_view message);
+
+// While one lives and standard output is a pipe or a regular file, whole
+// lines handed to Out are gathered and written together, at most
+// kOutputBatchBytes in one write: a pipe takes a write of that size whole,
+// so lines of programs sharing it still never mix, and the reader wakes once
+// a batch instead of once a line. A terminal, a socket or a device still gets
+// one write per line. Only for a run that never waits for more input: what
+// it holds goes out when it ends, before a message and while an
+// OutputAtOnce lives.
+class OutputBatch
+{
+public:
+    OutputBatch();
+    ~OutputBatch();
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+};
+constexpr std::size_t kOutputBatchBytes = 4096;
+
+// While one lives (on any thread), Out writes at once: a FIFO or a device is
+// being read, which may wait for its writer without end, and every line
+// delivered meanwhile is shown as it comes.
+class OutputAtOnce
+{
+public:
+    OutputAtOnce();
+    ~OutputAtOnce();
+    OutputAtOnce(const OutputAtOnce&) = delete;
+    OutputAtOnce& operator=(const OutputAtOnce&) = delete;
+};
 
 // A name on a result line: a name holding a line feed, a carriage return or a
 // backslash is written with those escaped (\n, \r, \\) and escaped is set, so

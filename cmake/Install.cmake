@@ -133,6 +133,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps turns the linked libraries (the toolkit's GTK 3 build,
 # Crypto++, the C++ runtime) into versioned dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# librnp is loaded when a signature is checked, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "librnp0")
 # The icons live in the hicolor theme; GTK needs its index to find them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 include(CPack)

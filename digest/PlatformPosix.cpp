@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <sched.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -1023,6 +1024,31 @@ std::string OpenProblem(const std::filesystem::path& path)
         return reason(errno);
     ::close(fd);
     return {};
+}
+
+bool LoadLibraryFunctions(const char* library, const std::vector<const char*>& names, std::vector<void*>& addresses,
+                          std::string& problem)
+{
+    // Kept loaded for the rest of the run: its functions are called until exit.
+    void* handle = ::dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+    {
+        const char* words = ::dlerror();
+        problem = words ? words : library;
+        return false;
+    }
+    addresses.clear();
+    for (const char* name : names)
+    {
+        void* address = ::dlsym(handle, name);
+        if (!address)
+        {
+            problem = std::string(library) + ": " + name + " not found";
+            return false;
+        }
+        addresses.push_back(address);
+    }
+    return true;
 }
 
 } // namespace platform

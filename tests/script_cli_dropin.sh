@@ -305,6 +305,35 @@ missing-1 missing-2 missing-3|2|3|\\n
 EOF
 [ "$failures" -eq "$before" ] && ok "every output line, result or message, reaches its stream in one write"
 
+# --- into a pipe, lines may go out several to a write; a message still comes
+# in its place among them, and a line comes before a FIFO after it is read.
+before=$failures
+first="$(printf 'many/file-%s ' $(seq 1 250))"
+second="$(printf 'many/file-%s ' $(seq 251 500))"
+for jobs in 1 4; do
+  # shellcheck disable=SC2086
+  { sha256sum $first; echo "tallyhash-cli: missing: No such file or directory"; sha256sum $second; } >theirs.txt
+  # shellcheck disable=SC2086
+  "$cli" -j "$jobs" $first missing $second 2>&1 | cat >ours.txt
+  cmp -s ours.txt theirs.txt || fail "-j $jobs, stdout and stderr in one pipe: out of order: $(diff ours.txt theirs.txt | head -3)"
+done
+rm -f fifo
+mkfifo fifo
+for jobs in 1 2; do
+  python3 - "$cli" "$jobs" "$d" <<'PY' || fail "-j $jobs: the line before a FIFO waits for the FIFO's writer"
+import os, select, subprocess, sys
+cli, jobs, digest = sys.argv[1:4]
+proc = subprocess.Popen([cli, "-j", jobs, "abc", "fifo"], stdout=subprocess.PIPE)
+ready, _, _ = select.select([proc.stdout], [], [], 20)
+got = os.read(proc.stdout.fileno(), 4096) if ready else b""
+with open("fifo", "wb") as writer:
+    writer.write(b"hello")
+proc.communicate(timeout=20)
+sys.exit(0 if got == f"{digest}  abc\n".encode() else f"got {got!r} before the FIFO was written")
+PY
+done
+[ "$failures" -eq "$before" ] && ok "lines into a pipe: messages in their place, a line before a FIFO shown while it waits"
+
 # --- -c reads its list as it goes: a list from a pipe still being written is
 # checked line by line, whatever the number of workers, and a long list costs
 # no more memory than a short one.

@@ -428,4 +428,12 @@ unsigned UsableCores();
 // opening it may take data from its writer.
 std::string OpenProblem(const std::filesystem::path& path);
 
+#ifndef _WIN32
+// A shared library loaded by its name, once, and the address of each of
+// names in it, in order; false, with the system's words in problem, when it
+// or any name cannot be found.
+bool LoadLibraryFunctions(const char* library, const std::vector<const char*>& names, std::vector<void*>& addresses,
+                          std::string& problem);
+#endif
+
 } // namespace platform

@@ -3,7 +3,8 @@
 // judgement of keys, expiry and revocation.
 #include "digest/private/SignatureFormats.h"
 
-#include <rnp/rnp.h>
+#include "digest/private/RnpLibrary.h"
+
 #include <rnp/rnp_err.h>
 
 #include <cryptopp/sha.h>
@@ -21,28 +22,28 @@ namespace
 // The library's handles, each released once.
 template <typename T, auto Release> struct Releaser
 {
-    void operator()(T* handle) const { Release(handle); }
+    void operator()(T* handle) const { (Rnp()->*Release)(handle); }
 };
-using Ffi = std::unique_ptr<rnp_ffi_st, Releaser<rnp_ffi_st, rnp_ffi_destroy>>;
-using Input = std::unique_ptr<rnp_input_st, Releaser<rnp_input_st, rnp_input_destroy>>;
-using Output = std::unique_ptr<rnp_output_st, Releaser<rnp_output_st, rnp_output_destroy>>;
-using Verify = std::unique_ptr<rnp_op_verify_st, Releaser<rnp_op_verify_st, rnp_op_verify_destroy>>;
-using Key = std::unique_ptr<rnp_key_handle_st, Releaser<rnp_key_handle_st, rnp_key_handle_destroy>>;
-using SignatureHandle =
-    std::unique_ptr<rnp_signature_handle_st, Releaser<rnp_signature_handle_st, rnp_signature_handle_destroy>>;
+using Ffi = std::unique_ptr<rnp_ffi_st, Releaser<rnp_ffi_st, &RnpLibrary::rnp_ffi_destroy>>;
+using Input = std::unique_ptr<rnp_input_st, Releaser<rnp_input_st, &RnpLibrary::rnp_input_destroy>>;
+using Output = std::unique_ptr<rnp_output_st, Releaser<rnp_output_st, &RnpLibrary::rnp_output_destroy>>;
+using Verify = std::unique_ptr<rnp_op_verify_st, Releaser<rnp_op_verify_st, &RnpLibrary::rnp_op_verify_destroy>>;
+using Key = std::unique_ptr<rnp_key_handle_st, Releaser<rnp_key_handle_st, &RnpLibrary::rnp_key_handle_destroy>>;
+using SignatureHandle = std::unique_ptr<rnp_signature_handle_st,
+                                        Releaser<rnp_signature_handle_st, &RnpLibrary::rnp_signature_handle_destroy>>;
 
 // A string the library allocated, taken over and freed.
 std::string Taken(char* text)
 {
     std::string copy = text ? text : "";
-    rnp_buffer_destroy(text);
+    Rnp()->rnp_buffer_destroy(text);
     return copy;
 }
 
 Ffi NewFfi()
 {
     rnp_ffi_t ffi = nullptr;
-    if (rnp_ffi_create(&ffi, "GPG", "GPG") != RNP_SUCCESS)
+    if (!Rnp() || Rnp()->rnp_ffi_create(&ffi, "GPG", "GPG") != RNP_SUCCESS)
         return nullptr;
     return Ffi(ffi);
 }
@@ -50,8 +51,8 @@ Ffi NewFfi()
 Input MemoryInput(std::string_view bytes)
 {
     rnp_input_t input = nullptr;
-    if (rnp_input_from_memory(&input, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), false) !=
-        RNP_SUCCESS)
+    if (Rnp()->rnp_input_from_memory(&input, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                                     false) != RNP_SUCCESS)
         return nullptr;
     return Input(input);
 }
@@ -69,12 +70,12 @@ Key PrimaryOf(rnp_ffi_t ffi, rnp_key_handle_t key)
 {
     bool sub = false;
     char* primaryFingerprint = nullptr;
-    if (rnp_key_is_sub(key, &sub) != RNP_SUCCESS || !sub ||
-        rnp_key_get_primary_fprint(key, &primaryFingerprint) != RNP_SUCCESS)
+    if (Rnp()->rnp_key_is_sub(key, &sub) != RNP_SUCCESS || !sub ||
+        Rnp()->rnp_key_get_primary_fprint(key, &primaryFingerprint) != RNP_SUCCESS)
         return nullptr;
     const std::string fingerprint = Taken(primaryFingerprint);
     rnp_key_handle_t primary = nullptr;
-    if (rnp_locate_key(ffi, "fingerprint", fingerprint.c_str(), &primary) != RNP_SUCCESS || !primary)
+    if (Rnp()->rnp_locate_key(ffi, "fingerprint", fingerprint.c_str(), &primary) != RNP_SUCCESS || !primary)
         return nullptr;
     return Key(primary);
 }
@@ -82,11 +83,11 @@ Key PrimaryOf(rnp_ffi_t ffi, rnp_key_handle_t key)
 std::string UserIdOf(rnp_key_handle_t key)
 {
     char* uid = nullptr;
-    if (rnp_key_get_primary_uid(key, &uid) == RNP_SUCCESS && uid)
+    if (Rnp()->rnp_key_get_primary_uid(key, &uid) == RNP_SUCCESS && uid)
         return Taken(uid);
     size_t count = 0;
-    if (rnp_key_get_uid_count(key, &count) == RNP_SUCCESS && count > 0 &&
-        rnp_key_get_uid_at(key, 0, &uid) == RNP_SUCCESS)
+    if (Rnp()->rnp_key_get_uid_count(key, &count) == RNP_SUCCESS && count > 0 &&
+        Rnp()->rnp_key_get_uid_at(key, 0, &uid) == RNP_SUCCESS)
         return Taken(uid);
     return "";
 }
@@ -94,14 +95,14 @@ std::string UserIdOf(rnp_key_handle_t key)
 bool Revoked(rnp_key_handle_t key)
 {
     bool revoked = false;
-    return key && rnp_key_is_revoked(key, &revoked) == RNP_SUCCESS && revoked;
+    return key && Rnp()->rnp_key_is_revoked(key, &revoked) == RNP_SUCCESS && revoked;
 }
 
 // When the key stops being valid: 0 when it never was, UINT32_MAX never.
 std::optional<std::uint32_t> ValidTill(rnp_key_handle_t key)
 {
     std::uint32_t till = 0;
-    if (!key || rnp_key_valid_till(key, &till) != RNP_SUCCESS)
+    if (!key || Rnp()->rnp_key_valid_till(key, &till) != RNP_SUCCESS)
         return std::nullopt;
     return till;
 }
@@ -123,30 +124,31 @@ SignatureRun RunVerify(rnp_ffi_t ffi, std::string_view data, std::string_view si
     Input dataInput = clearsigned ? nullptr : MemoryInput(data);
     rnp_output_t rawOutput = nullptr;
     if (clearsigned)
-        rnp_output_to_memory(&rawOutput, 0);
+        Rnp()->rnp_output_to_memory(&rawOutput, 0);
     Output output(rawOutput);
     rnp_op_verify_t rawOp = nullptr;
     const rnp_result_t created = !sigInput || (!clearsigned && !dataInput) || (clearsigned && !output)
                                      ? rnp_result_t(RNP_ERROR_OUT_OF_MEMORY)
-                                     : (clearsigned ? rnp_op_verify_create(&rawOp, ffi, sigInput.get(), output.get())
-                                                    : rnp_op_verify_detached_create(&rawOp, ffi, dataInput.get(),
-                                                                                    sigInput.get()));
+                                     : (clearsigned
+                                            ? Rnp()->rnp_op_verify_create(&rawOp, ffi, sigInput.get(), output.get())
+                                            : Rnp()->rnp_op_verify_detached_create(&rawOp, ffi, dataInput.get(),
+                                                                                   sigInput.get()));
     Verify op(rawOp);
     if (created != RNP_SUCCESS)
     {
         run.executed = created;
         return run;
     }
-    run.executed = rnp_op_verify_execute(op.get());
+    run.executed = Rnp()->rnp_op_verify_execute(op.get());
     if (clearsigned && signedText)
     {
         std::uint8_t* buffer = nullptr;
         size_t length = 0;
-        if (rnp_output_memory_get_buf(output.get(), &buffer, &length, false) == RNP_SUCCESS && buffer)
+        if (Rnp()->rnp_output_memory_get_buf(output.get(), &buffer, &length, false) == RNP_SUCCESS && buffer)
             signedText->assign(reinterpret_cast<const char*>(buffer), length);
     }
     size_t count = 0;
-    if (rnp_op_verify_get_signature_count(op.get(), &count) != RNP_SUCCESS)
+    if (Rnp()->rnp_op_verify_get_signature_count(op.get(), &count) != RNP_SUCCESS)
         count = 0;
     const auto now = static_cast<std::uint32_t>(std::time(nullptr));
     for (size_t i = 0; i < count; ++i)
@@ -154,7 +156,7 @@ SignatureRun RunVerify(rnp_ffi_t ffi, std::string_view data, std::string_view si
         SignatureCheck check;
         check.format = clearsigned ? SignatureFormat::OpenPgpClearsigned : SignatureFormat::OpenPgp;
         rnp_op_verify_signature_t sig = nullptr;
-        if (rnp_op_verify_get_signature_at(op.get(), i, &sig) != RNP_SUCCESS)
+        if (Rnp()->rnp_op_verify_get_signature_at(op.get(), i, &sig) != RNP_SUCCESS)
         {
             check.verdict = SignatureVerdict::NotASignature;
             check.reason = "a signature in it could not be read";
@@ -162,21 +164,21 @@ SignatureRun RunVerify(rnp_ffi_t ffi, std::string_view data, std::string_view si
             run.keyFound.push_back(true);
             continue;
         }
-        const rnp_result_t status = rnp_op_verify_signature_get_status(sig);
+        const rnp_result_t status = Rnp()->rnp_op_verify_signature_get_status(sig);
         std::uint32_t created = 0;
         rnp_signature_handle_t rawHandle = nullptr;
-        if (rnp_op_verify_signature_get_handle(sig, &rawHandle) == RNP_SUCCESS)
+        if (Rnp()->rnp_op_verify_signature_get_handle(sig, &rawHandle) == RNP_SUCCESS)
         {
             SignatureHandle handle(rawHandle);
             char* text = nullptr;
-            if (rnp_signature_get_key_fprint(handle.get(), &text) == RNP_SUCCESS && text)
+            if (Rnp()->rnp_signature_get_key_fprint(handle.get(), &text) == RNP_SUCCESS && text)
                 check.keyId = Upper(Taken(text));
-            else if (rnp_signature_get_keyid(handle.get(), &text) == RNP_SUCCESS && text)
+            else if (Rnp()->rnp_signature_get_keyid(handle.get(), &text) == RNP_SUCCESS && text)
                 check.keyId = Upper(Taken(text));
-            rnp_signature_get_creation(handle.get(), &created);
+            Rnp()->rnp_signature_get_creation(handle.get(), &created);
         }
         rnp_key_handle_t rawKey = nullptr;
-        const bool found = rnp_op_verify_signature_get_key(sig, &rawKey) == RNP_SUCCESS && rawKey;
+        const bool found = Rnp()->rnp_op_verify_signature_get_key(sig, &rawKey) == RNP_SUCCESS && rawKey;
         Key key(rawKey);
         run.keyFound.push_back(found && status != RNP_ERROR_KEY_NOT_FOUND);
         if (!run.keyFound.back())
@@ -188,7 +190,7 @@ SignatureRun RunVerify(rnp_ffi_t ffi, std::string_view data, std::string_view si
         Key primary = PrimaryOf(ffi, key.get());
         rnp_key_handle_t named = primary ? primary.get() : key.get();
         char* fingerprint = nullptr;
-        if (rnp_key_get_fprint(named, &fingerprint) == RNP_SUCCESS && fingerprint)
+        if (Rnp()->rnp_key_get_fprint(named, &fingerprint) == RNP_SUCCESS && fingerprint)
             check.keyId = Upper(Taken(fingerprint));
         check.signer = UserIdOf(named);
         check.keySource = source;
@@ -209,7 +211,7 @@ SignatureRun RunVerify(rnp_ffi_t ffi, std::string_view data, std::string_view si
         else
         {
             check.verdict = SignatureVerdict::NotASignature;
-            check.reason = rnp_result_to_string(status);
+            check.reason = Rnp()->rnp_result_to_string(status);
         }
         run.checks.push_back(check);
     }
@@ -246,7 +248,7 @@ std::vector<SignatureCheck> CheckWithKeyrings(std::string_view data, std::string
                 check.format = clearsigned ? SignatureFormat::OpenPgpClearsigned : SignatureFormat::OpenPgp;
                 check.verdict = SignatureVerdict::NotASignature;
                 check.reason = run.executed == RNP_SUCCESS ? "it holds no signature"
-                                                           : rnp_result_to_string(run.executed);
+                                                           : Rnp()->rnp_result_to_string(run.executed);
                 checks.push_back(check);
                 settled.push_back(true);
                 return;
@@ -267,7 +269,18 @@ std::vector<SignatureCheck> CheckWithKeyrings(std::string_view data, std::string
     // one of those keys, until every signature has found its key.
     Ffi empty = NewFfi();
     if (!empty)
+    {
+        std::string problem;
+        if (!Rnp(&problem))
+        {
+            SignatureCheck check;
+            check.format = clearsigned ? SignatureFormat::OpenPgpClearsigned : SignatureFormat::OpenPgp;
+            check.verdict = SignatureVerdict::NotASignature;
+            check.reason = "the OpenPGP library cannot be loaded: " + problem;
+            checks.push_back(check);
+        }
         return checks;
+    }
     take(RunVerify(empty.get(), data, signature, clearsigned, {}, signedText));
     std::vector<std::string> issuers;
     for (std::size_t i = 0; i < checks.size(); ++i)
@@ -302,11 +315,12 @@ OpenPgpKeyrings::~OpenPgpKeyrings() = default;
 bool LooksLikeOpenPgpKeys(std::string_view bytes)
 {
     char* format = nullptr;
-    if (rnp_detect_key_format(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &format) !=
+    if (!Rnp() ||
+        Rnp()->rnp_detect_key_format(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &format) !=
             RNP_SUCCESS ||
         !format)
         return false;
-    rnp_buffer_destroy(format);
+    Rnp()->rnp_buffer_destroy(format);
     return true;
 }
 
@@ -429,8 +443,8 @@ OpenPgpKeyrings::Source* OpenPgpKeyrings::At(std::size_t index, const std::vecto
         {
             const std::string_view bytes = source.bytes;
             char* format = nullptr;
-            const bool detected = rnp_detect_key_format(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                        bytes.size(), &format) == RNP_SUCCESS &&
+            const bool detected = Rnp()->rnp_detect_key_format(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                               bytes.size(), &format) == RNP_SUCCESS &&
                                   format;
             const std::string kind = detected ? Taken(format) : "";
             Input input = MemoryInput(bytes);
@@ -439,10 +453,10 @@ OpenPgpKeyrings::Source* OpenPgpKeyrings::At(std::size_t index, const std::vecto
             // certification of every key at once; a load leaves that to the
             // key a signature names.
             if (input && detected)
-                loaded = rnp_load_keys(ffi.get(), kind == "KBX" ? "KBX" : "GPG", input.get(),
-                                       RNP_LOAD_SAVE_PUBLIC_KEYS);
+                loaded = Rnp()->rnp_load_keys(ffi.get(), kind == "KBX" ? "KBX" : "GPG", input.get(),
+                                              RNP_LOAD_SAVE_PUBLIC_KEYS);
             size_t count = 0;
-            if (loaded == RNP_SUCCESS && rnp_get_public_key_count(ffi.get(), &count) == RNP_SUCCESS && count > 0)
+            if (loaded == RNP_SUCCESS && Rnp()->rnp_get_public_key_count(ffi.get(), &count) == RNP_SUCCESS && count > 0)
                 source.ffi = std::move(ffi);
             else if (loaded == RNP_SUCCESS)
                 source.empty = true; // a new GnuPG home's keybox: nothing to say
