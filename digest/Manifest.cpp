@@ -94,9 +94,11 @@ fs::path Clean(const fs::path& path)
 }
 
 // A name as EscapedSumName writes it, with the leading backslash of an
-// escaped one; false for a bad escape.
+// escaped one; false for a bad escape or a NUL, which no name holds.
 bool Unescaped(std::string_view text, std::string& name)
 {
+    if (text.find('\0') != std::string_view::npos)
+        return false;
     if (text.empty() || text.front() != '\\')
     {
         name = text;
