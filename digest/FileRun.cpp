@@ -1,9 +1,8 @@
 #include "digest/FileRun.h"
 
+#include "digest/PathText.h"
 #include "digest/Storage.h"
 #include "digest/private/Platform.h"
-
-#include <wx/string.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,15 +33,6 @@ constexpr auto kLongestNap = std::chrono::milliseconds(50);
 
 // More workers than this only wait for one another.
 constexpr std::size_t kMostWorkers = 1024;
-
-wxString PathText(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    return wxString(path.wstring());
-#else
-    return wxString(path.c_str(), *wxConvFileName);
-#endif
-}
 
 // Files on a disk that seeks are read one at a time per disk. A file of a few
 // reads costs its seek however it is read, and small files go on in
