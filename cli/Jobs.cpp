@@ -163,8 +163,6 @@ std::unique_ptr<JobTask> TaskOf(HashJob owned, const HashJob* shared)
     return task;
 }
 
-void Run(const FileTaskSource& next, unsigned workers, std::size_t count, bool progress, const Delivery& deliver);
-
 std::unique_ptr<ProgressBoard> BoardIf(bool progress)
 {
     return progress ? std::make_unique<ProgressBoard>(console::TerminalColumns()) : nullptr;
