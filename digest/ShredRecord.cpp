@@ -1,45 +1,17 @@
 #include "digest/ShredRecord.h"
 
+#include "digest/Report.h"
+
 #include <cstdio>
 #include <ctime>
 
 namespace
 {
 
+// The record's strings are JSON strings as reports write them.
 std::string Quoted(const std::string& text)
 {
-    std::string out = "\"";
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-                out += escaped;
-            }
-            else
-                out += c;
-        }
-    }
-    return out + "\"";
+    return JsonString(text);
 }
 
 std::string Quoted(const wxString& text)
