@@ -181,6 +181,7 @@ bash "$root/tests/support/make_signed_lists.sh" "$signed/fx" > "$signed/make.log
   fail() { echo "FAIL: $*" >&2; failures=1; }
   ok() { echo "ok: $*"; }
   signed_cli=(wine "$cli_exe")
+  signed_retry_on='wine client error|^wine: .*server'
   signed_env=()
   signed_runs="$signed/runs"
   signed_empty="$signed/emptyhome"

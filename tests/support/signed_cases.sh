@@ -3,6 +3,8 @@
 # machine's build) and scripts/windows/wine-proof.sh (the Windows build under
 # Wine). The sourcing script, from the fixture folder, sets:
 #   signed_cli     the command that starts tallyhash-cli (an array)
+#   signed_retry_on  (optional) a pattern of the host's own failures on stderr:
+#                  a run that shows it is made once more
 #   signed_env     variables set for every run, NAME=VALUE (an array)
 #   signed_runs    the folder that receives runs/NAME.{out,err,rc}
 #   signed_empty   an empty GnuPG home, the one a run gets unless its case names another
@@ -26,9 +28,17 @@ signed_run() {
       *) args+=("$w") ;;
     esac
   done
-  local status=0
-  env "${signed_env[@]}" "${envs[@]}" timeout 120 "${signed_cli[@]}" -c "$list" "${args[@]}" "$@" \
-    >"$signed_runs/$name.raw-out" 2>"$signed_runs/$name.raw-err" || status=$?
+  local status attempt
+  for attempt in 1 2; do
+    status=0
+    env "${signed_env[@]}" "${envs[@]}" timeout 120 "${signed_cli[@]}" -c "$list" "${args[@]}" "$@" \
+      >"$signed_runs/$name.raw-out" 2>"$signed_runs/$name.raw-err" || status=$?
+    # A host may break under the program (Wine's client losing its server
+    # connection): such a run is made once more, and only once.
+    [ -n "${signed_retry_on:-}" ] && [ "$attempt" = 1 ] && grep -qE "$signed_retry_on" "$signed_runs/$name.raw-err" ||
+      break
+    echo "note: $name: the host failed ($(grep -m1 -E "$signed_retry_on" "$signed_runs/$name.raw-err")); run again" >&2
+  done
   signed_filter <"$signed_runs/$name.raw-out" >"$signed_runs/$name.out"
   signed_filter <"$signed_runs/$name.raw-err" >"$signed_runs/$name.err"
   echo "$status" >"$signed_runs/$name.rc"
