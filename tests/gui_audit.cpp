@@ -354,6 +354,58 @@ TEST_F(Audit, StopKeepsWhatWasReadForTheNextAuditWhichEndsAsAWholeOne)
     EXPECT_FALSE(fs::exists(ManifestStatePath(ManifestPath())));
 }
 
+TEST_F(Audit, AboutOpenInItsOwnLoopAcrossTheLastReadLetsTheAuditEndWhole)
+{
+    // A manifest that lists a long file last (taken in by Update Manifest).
+    MakeChangedFolder();
+    WriteAll(Root() / "zz-big.bin", "");
+    fs::resize_file(Root() / "zz-big.bin", 1u << 30);
+    AuditFolder(ManifestPath());
+    ASSERT_NE(Window(), nullptr);
+    wxTEST_DIALOG(Click(Window()->UpdateButton()), ExpectBox(wxID_OK).Caption("Update Manifest..."));
+    AuditFolder(ManifestPath());
+    ResultsWindow* alone = Window();
+    const std::vector<Shown> whole = Rows();
+    const wxString wholeSummary = alone->Summary();
+    ASSERT_EQ(whole.size(), 7u);
+
+    // About keeps a loop of its own from early in the next audit until every
+    // listed file, the long one too, has its row: the rest of the audit waits
+    // for that loop, then ends as the one with nothing open did.
+    bool openDuringRun = false, everyRowWhileOpen = false, sent = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!sent && Window() != alone && Window()->Rows().Size() >= 1 && Probe(frame).RunInProgress())
+        {
+            sent = true;
+            Send(ID_MENU_ABOUT);
+        }
+    });
+    poll.Start(5);
+    auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+        openDuringRun = Probe(frame).RunInProgress() && Window() != alone && Window()->Rows().Size() < whole.size();
+        RunRealDialogLoop(
+            dlg,
+            [&] {
+                everyRowWhileOpen = Window() != alone && Window()->Rows().Size() == whole.size();
+                return everyRowWhileOpen;
+            },
+            200, 45000);
+    });
+    HangGuard guard(60000);
+    wxTEST_DIALOG(AuditFolder(ManifestPath()), about);
+    poll.Stop();
+    ASSERT_FALSE(guard.Fired()) << "the audit never ended";
+    EXPECT_TRUE(openDuringRun) << "About opened after the audit's reads, not during them";
+    EXPECT_TRUE(everyRowWhileOpen);
+    ASSERT_NE(Window(), alone);
+    EXPECT_FALSE(Probe(frame).RunInProgress());
+    EXPECT_EQ(Rows(), whole);
+    EXPECT_EQ(Window()->Summary(), wholeSummary);
+    EXPECT_TRUE(Window()->UpdateButton()->IsEnabled());
+    EXPECT_FALSE(fs::exists(ManifestStatePath(ManifestPath())));
+}
+
 TEST_F(Audit, AFoldersResultsSaveAManifestInOrAboveItThatReadsBack)
 {
     const fs::path folder = Root() / "album";
