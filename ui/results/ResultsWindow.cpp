@@ -266,19 +266,22 @@ void ResultsWindow::RowsAdded()
     }
     else
     {
-        const std::size_t before = m_view.size();
+        const std::size_t before = ShownCount();
+        if (m_inOrder)
+            m_seen = m_rows->Size();
         for (; m_seen < m_rows->Size(); ++m_seen)
             if (Shows(m_seen))
                 m_view.push_back(static_cast<std::uint32_t>(m_seen));
-        const std::size_t added = m_view.size() - before;
+        const std::size_t shown = ShownCount();
+        const std::size_t added = shown - before;
         // The list is told of each row appended, which keeps its selection,
         // but costs it several times what reading the whole count anew does:
         // a batch large beside what is shown is handed over whole, where no
         // selection is lost by it.
-        if (added > 0 && added * 4 > m_view.size() && m_list->GetSelectedItemsCount() == 0)
+        if (added > 0 && added * 4 > shown && m_list->GetSelectedItemsCount() == 0)
             ShowCountAnew();
         else
-            for (std::size_t i = before; i < m_view.size(); ++i)
+            for (std::size_t i = before; i < shown; ++i)
                 m_model->RowAppended();
     }
     m_summary->SetLabel(Summary());
@@ -289,12 +292,13 @@ void ResultsWindow::ShowCountAnew()
     // The row at the top stays at the top.
     const wxDataViewItem top = m_list->GetTopItem();
     const unsigned topRow = top.IsOk() ? m_model->GetRow(top) : 0;
-    m_model->Reset(static_cast<unsigned>(m_view.size()));
-    if (topRow > 0 && topRow < m_view.size())
+    const unsigned shown = static_cast<unsigned>(ShownCount());
+    m_model->Reset(shown);
+    if (topRow > 0 && topRow < shown)
     {
         // Brought into view from below, it would end at the bottom: the page under it first.
         const unsigned page = static_cast<unsigned>(std::max(1, m_list->GetCountPerPage()));
-        m_list->EnsureVisible(m_model->GetItem(std::min<unsigned>(topRow + page - 1, m_view.size() - 1)));
+        m_list->EnsureVisible(m_model->GetItem(std::min<unsigned>(topRow + page - 1, shown - 1)));
         m_list->EnsureVisible(m_model->GetItem(topRow));
     }
 }
@@ -302,14 +306,20 @@ void ResultsWindow::ShowCountAnew()
 void ResultsWindow::Rebuild()
 {
     m_view.clear();
-    for (std::size_t i = 0; i < m_rows->Size(); ++i)
-        if (Shows(i))
-            m_view.push_back(static_cast<std::uint32_t>(i));
+    m_inOrder = m_sortColumn < 0 && !m_problemsOnly->IsChecked();
+    if (m_inOrder)
+        m_view.shrink_to_fit();
+    else
+        for (std::size_t i = 0; i < m_rows->Size(); ++i)
+            if (Shows(i))
+                m_view.push_back(static_cast<std::uint32_t>(i));
     m_seen = m_rows->Size();
     if (m_sortColumn >= 0)
     {
+        // A MOVED row's digest column reads "from" and a name: sorted as read.
+        const std::string movedPrefix = _("from ").utf8_string();
         // Keys compared in place: a sort of 100,000 rows allocates nothing.
-        const auto less = [this](std::uint32_t a, std::uint32_t b) {
+        const auto less = [this, &movedPrefix](std::uint32_t a, std::uint32_t b) {
             switch (m_sortColumn)
             {
             case kName:
@@ -321,7 +331,7 @@ void ResultsWindow::Rebuild()
                 return y && (!x || std::strcmp(x->name, y->name) < 0);
             }
             case kDigest:
-                return m_rows->Text(a) < m_rows->Text(b);
+                return m_rows->TextLess(a, b, movedPrefix);
             default:
                 return m_rows->Result(a) < m_rows->Result(b);
             }
@@ -330,7 +340,8 @@ void ResultsWindow::Rebuild()
         std::stable_sort(m_view.begin(), m_view.end(),
                          [&](std::uint32_t a, std::uint32_t b) { return m_sortDown ? less(b, a) : less(a, b); });
     }
-    if (m_model->GetCount() == m_view.size())
+    const unsigned shown = static_cast<unsigned>(ShownCount());
+    if (m_model->GetCount() == shown)
     {
         // The same count in another order: nothing of the list's structure
         // changes, so it is not rebuilt (that costs a large list several
@@ -339,12 +350,12 @@ void ResultsWindow::Rebuild()
         const wxDataViewItem top = m_list->GetTopItem();
         const unsigned first = top.IsOk() ? m_model->GetRow(top) : 0;
         const unsigned page = static_cast<unsigned>(std::max(1, m_list->GetCountPerPage()));
-        for (unsigned row = first; row < m_view.size() && row <= first + page; ++row)
+        for (unsigned row = first; row < shown && row <= first + page; ++row)
             m_model->RowChanged(row);
         m_list->Refresh();
     }
     else
-        m_model->Reset(static_cast<unsigned>(m_view.size()));
+        m_model->Reset(shown);
     ShowSortOrder();
 }
 
@@ -506,18 +517,10 @@ wxString ResultsWindow::Summary() const
             return m_running ? _("Working...") : _("No files.");
         return m_running ? counts + _(" so far...") : counts;
     }
-    const RowResult order[] = {RowResult::Ok,      RowResult::Failed,    RowResult::Missing,   RowResult::Unreadable,
-                               RowResult::Stopped, RowResult::Malformed, RowResult::NotListed, RowResult::Changed,
-                               RowResult::Corrupt, RowResult::Moved,     RowResult::New};
-    static_assert(std::size(order) == kRowResults);
     wxString text;
-    for (const RowResult result : order)
+    for (const RowResult result : kWorstFirst)
         if (const std::size_t count = m_rows->Count(result))
-            text += (text.empty() ? "" : ", ") +
-                    (result == RowResult::Malformed
-                         ? wxString::Format(wxPLURAL("%zu line not understood", "%zu lines not understood", count),
-                                            count)
-                         : wxString::Format("%zu ", count) + ResultText(result));
+            text += (text.empty() ? "" : ", ") + CountText(result, count);
     if (text.empty())
         text = m_running ? _("Working...") : _("No files.");
     else if (m_running)
@@ -540,18 +543,26 @@ wxString ResultsWindow::CellText(long place, long column) const
         // Only the digest's length named it: say that it is a guess.
         return wxGetTranslation(m_rows->Algorithm(row)->name) + (m_rows->ByLength(row) ? _(" (by length)") : "");
     case kDigest:
-        return wxString::FromUTF8(m_rows->Text(row).data(), m_rows->Text(row).size());
+        return DigestColumnText(*m_rows, row);
     case kResult:
         return m_audit ? AuditResultText(m_rows->Result(row)) : ResultText(m_rows->Result(row));
     }
     return wxString();
 }
 
+wxString ResultsWindow::DigestColumnText(const ResultRows& rows, std::size_t row)
+{
+    // A MOVED row keeps the name it came from; the list says where from.
+    const std::string text = rows.Result(row) == RowResult::Moved ? _("from ").utf8_string() + rows.Text(row)
+                                                                  : rows.Text(row);
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
 wxString ResultsWindow::RowLine(const ResultRows& rows, std::size_t row, bool auditWords)
 {
     const DigestAlgorithm* algorithm = rows.Algorithm(row);
     return ListedNameText(rows.Name(row)) + "\t" + (algorithm ? wxGetTranslation(algorithm->name) : wxString()) + "\t" +
-           wxString::FromUTF8(rows.Text(row).data(), rows.Text(row).size()) + "\t" +
+           DigestColumnText(rows, row) + "\t" +
            (auditWords ? AuditResultText(rows.Result(row)) : ResultText(rows.Result(row))) + "\n";
 }
 
@@ -569,7 +580,7 @@ void ResultsWindow::CopySelected()
     if (m_list->GetSelectedItemsCount() == ShownCount())
     {
         // All of them (Ctrl+A): no walk over a million selections.
-        places.resize(m_view.size());
+        places.resize(static_cast<std::size_t>(ShownCount()));
         std::iota(places.begin(), places.end(), 0u);
     }
     else
@@ -586,7 +597,7 @@ void ResultsWindow::CopySelected()
 
 void ResultsWindow::CopyAll()
 {
-    std::vector<std::uint32_t> places(m_view.size());
+    std::vector<std::uint32_t> places(static_cast<std::size_t>(ShownCount()));
     std::iota(places.begin(), places.end(), 0u);
     CopyPlaces(std::move(places));
 }
@@ -610,11 +621,12 @@ void ResultsWindow::CopyPlaces(std::vector<std::uint32_t> places)
     // thread, from rows and an order kept alive for it.
     const std::shared_ptr<const ResultRows> rows = m_rows;
     const std::vector<std::uint32_t> view = m_view;
+    const bool inOrder = m_inOrder;
     const bool auditWords = m_audit != nullptr;
     wxWeakRef<ResultsWindow> alive(this);
     RunOffTheWindowThread([&] {
         for (const std::uint32_t place : places)
-            text += RowLine(*rows, view[place], auditWords);
+            text += RowLine(*rows, inOrder ? place : view[place], auditWords);
     });
     if (alive)
         FinishBusy([&] { PutOnClipboard(text); });
@@ -657,7 +669,7 @@ std::string SumsText(const ResultRows& rows, const std::filesystem::path& rowsFo
         std::filesystem::path name = file.lexically_relative(folder);
         if (name.empty())
             name = file;
-        text += SumsLineText(*rows.Algorithm(i), std::string(rows.Text(i)), ListedNameOfPath(name), tagged);
+        text += SumsLineText(*rows.Algorithm(i), rows.Text(i), ListedNameOfPath(name), tagged);
     }
     return text;
 }
