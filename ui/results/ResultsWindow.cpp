@@ -24,6 +24,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <numeric>
@@ -266,25 +267,51 @@ void ResultsWindow::RowsAdded()
     }
     else
     {
-        const std::size_t before = ShownCount();
         if (m_inOrder)
             m_seen = m_rows->Size();
         for (; m_seen < m_rows->Size(); ++m_seen)
             if (Shows(m_seen))
                 m_view.push_back(static_cast<std::uint32_t>(m_seen));
-        const std::size_t shown = ShownCount();
-        const std::size_t added = shown - before;
-        // The list is told of each row appended, which keeps its selection,
-        // but costs it several times what reading the whole count anew does:
-        // a batch large beside what is shown is handed over whole, where no
-        // selection is lost by it.
-        if (added > 0 && added * 4 > shown && m_list->GetSelectedItemsCount() == 0)
-            ShowCountAnew();
-        else
-            for (std::size_t i = before; i < shown; ++i)
-                m_model->RowAppended();
+        TellListOfNewRows();
     }
     m_summary->SetLabel(Summary());
+}
+
+void ResultsWindow::TellListOfNewRows()
+{
+    m_tellingLater = false;
+    const std::size_t shown = ShownCount();
+    std::size_t told = m_model->GetCount();
+    if (told >= shown)
+        return;
+    // The list is told of each row appended, which keeps its selection,
+    // but costs it a few times what reading the whole count anew does: a
+    // batch large beside what is shown is handed over whole, where no
+    // selection is lost by it. During a run only while that takes no longer
+    // than a slice: appends can wait, a new count cannot be cut.
+    if ((shown - told) * 4 > shown && (!m_running || shown <= kCountAnewWhileRunning) &&
+        m_list->GetSelectedItemsCount() == 0)
+    {
+        ShowCountAnew();
+        return;
+    }
+    // Each row told costs the native list (and what a screen reader hears of
+    // it) a microsecond or so: during a run a large batch is told in slices,
+    // the window answering between them; at the end, the rest at once.
+    const auto deadline = std::chrono::steady_clock::now() + kTellingSlice;
+    for (; told < shown; ++told)
+    {
+        m_model->RowAppended();
+        if (m_running && told % 256 == 255 && std::chrono::steady_clock::now() > deadline)
+        {
+            m_tellingLater = true;
+            CallAfter([this] {
+                if (m_tellingLater)
+                    TellListOfNewRows();
+            });
+            return;
+        }
+    }
 }
 
 void ResultsWindow::ShowCountAnew()

@@ -9,6 +9,7 @@
 
 #include <wx/frame.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -125,6 +126,11 @@ private:
     std::filesystem::path AskReportFile();
 
     void Rebuild();
+    // Tells the list of the rows placed since it last heard; during a run, in
+    // slices of kTellingSlice, the rest after the window's waiting events.
+    void TellListOfNewRows();
+    static constexpr std::chrono::milliseconds kTellingSlice{8};
+    static constexpr std::size_t kCountAnewWhileRunning = 16384;
     // The list reads the count of rows anew, the top row kept in view.
     void ShowCountAnew();
     // The sorted column's arrow in the header, the others without.
@@ -156,6 +162,7 @@ private:
     bool m_sortDown = false;
     bool m_showingSort = false;
     bool m_running = false;
+    bool m_tellingLater = false;  // rows wait to be told to the list
     bool m_busy = false;          // a save or copy is under way
     bool m_closeWhenDone = false; // closing was asked meanwhile
     std::function<void()> m_stop;
