@@ -423,6 +423,53 @@ TEST_F(Results, DigestColumnReadsAndSortsAsAdded)
     EXPECT_EQ(sorted, expected);
 }
 
+// A sort by the algorithm or the result puts the rows in the column's order,
+// rows without an algorithm first, and keeps rows equal in it in their
+// listing order, either way round.
+TEST_F(Results, SortByAlgorithmOrResultKeepsEqualRowsInListingOrder)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    const char* algorithms[] = {"SHA-256", nullptr, "MD5", "CRC32", "SHA-1", "MD5"};
+    const RowResult results[] = {RowResult::Missing, RowResult::Ok,         RowResult::Failed, RowResult::Stopped,
+                                 RowResult::Ok,      RowResult::Unreadable, RowResult::Failed};
+    for (int i = 0; i < 40; ++i)
+        window->Rows().Add("row-" + std::to_string(i),
+                           algorithms[i % std::size(algorithms)] ? FindAlgorithm(algorithms[i % std::size(algorithms)])
+                                                                 : nullptr,
+                           results[i % std::size(results)], "");
+    window->RowsAdded();
+    const ResultRows& rows = window->Rows();
+    const auto algorithmName = [&](std::size_t row) {
+        return std::string(rows.Algorithm(row) ? rows.Algorithm(row)->name : "");
+    };
+    for (const ResultsWindow::Column column : {ResultsWindow::kAlgorithm, ResultsWindow::kResult})
+        for (const bool down : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "column " << column << (down ? " descending" : " ascending"));
+            window->SortBy(ResultsWindow::kName); // then the column's first sort is ascending
+            window->SortBy(column);
+            if (down)
+                window->SortBy(column);
+            std::vector<std::size_t> expected(rows.Size());
+            std::iota(expected.begin(), expected.end(), 0);
+            const auto less = [&](std::size_t a, std::size_t b) {
+                return column == ResultsWindow::kAlgorithm ? algorithmName(a) < algorithmName(b)
+                                                           : rows.Result(a) < rows.Result(b);
+            };
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](std::size_t a, std::size_t b) { return down ? less(b, a) : less(a, b); });
+            std::vector<std::size_t> shown;
+            for (long i = 0; i < window->ShownCount(); ++i)
+                shown.push_back(window->ShownRow(i));
+            EXPECT_EQ(shown, expected);
+        }
+}
+
 TEST_F(FolderResults, SavedDigestsCheckBackWithThePeersAndTheCommandLine)
 {
     WriteAll(root / "odd\\name", "backslash");

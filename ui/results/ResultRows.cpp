@@ -207,27 +207,9 @@ char* ResultRows::Reserve(std::size_t size, std::uint64_t& at)
     return m_blocks.back().get() + (at % kBlockSize);
 }
 
-const char* ResultRows::Bytes(const Row& row) const
-{
-    const std::uint64_t at = static_cast<std::uint64_t>(row.atHigh) << 32 | row.atLow;
-    return m_blocks[at / kBlockSize].get() + at % kBlockSize;
-}
-
-std::string_view ResultRows::Name(std::size_t i) const
-{
-    const Row& row = At(i);
-    return std::string_view(Bytes(row), row.nameSize);
-}
-
-std::string_view ResultRows::Stored(std::size_t i) const
-{
-    const Row& row = At(i);
-    return std::string_view(Bytes(row) + row.nameSize, row.textSize);
-}
-
 std::string ResultRows::Text(std::size_t i) const
 {
-    const std::string_view stored = Stored(i);
+    const std::string_view stored = Stored(At(i));
     if (!(At(i).flags & kHexBytes))
         return std::string(stored);
     std::string text(2 * stored.size(), '\0');
@@ -240,18 +222,11 @@ std::string ResultRows::Text(std::size_t i) const
     return text;
 }
 
-bool ResultRows::TextLess(std::size_t a, std::size_t b, std::string_view movedPrefix) const
+bool ResultRows::TextLessAsRead(std::size_t a, std::size_t b, std::string_view movedPrefix) const
 {
     const bool hexA = (At(a).flags & kHexBytes) != 0;
     const bool hexB = (At(b).flags & kHexBytes) != 0;
-    const std::string_view x = Stored(a), y = Stored(b);
-    // Hex keeps the bytes' order (and one is a prefix of the other exactly
-    // when their bytes are), so two digests compare as bytes.
-    if (hexA == hexB && Result(a) != RowResult::Moved && Result(b) != RowResult::Moved)
-    {
-        const int order = std::memcmp(x.data(), y.data(), std::min(x.size(), y.size()));
-        return order != 0 ? order < 0 : x.size() < y.size();
-    }
+    const std::string_view x = Stored(At(a)), y = Stored(At(b));
     const TextReader p{Result(a) == RowResult::Moved ? movedPrefix : std::string_view(), x, hexA};
     const TextReader q{Result(b) == RowResult::Moved ? movedPrefix : std::string_view(), y, hexB};
     const std::size_t common = std::min(p.Size(), q.Size());

@@ -70,12 +70,22 @@ public:
              bool byLength = false);
 
     std::size_t Size() const { return m_size; }
-    std::string_view Name(std::size_t i) const;
+    std::string_view Name(std::size_t i) const { return std::string_view(Bytes(At(i)), At(i).nameSize); }
     // The text as it was added.
     std::string Text(std::size_t i) const;
     // Text(a) < Text(b), made of neither; a MOVED row's text read as
     // movedPrefix and its name, as the list shows it.
-    bool TextLess(std::size_t a, std::size_t b, std::string_view movedPrefix) const;
+    bool TextLess(std::size_t a, std::size_t b, std::string_view movedPrefix) const
+    {
+        // Hex keeps the bytes' order (and one is a prefix of the other
+        // exactly when their bytes are), so two digests compare as bytes.
+        const Row& x = At(a);
+        const Row& y = At(b);
+        if ((x.flags & kHexBytes) == (y.flags & kHexBytes) && x.result != RowResult::Moved &&
+            y.result != RowResult::Moved)
+            return Stored(x) < Stored(y);
+        return TextLessAsRead(a, b, movedPrefix);
+    }
     const DigestAlgorithm* Algorithm(std::size_t i) const;
     bool ByLength(std::size_t i) const { return (At(i).flags & kByLength) != 0; }
     RowResult Result(std::size_t i) const { return At(i).result; }
@@ -111,8 +121,13 @@ private:
     static constexpr std::size_t kRowsPerBlock = 8192;
 
     const Row& At(std::size_t i) const { return m_rows[i / kRowsPerBlock][i % kRowsPerBlock]; }
-    const char* Bytes(const Row& row) const;
-    std::string_view Stored(std::size_t i) const;
+    const char* Bytes(const Row& row) const
+    {
+        const std::uint64_t at = static_cast<std::uint64_t>(row.atHigh) << 32 | row.atLow;
+        return m_blocks[at / kBlockSize].get() + at % kBlockSize;
+    }
+    std::string_view Stored(const Row& row) const { return std::string_view(Bytes(row) + row.nameSize, row.textSize); }
+    bool TextLessAsRead(std::size_t a, std::size_t b, std::string_view movedPrefix) const;
     // Room for size bytes in one block; where they go.
     char* Reserve(std::size_t size, std::uint64_t& at);
 

@@ -330,6 +330,37 @@ void ResultsWindow::ShowCountAnew()
     }
 }
 
+namespace
+{
+
+// Rows equal in the column keep their listing order, in either direction.
+// Keys are compared in place: nothing is allocated but the sort's buffer.
+template <class Less> void SortStable(std::vector<std::uint32_t>& view, bool down, Less less)
+{
+    if (down)
+        std::stable_sort(view.begin(), view.end(), [&](std::uint32_t a, std::uint32_t b) { return less(b, a); });
+    else
+        std::stable_sort(view.begin(), view.end(), less);
+}
+
+// The same order for a column of a few values (the result, the algorithm):
+// each row put in its value's place in one pass, no comparison.
+template <class RankOf> void SortByRank(std::vector<std::uint32_t>& view, bool down, std::size_t ranks, RankOf rankOf)
+{
+    const auto place = [&](std::uint32_t row) { return down ? ranks - 1 - rankOf(row) : rankOf(row); };
+    std::vector<std::size_t> start(ranks + 1, 0);
+    for (const std::uint32_t row : view)
+        ++start[place(row) + 1];
+    for (std::size_t r = 1; r <= ranks; ++r)
+        start[r] += start[r - 1];
+    std::vector<std::uint32_t> sorted(view.size());
+    for (const std::uint32_t row : view)
+        sorted[start[place(row)]++] = row;
+    view.swap(sorted);
+}
+
+} // namespace
+
 void ResultsWindow::Rebuild()
 {
     m_view.clear();
@@ -343,29 +374,43 @@ void ResultsWindow::Rebuild()
     m_seen = m_rows->Size();
     if (m_sortColumn >= 0)
     {
-        // A MOVED row's digest column reads "from" and a name: sorted as read.
-        const std::string movedPrefix = _("from ").utf8_string();
-        // Keys compared in place: a sort of 100,000 rows allocates nothing.
-        const auto less = [this, &movedPrefix](std::uint32_t a, std::uint32_t b) {
-            switch (m_sortColumn)
-            {
-            case kName:
-                return m_rows->Name(a) < m_rows->Name(b);
-            case kAlgorithm:
-            {
-                const DigestAlgorithm* x = m_rows->Algorithm(a);
-                const DigestAlgorithm* y = m_rows->Algorithm(b);
-                return y && (!x || std::strcmp(x->name, y->name) < 0);
-            }
-            case kDigest:
-                return m_rows->TextLess(a, b, movedPrefix);
-            default:
-                return m_rows->Result(a) < m_rows->Result(b);
-            }
-        };
-        // Stable: rows equal in the column keep their listing order.
-        std::stable_sort(m_view.begin(), m_view.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return m_sortDown ? less(b, a) : less(a, b); });
+        const ResultRows& rows = *m_rows;
+        switch (m_sortColumn)
+        {
+        case kName:
+            SortStable(m_view, m_sortDown,
+                       [&](std::uint32_t a, std::uint32_t b) { return rows.Name(a) < rows.Name(b); });
+            break;
+        case kAlgorithm:
+        {
+            // By name, rows without one first.
+            const auto catalogue = DigestCatalogue();
+            std::vector<std::size_t> byName(catalogue.size());
+            std::iota(byName.begin(), byName.end(), 0);
+            std::sort(byName.begin(), byName.end(), [&](std::size_t x, std::size_t y) {
+                return std::strcmp(catalogue[x].name, catalogue[y].name) < 0;
+            });
+            std::vector<std::size_t> rank(catalogue.size());
+            for (std::size_t i = 0; i < byName.size(); ++i)
+                rank[byName[i]] = i + 1;
+            SortByRank(m_view, m_sortDown, catalogue.size() + 1, [&](std::uint32_t row) {
+                const DigestAlgorithm* algorithm = rows.Algorithm(row);
+                return algorithm ? rank[static_cast<std::size_t>(algorithm - catalogue.data())] : 0;
+            });
+            break;
+        }
+        case kDigest:
+        {
+            // A MOVED row's digest column reads "from" and a name: sorted as read.
+            const std::string movedPrefix = _("from ").utf8_string();
+            SortStable(m_view, m_sortDown,
+                       [&](std::uint32_t a, std::uint32_t b) { return rows.TextLess(a, b, movedPrefix); });
+            break;
+        }
+        default:
+            SortByRank(m_view, m_sortDown, kRowResults,
+                       [&](std::uint32_t row) { return static_cast<std::size_t>(rows.Result(row)); });
+        }
     }
     const unsigned shown = static_cast<unsigned>(ShownCount());
     if (m_model->GetCount() == shown)
