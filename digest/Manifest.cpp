@@ -608,12 +608,13 @@ std::vector<AuditRow> ManifestAudit::Finish()
 
 std::string ManifestAudit::Summary() const
 {
-    static constexpr AuditStatus kOrder[] = {AuditStatus::Ok,        AuditStatus::Corrupt, AuditStatus::Changed,
-                                             AuditStatus::Moved,     AuditStatus::New,     AuditStatus::Missing,
-                                             AuditStatus::Unreadable};
+    // The worst first, as the window's own summary; OK last and always.
+    static constexpr AuditStatus kOrder[] = {AuditStatus::Corrupt, AuditStatus::Missing, AuditStatus::Unreadable,
+                                             AuditStatus::Changed, AuditStatus::Moved,   AuditStatus::New,
+                                             AuditStatus::Ok};
     std::string summary;
     for (const AuditStatus status : kOrder)
-        if (Count(status) || (status == AuditStatus::Ok && summary.empty()))
+        if (Count(status) || status == AuditStatus::Ok)
         {
             if (!summary.empty())
                 summary += ", ";

@@ -162,8 +162,8 @@ public:
     std::vector<AuditRow> Finish();
 
     std::size_t Count(AuditStatus status) const { return m_counts[static_cast<std::size_t>(status)]; }
-    // "1998 OK, 3 CORRUPT, 3 CHANGED, 2 MOVED, 2 NEW, 2 MISSING": the statuses
-    // met, in that order, unreadable last.
+    // "3 CORRUPT, 2 MISSING, 3 CHANGED, 2 MOVED, 2 NEW, 1998 OK": the statuses
+    // met, the worst first (unreadable after missing), OK last and always.
     std::string Summary() const;
     // Whether the audit calls for the user: something CORRUPT or unreadable.
     bool Failed() const { return Count(AuditStatus::Corrupt) || Count(AuditStatus::Unreadable); }

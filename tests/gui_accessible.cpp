@@ -173,7 +173,7 @@ TEST_F(Accessible, EveryControlOfBothWindowsHasAName)
         {"results", "check box Problems only"},
         {"results", "push button Copy Row"},
         {"results", "push button Save Digests..."},
-        {"results", "label 1 OK, 1 FAILED, 1 missing"},
+        {"results", "label 1 FAILED, 1 missing, 1 OK"},
     };
     for (const auto& e : expected)
         EXPECT_TRUE(named.count(e)) << e.first << ": " << e.second;

@@ -147,7 +147,7 @@ TEST_F(Audit, EachChangeHasItsStatusAndUpdateTakesInAllButTheDamage)
         EXPECT_EQ(byName[c.name].result, c.result);
         EXPECT_EQ(byName[c.name].digest, c.digest);
     }
-    EXPECT_EQ(window->Summary(), "2 OK, 1 CORRUPT, 1 CHANGED, 1 MOVED, 1 NEW, 1 MISSING");
+    EXPECT_EQ(window->Summary(), "1 CORRUPT, 1 MISSING, 1 CHANGED, 1 MOVED, 1 NEW, 2 OK");
     EXPECT_EQ(window->NoteText(), "");
 
     // Problems only: every row but the OK ones.
@@ -349,7 +349,7 @@ TEST_F(Audit, StopKeepsWhatWasReadForTheNextAuditWhichEndsAsAWholeOne)
     EXPECT_TRUE(Window()->NoteText().StartsWith("Continuing: ")) << Window()->NoteText();
     EXPECT_TRUE(Window()->NoteText().EndsWith(" of 7 files done")) << Window()->NoteText();
     EXPECT_EQ(Rows(), whole);
-    EXPECT_EQ(Window()->Summary(), "2 OK, 1 CORRUPT, 1 CHANGED, 1 MOVED, 2 NEW, 1 MISSING");
+    EXPECT_EQ(Window()->Summary(), "1 CORRUPT, 1 MISSING, 1 CHANGED, 1 MOVED, 2 NEW, 2 OK");
     EXPECT_TRUE(Window()->UpdateButton()->IsEnabled());
     EXPECT_FALSE(fs::exists(ManifestStatePath(ManifestPath())));
 }

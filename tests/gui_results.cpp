@@ -168,7 +168,7 @@ TEST_F(Results, SumsFileEveryLineGetsItsRow)
     }
     EXPECT_EQ(rows.at("a.txt").digest, SumsDigest("SHA-256", dir / "a.txt"));
     EXPECT_EQ(rows.at("gone.txt").digest, "");
-    EXPECT_EQ(Window()->Summary(), "6 OK, 2 FAILED, 1 missing, 1 line not understood");
+    EXPECT_EQ(Window()->Summary(), "2 FAILED, 1 missing, 1 line not understood, 6 OK");
     // In the sums file's order.
     EXPECT_EQ(ShownNames().front(), "a.txt");
     EXPECT_EQ(ShownNames().back(), "sub/deep.txt");
@@ -286,7 +286,7 @@ TEST_F(FolderResults, HashOnlyEveryFileInAStableOrderLinksNotFollowed)
     }
     EXPECT_EQ(rows.at("locked").result, "unreadable");
     EXPECT_TRUE(rows.at("locked").digest.Contains("Permission denied")) << rows.at("locked").digest;
-    EXPECT_EQ(Window()->Summary(), "4 OK, 1 unreadable");
+    EXPECT_EQ(Window()->Summary(), "1 unreadable, 4 OK");
 }
 
 TEST_F(FolderResults, SortFilterAndCopy)
@@ -326,6 +326,148 @@ TEST_F(FolderResults, SortFilterAndCopy)
     window->CopySelected();
     EXPECT_EQ(RunWhilePumping("xclip -o -selection clipboard"),
               "b.txt\tMD5\t" + SumsDigest("MD5", root / "b.txt") + "\tOK\n");
+}
+
+// The summary names what calls for the user first, whatever order the rows
+// came in, and OK last; a count takes its word's plural where it has one.
+TEST_F(Results, SummaryNamesTheWorstFirst)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
+    ChooseAlgorithm("SHA-256");
+    struct Case
+    {
+        std::vector<RowResult> added; // after the list's own row, which is OK
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{}, "1 OK"},
+        {{RowResult::Missing, RowResult::Failed, RowResult::Malformed},
+         "1 FAILED, 1 missing, 1 line not understood, 1 OK"},
+        {{RowResult::Stopped, RowResult::NotListed, RowResult::Unreadable, RowResult::Ok},
+         "1 unreadable, 1 not listed, 1 stopped, 2 OK"},
+        {{RowResult::Malformed, RowResult::Unreadable, RowResult::Malformed, RowResult::Missing},
+         "1 missing, 1 unreadable, 2 lines not understood, 1 OK"},
+        {{RowResult::New, RowResult::Moved, RowResult::Changed, RowResult::Corrupt, RowResult::Failed},
+         "1 FAILED, 1 CORRUPT, 1 CHANGED, 1 MOVED, 1 NEW, 1 OK"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.summary);
+        CheckSums(dir / "SHA256SUMS");
+        ResultsWindow* window = Window();
+        ASSERT_NE(window, nullptr);
+        for (const RowResult result : c.added)
+            window->Rows().Add("added.txt", nullptr, result, "");
+        window->RowsAdded();
+        EXPECT_EQ(window->Summary(), c.summary);
+        window->Destroy();
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+
+// Digests are kept as their bytes and reasons as their text: each row reads
+// back as it was added, and a sort by the digest column orders the rows as
+// their texts read, a MOVED row's with the words before its name.
+TEST_F(Results, DigestColumnReadsAndSortsAsAdded)
+{
+    dir.Write("a.txt", "abc");
+    const std::string digest = SumsDigest("SHA-256", dir / "a.txt");
+    dir.Write("SHA256SUMS", digest + "  a.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    const DigestAlgorithm* sha = FindAlgorithm("SHA-256");
+    const struct
+    {
+        RowResult result;
+        const char* text;
+        const char* shown;
+    } rows[] = {
+        {RowResult::Ok, "00ff", "00ff"},
+        {RowResult::Ok, "00ff00", "00ff00"},
+        {RowResult::Ok, "00FF", "00FF"}, // not the engine's hex: kept as text
+        {RowResult::Ok, "0f0", "0f0"},   // odd: kept as text
+        {RowResult::Failed, "0g", "0g"}, // not hex
+        {RowResult::Unreadable, "Permission denied", "Permission denied"},
+        {RowResult::Missing, "", ""},
+        {RowResult::Moved, "old/f1.txt", "from old/f1.txt"},
+        {RowResult::Moved, "", "from "},
+        {RowResult::Ok, "fr", "fr"},
+        {RowResult::Ok, "ff", "ff"},
+    };
+    for (const auto& row : rows)
+        window->Rows().Add(std::string("row ") + row.text, sha, row.result, row.text);
+    window->RowsAdded();
+    std::vector<wxString> expected;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+    {
+        EXPECT_EQ(window->Rows().Text(i + 1), rows[i].text);
+        EXPECT_EQ(window->CellText(static_cast<long>(i + 1), ResultsWindow::kDigest), rows[i].shown);
+        expected.push_back(rows[i].shown);
+    }
+    expected.push_back(digest);
+    std::sort(expected.begin(), expected.end(),
+              [](const wxString& a, const wxString& b) { return a.utf8_string() < b.utf8_string(); });
+    window->SortBy(ResultsWindow::kDigest);
+    std::vector<wxString> sorted;
+    for (long i = 0; i < window->ShownCount(); ++i)
+        sorted.push_back(window->CellText(i, ResultsWindow::kDigest));
+    EXPECT_EQ(sorted, expected);
+    window->SortBy(ResultsWindow::kDigest);
+    std::reverse(expected.begin(), expected.end());
+    sorted.clear();
+    for (long i = 0; i < window->ShownCount(); ++i)
+        sorted.push_back(window->CellText(i, ResultsWindow::kDigest));
+    EXPECT_EQ(sorted, expected);
+}
+
+// A sort by the algorithm or the result puts the rows in the column's order,
+// rows without an algorithm first, and keeps rows equal in it in their
+// listing order, either way round.
+TEST_F(Results, SortByAlgorithmOrResultKeepsEqualRowsInListingOrder)
+{
+    dir.Write("a.txt", "abc");
+    dir.Write("SHA256SUMS", SumsDigest("SHA-256", dir / "a.txt") + "  a.txt\n");
+    ChooseAlgorithm("SHA-256");
+    CheckSums(dir / "SHA256SUMS");
+    ResultsWindow* window = Window();
+    ASSERT_NE(window, nullptr);
+    const char* algorithms[] = {"SHA-256", nullptr, "MD5", "CRC32", "SHA-1", "MD5"};
+    const RowResult results[] = {RowResult::Missing, RowResult::Ok,         RowResult::Failed, RowResult::Stopped,
+                                 RowResult::Ok,      RowResult::Unreadable, RowResult::Failed};
+    for (int i = 0; i < 40; ++i)
+        window->Rows().Add("row-" + std::to_string(i),
+                           algorithms[i % std::size(algorithms)] ? FindAlgorithm(algorithms[i % std::size(algorithms)])
+                                                                 : nullptr,
+                           results[i % std::size(results)], "");
+    window->RowsAdded();
+    const ResultRows& rows = window->Rows();
+    const auto algorithmName = [&](std::size_t row) {
+        return std::string(rows.Algorithm(row) ? rows.Algorithm(row)->name : "");
+    };
+    for (const ResultsWindow::Column column : {ResultsWindow::kAlgorithm, ResultsWindow::kResult})
+        for (const bool down : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "column " << column << (down ? " descending" : " ascending"));
+            window->SortBy(ResultsWindow::kName); // then the column's first sort is ascending
+            window->SortBy(column);
+            if (down)
+                window->SortBy(column);
+            std::vector<std::size_t> expected(rows.Size());
+            std::iota(expected.begin(), expected.end(), 0);
+            const auto less = [&](std::size_t a, std::size_t b) {
+                return column == ResultsWindow::kAlgorithm ? algorithmName(a) < algorithmName(b)
+                                                           : rows.Result(a) < rows.Result(b);
+            };
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](std::size_t a, std::size_t b) { return down ? less(b, a) : less(a, b); });
+            std::vector<std::size_t> shown;
+            for (long i = 0; i < window->ShownCount(); ++i)
+                shown.push_back(window->ShownRow(i));
+            EXPECT_EQ(shown, expected);
+        }
 }
 
 TEST_F(FolderResults, SavedDigestsCheckBackWithThePeersAndTheCommandLine)
@@ -777,7 +919,7 @@ TEST_F(Results, ListedFifosDevicesAndFoldersAreNamedNeverWaitedFor)
             }
         }
         EXPECT_EQ(rows.count("invoice<U+202E>gpj.exe"), 1u);
-        EXPECT_EQ(Window()->Summary().utf8_string(), "2 OK, 4 unreadable, 2 lines not understood");
+        EXPECT_EQ(Window()->Summary().utf8_string(), "4 unreadable, 2 lines not understood, 2 OK");
     }
 }
 

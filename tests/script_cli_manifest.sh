@@ -89,7 +89,7 @@ grep -q '  deep/er/file$' arch/sub.list && [ "$(grep -vc '^#' arch/sub.list)" = 
   fail "the audit of a manifest of one folder reads that folder only: $(cat out err)"
 mv arch/deep arch/deep.away
 "$cli" --audit arch/sub.list >out 2>err
-[ "$(cat out)" = "$(printf 'deep/er/file: MISSING\n0 OK, 1 MISSING')" ] || fail "a folder gone: $(cat out err)"
+[ "$(cat out)" = "$(printf 'deep/er/file: MISSING\n1 MISSING, 0 OK')" ] || fail "a folder gone: $(cat out err)"
 mv arch/deep.away arch/deep
 rm arch/sub.list
 if "$cli" --manifest arch/x.list "$work" >out 2>err; then fail "a folder outside the manifest's folder is taken"
@@ -135,7 +135,7 @@ while IFS=$'\t' read -r what line; do
   if grep -qxF -- "$line" audit.out; then ok "audit: $what"; else fail "audit: $what: no line '$line' in: $(cat audit.out)"; fi
 done <cases.tsv
 [ "$status" = 1 ] || fail "CORRUPT files make the exit status 1 (was $status)"
-summary="6 OK, 2 CORRUPT, 3 CHANGED, 1 MOVED, 1 NEW, 1 MISSING"
+summary="2 CORRUPT, 1 MISSING, 3 CHANGED, 1 MOVED, 1 NEW, 6 OK"
 [ "$(tail -1 audit.out)" = "$summary" ] || fail "summary line: $(tail -1 audit.out)"
 # Rows of listed files come in the tree's order; unlisted, then missing, last.
 [ "$(tail -4 audit.out | head -3 | tr '\n' '|')" = "added.txt: NEW|sub/new.jpg: MOVED from old.jpg|gone.txt: MISSING|" ] ||
@@ -158,7 +158,7 @@ grep -q "2 CORRUPT files keep their old entries; --accept NAME takes one in" err
 grep -q "$(grep -A1 -x '#= 100000 .*' before-update | tail -1 | cut -c1-64)  flip.bin" arch/MANIFEST ||
   fail "the CORRUPT file keeps its old digest"
 "$cli" --audit arch/MANIFEST >out 2>/dev/null; status=$?
-[ "$(tail -1 out)" = "11 OK, 2 CORRUPT" ] && [ "$status" = 1 ] ||
+[ "$(tail -1 out)" = "2 CORRUPT, 11 OK" ] && [ "$status" = 1 ] ||
   fail "after an update only the damage stays: $(tail -1 out) (exit $status)"
 "$cli" --audit arch/MANIFEST --update --accept flip.bin --accept arch/future.txt --accept keep.txt >out 2>err; status=$?
 [ "$status" = 0 ] || fail "accepting every CORRUPT file exits 0 (was $status): $(cat err)"
@@ -180,7 +180,7 @@ grep -q "hand.list: line 4: improperly formatted" err || fail "a broken line is 
 grep -q "hand.list: line 7: listed again (first on line 6); the first is kept" err ||
   fail "a name listed twice is said: $(cat err)"
 grep -q "WARNING: 2 lines of the manifest could not be taken" err || fail "broken lines are counted: $(cat err)"
-[ "$(tail -1 out)" = "13 OK, 1 NEW" ] || fail "the rest of a broken manifest is audited: $(tail -1 out)"
+[ "$(tail -1 out)" = "1 NEW, 13 OK" ] || fail "the rest of a broken manifest is audited: $(tail -1 out)"
 rm arch/hand.list
 # sha256sum's own list, escapes and all, audits (no size or time: an edit
 # cannot be told from damage, so a difference is CHANGED).
@@ -258,7 +258,7 @@ else
   grep -qx "locked.txt: UNREADABLE (Permission denied)" out || fail "an unreadable file with its reason: $(cat out err)"
   grep -qx "lockdir: UNREADABLE (Permission denied)" out || fail "an unreadable folder with its reason: $(cat out err)"
   grep -q MISSING out && fail "files beneath an unreadable folder are called missing: $(cat out)"
-  [ "$(tail -1 out)" = "1 OK, 2 UNREADABLE" ] || fail "summary with unreadable files: $(tail -1 out)"
+  [ "$(tail -1 out)" = "2 UNREADABLE, 1 OK" ] || fail "summary with unreadable files: $(tail -1 out)"
   [ "$status" = 1 ] || fail "unreadable files make the exit status 1 (was $status)"
   ok "unreadable files and folders"
 fi

@@ -88,7 +88,7 @@ TEST(ManifestAudit, EachGoneNameIsClaimedByOneMovedFileAndTheRestAreNewOrMissing
         EXPECT_EQ(rows[r].from, expected[r].second);
         EXPECT_EQ(rows[r].status, statuses[r]);
     }
-    EXPECT_EQ(audit.Summary(), "1 OK, 2 MOVED, 2 NEW, 1 MISSING");
+    EXPECT_EQ(audit.Summary(), "1 MISSING, 2 MOVED, 2 NEW, 1 OK");
     EXPECT_FALSE(audit.Failed());
 }
 

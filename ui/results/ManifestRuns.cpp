@@ -49,8 +49,9 @@ RowResult RowResultOf(AuditStatus status)
 void AddAuditRow(ResultRows& rows, const DigestAlgorithm& algorithm, const AuditRow& row)
 {
     std::string text = row.digest;
+    // A MOVED row keeps the name it came from; the list puts its words to it.
     if (row.status == AuditStatus::Moved)
-        text = _("from ").utf8_string() + row.from;
+        text = row.from;
     else if (row.status == AuditStatus::Unreadable)
         text = row.problem;
     rows.Add(row.name, text.empty() ? nullptr : &algorithm, RowResultOf(row.status), text);

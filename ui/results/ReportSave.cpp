@@ -56,21 +56,20 @@ bool HasDigest(RowResult result)
 }
 
 // The rows in listing order: a report holds them all, whatever the list shows.
-// movedFrom: how a MOVED row's text starts, translated on the window's thread.
-std::string ReportText(const ResultRows& rows, ReportFormat format, std::string_view movedFrom)
+std::string ReportText(const ResultRows& rows, ReportFormat format)
 {
     ReportWriter writer(format);
     for (std::size_t i = 0; i < rows.Size(); ++i)
     {
         const DigestAlgorithm* algorithm = rows.Algorithm(i);
         const RowResult result = rows.Result(i);
-        const std::string_view text = rows.Text(i);
+        const std::string text = rows.Text(i);
         ReportRow row{
             .name = rows.Name(i), .algorithm = algorithm ? algorithm->name : "", .result = ReportWord(result)};
-        // A MOVED row's text is "from " and the listed name it came from;
-        // rows without a digest say why in their text.
+        // A MOVED row's text is the listed name it came from; rows without a
+        // digest say why in their text.
         if (result == RowResult::Moved)
-            row.from = text.starts_with(movedFrom) ? text.substr(movedFrom.size()) : text;
+            row.from = text;
         else if (HasDigest(result))
             row.digest = text;
         else
@@ -111,12 +110,11 @@ bool ResultsWindow::SaveReport(const std::filesystem::path& path)
     EnableButtons();
     const std::shared_ptr<const ResultRows> rows = m_rows;
     const ReportFormat format = ReportFormatOf(path);
-    const std::string movedFrom = _("from ").utf8_string();
     SaveOutcome outcome;
     // As for Save Digests: the rows live on in the shared pointer if the
     // window goes meanwhile, and nothing of it is touched off its thread.
     wxWeakRef<ResultsWindow> alive(this);
-    RunOffTheWindowThread([&] { outcome = SaveWhole(path, ReportText(*rows, format, movedFrom)); });
+    RunOffTheWindowThread([&] { outcome = SaveWhole(path, ReportText(*rows, format)); });
     if (!alive)
         return outcome.saved;
     FinishBusy([&] {

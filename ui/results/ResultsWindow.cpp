@@ -24,6 +24,7 @@
 #include <wx/weakref.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iterator>
 #include <numeric>
@@ -266,22 +267,51 @@ void ResultsWindow::RowsAdded()
     }
     else
     {
-        const std::size_t before = m_view.size();
+        if (m_inOrder)
+            m_seen = m_rows->Size();
         for (; m_seen < m_rows->Size(); ++m_seen)
             if (Shows(m_seen))
                 m_view.push_back(static_cast<std::uint32_t>(m_seen));
-        const std::size_t added = m_view.size() - before;
-        // The list is told of each row appended, which keeps its selection,
-        // but costs it several times what reading the whole count anew does:
-        // a batch large beside what is shown is handed over whole, where no
-        // selection is lost by it.
-        if (added > 0 && added * 4 > m_view.size() && m_list->GetSelectedItemsCount() == 0)
-            ShowCountAnew();
-        else
-            for (std::size_t i = before; i < m_view.size(); ++i)
-                m_model->RowAppended();
+        TellListOfNewRows();
     }
     m_summary->SetLabel(Summary());
+}
+
+void ResultsWindow::TellListOfNewRows()
+{
+    m_tellingLater = false;
+    const std::size_t shown = ShownCount();
+    std::size_t told = m_model->GetCount();
+    if (told >= shown)
+        return;
+    // The list is told of each row appended, which keeps its selection,
+    // but costs it a few times what reading the whole count anew does: a
+    // batch large beside what is shown is handed over whole, where no
+    // selection is lost by it. During a run only while that takes no longer
+    // than a slice: appends can wait, a new count cannot be cut.
+    if ((shown - told) * 4 > shown && (!m_running || shown <= kCountAnewWhileRunning) &&
+        m_list->GetSelectedItemsCount() == 0)
+    {
+        ShowCountAnew();
+        return;
+    }
+    // Each row told costs the native list (and what a screen reader hears of
+    // it) a microsecond or so: during a run a large batch is told in slices,
+    // the window answering between them; at the end, the rest at once.
+    const auto deadline = std::chrono::steady_clock::now() + kTellingSlice;
+    for (; told < shown; ++told)
+    {
+        m_model->RowAppended();
+        if (m_running && told % 256 == 255 && std::chrono::steady_clock::now() > deadline)
+        {
+            m_tellingLater = true;
+            CallAfter([this] {
+                if (m_tellingLater)
+                    TellListOfNewRows();
+            });
+            return;
+        }
+    }
 }
 
 void ResultsWindow::ShowCountAnew()
@@ -289,48 +319,101 @@ void ResultsWindow::ShowCountAnew()
     // The row at the top stays at the top.
     const wxDataViewItem top = m_list->GetTopItem();
     const unsigned topRow = top.IsOk() ? m_model->GetRow(top) : 0;
-    m_model->Reset(static_cast<unsigned>(m_view.size()));
-    if (topRow > 0 && topRow < m_view.size())
+    const unsigned shown = static_cast<unsigned>(ShownCount());
+    m_model->Reset(shown);
+    if (topRow > 0 && topRow < shown)
     {
         // Brought into view from below, it would end at the bottom: the page under it first.
         const unsigned page = static_cast<unsigned>(std::max(1, m_list->GetCountPerPage()));
-        m_list->EnsureVisible(m_model->GetItem(std::min<unsigned>(topRow + page - 1, m_view.size() - 1)));
+        m_list->EnsureVisible(m_model->GetItem(std::min<unsigned>(topRow + page - 1, shown - 1)));
         m_list->EnsureVisible(m_model->GetItem(topRow));
     }
 }
 
+namespace
+{
+
+// Rows equal in the column keep their listing order, in either direction.
+// Keys are compared in place: nothing is allocated but the sort's buffer.
+template <class Less> void SortStable(std::vector<std::uint32_t>& view, bool down, Less less)
+{
+    if (down)
+        std::stable_sort(view.begin(), view.end(), [&](std::uint32_t a, std::uint32_t b) { return less(b, a); });
+    else
+        std::stable_sort(view.begin(), view.end(), less);
+}
+
+// The same order for a column of a few values (the result, the algorithm):
+// each row put in its value's place in one pass, no comparison.
+template <class RankOf> void SortByRank(std::vector<std::uint32_t>& view, bool down, std::size_t ranks, RankOf rankOf)
+{
+    const auto place = [&](std::uint32_t row) { return down ? ranks - 1 - rankOf(row) : rankOf(row); };
+    std::vector<std::size_t> start(ranks + 1, 0);
+    for (const std::uint32_t row : view)
+        ++start[place(row) + 1];
+    for (std::size_t r = 1; r <= ranks; ++r)
+        start[r] += start[r - 1];
+    std::vector<std::uint32_t> sorted(view.size());
+    for (const std::uint32_t row : view)
+        sorted[start[place(row)]++] = row;
+    view.swap(sorted);
+}
+
+} // namespace
+
 void ResultsWindow::Rebuild()
 {
     m_view.clear();
-    for (std::size_t i = 0; i < m_rows->Size(); ++i)
-        if (Shows(i))
-            m_view.push_back(static_cast<std::uint32_t>(i));
+    m_inOrder = m_sortColumn < 0 && !m_problemsOnly->IsChecked();
+    if (m_inOrder)
+        m_view.shrink_to_fit();
+    else
+        for (std::size_t i = 0; i < m_rows->Size(); ++i)
+            if (Shows(i))
+                m_view.push_back(static_cast<std::uint32_t>(i));
     m_seen = m_rows->Size();
     if (m_sortColumn >= 0)
     {
-        // Keys compared in place: a sort of 100,000 rows allocates nothing.
-        const auto less = [this](std::uint32_t a, std::uint32_t b) {
-            switch (m_sortColumn)
-            {
-            case kName:
-                return m_rows->Name(a) < m_rows->Name(b);
-            case kAlgorithm:
-            {
-                const DigestAlgorithm* x = m_rows->Algorithm(a);
-                const DigestAlgorithm* y = m_rows->Algorithm(b);
-                return y && (!x || std::strcmp(x->name, y->name) < 0);
-            }
-            case kDigest:
-                return m_rows->Text(a) < m_rows->Text(b);
-            default:
-                return m_rows->Result(a) < m_rows->Result(b);
-            }
-        };
-        // Stable: rows equal in the column keep their listing order.
-        std::stable_sort(m_view.begin(), m_view.end(),
-                         [&](std::uint32_t a, std::uint32_t b) { return m_sortDown ? less(b, a) : less(a, b); });
+        const ResultRows& rows = *m_rows;
+        switch (m_sortColumn)
+        {
+        case kName:
+            SortStable(m_view, m_sortDown,
+                       [&](std::uint32_t a, std::uint32_t b) { return rows.Name(a) < rows.Name(b); });
+            break;
+        case kAlgorithm:
+        {
+            // By name, rows without one first.
+            const auto catalogue = DigestCatalogue();
+            std::vector<std::size_t> byName(catalogue.size());
+            std::iota(byName.begin(), byName.end(), 0);
+            std::sort(byName.begin(), byName.end(), [&](std::size_t x, std::size_t y) {
+                return std::strcmp(catalogue[x].name, catalogue[y].name) < 0;
+            });
+            std::vector<std::size_t> rank(catalogue.size());
+            for (std::size_t i = 0; i < byName.size(); ++i)
+                rank[byName[i]] = i + 1;
+            SortByRank(m_view, m_sortDown, catalogue.size() + 1, [&](std::uint32_t row) {
+                const DigestAlgorithm* algorithm = rows.Algorithm(row);
+                return algorithm ? rank[static_cast<std::size_t>(algorithm - catalogue.data())] : 0;
+            });
+            break;
+        }
+        case kDigest:
+        {
+            // A MOVED row's digest column reads "from" and a name: sorted as read.
+            const std::string movedPrefix = _("from ").utf8_string();
+            SortStable(m_view, m_sortDown,
+                       [&](std::uint32_t a, std::uint32_t b) { return rows.TextLess(a, b, movedPrefix); });
+            break;
+        }
+        default:
+            SortByRank(m_view, m_sortDown, kRowResults,
+                       [&](std::uint32_t row) { return static_cast<std::size_t>(rows.Result(row)); });
+        }
     }
-    if (m_model->GetCount() == m_view.size())
+    const unsigned shown = static_cast<unsigned>(ShownCount());
+    if (m_model->GetCount() == shown)
     {
         // The same count in another order: nothing of the list's structure
         // changes, so it is not rebuilt (that costs a large list several
@@ -339,12 +422,12 @@ void ResultsWindow::Rebuild()
         const wxDataViewItem top = m_list->GetTopItem();
         const unsigned first = top.IsOk() ? m_model->GetRow(top) : 0;
         const unsigned page = static_cast<unsigned>(std::max(1, m_list->GetCountPerPage()));
-        for (unsigned row = first; row < m_view.size() && row <= first + page; ++row)
+        for (unsigned row = first; row < shown && row <= first + page; ++row)
             m_model->RowChanged(row);
         m_list->Refresh();
     }
     else
-        m_model->Reset(static_cast<unsigned>(m_view.size()));
+        m_model->Reset(shown);
     ShowSortOrder();
 }
 
@@ -506,18 +589,10 @@ wxString ResultsWindow::Summary() const
             return m_running ? _("Working...") : _("No files.");
         return m_running ? counts + _(" so far...") : counts;
     }
-    const RowResult order[] = {RowResult::Ok,      RowResult::Failed,    RowResult::Missing,   RowResult::Unreadable,
-                               RowResult::Stopped, RowResult::Malformed, RowResult::NotListed, RowResult::Changed,
-                               RowResult::Corrupt, RowResult::Moved,     RowResult::New};
-    static_assert(std::size(order) == kRowResults);
     wxString text;
-    for (const RowResult result : order)
+    for (const RowResult result : kWorstFirst)
         if (const std::size_t count = m_rows->Count(result))
-            text += (text.empty() ? "" : ", ") +
-                    (result == RowResult::Malformed
-                         ? wxString::Format(wxPLURAL("%zu line not understood", "%zu lines not understood", count),
-                                            count)
-                         : wxString::Format("%zu ", count) + ResultText(result));
+            text += (text.empty() ? "" : ", ") + CountText(result, count);
     if (text.empty())
         text = m_running ? _("Working...") : _("No files.");
     else if (m_running)
@@ -540,18 +615,26 @@ wxString ResultsWindow::CellText(long place, long column) const
         // Only the digest's length named it: say that it is a guess.
         return wxGetTranslation(m_rows->Algorithm(row)->name) + (m_rows->ByLength(row) ? _(" (by length)") : "");
     case kDigest:
-        return wxString::FromUTF8(m_rows->Text(row).data(), m_rows->Text(row).size());
+        return DigestColumnText(*m_rows, row);
     case kResult:
         return m_audit ? AuditResultText(m_rows->Result(row)) : ResultText(m_rows->Result(row));
     }
     return wxString();
 }
 
+wxString ResultsWindow::DigestColumnText(const ResultRows& rows, std::size_t row)
+{
+    // A MOVED row keeps the name it came from; the list says where from.
+    const std::string text = rows.Result(row) == RowResult::Moved ? _("from ").utf8_string() + rows.Text(row)
+                                                                  : rows.Text(row);
+    return wxString::FromUTF8(text.data(), text.size());
+}
+
 wxString ResultsWindow::RowLine(const ResultRows& rows, std::size_t row, bool auditWords)
 {
     const DigestAlgorithm* algorithm = rows.Algorithm(row);
     return ListedNameText(rows.Name(row)) + "\t" + (algorithm ? wxGetTranslation(algorithm->name) : wxString()) + "\t" +
-           wxString::FromUTF8(rows.Text(row).data(), rows.Text(row).size()) + "\t" +
+           DigestColumnText(rows, row) + "\t" +
            (auditWords ? AuditResultText(rows.Result(row)) : ResultText(rows.Result(row))) + "\n";
 }
 
@@ -569,7 +652,7 @@ void ResultsWindow::CopySelected()
     if (m_list->GetSelectedItemsCount() == ShownCount())
     {
         // All of them (Ctrl+A): no walk over a million selections.
-        places.resize(m_view.size());
+        places.resize(static_cast<std::size_t>(ShownCount()));
         std::iota(places.begin(), places.end(), 0u);
     }
     else
@@ -586,7 +669,7 @@ void ResultsWindow::CopySelected()
 
 void ResultsWindow::CopyAll()
 {
-    std::vector<std::uint32_t> places(m_view.size());
+    std::vector<std::uint32_t> places(static_cast<std::size_t>(ShownCount()));
     std::iota(places.begin(), places.end(), 0u);
     CopyPlaces(std::move(places));
 }
@@ -610,11 +693,12 @@ void ResultsWindow::CopyPlaces(std::vector<std::uint32_t> places)
     // thread, from rows and an order kept alive for it.
     const std::shared_ptr<const ResultRows> rows = m_rows;
     const std::vector<std::uint32_t> view = m_view;
+    const bool inOrder = m_inOrder;
     const bool auditWords = m_audit != nullptr;
     wxWeakRef<ResultsWindow> alive(this);
     RunOffTheWindowThread([&] {
         for (const std::uint32_t place : places)
-            text += RowLine(*rows, view[place], auditWords);
+            text += RowLine(*rows, inOrder ? place : view[place], auditWords);
     });
     if (alive)
         FinishBusy([&] { PutOnClipboard(text); });
@@ -657,7 +741,7 @@ std::string SumsText(const ResultRows& rows, const std::filesystem::path& rowsFo
         std::filesystem::path name = file.lexically_relative(folder);
         if (name.empty())
             name = file;
-        text += SumsLineText(*rows.Algorithm(i), std::string(rows.Text(i)), ListedNameOfPath(name), tagged);
+        text += SumsLineText(*rows.Algorithm(i), rows.Text(i), ListedNameOfPath(name), tagged);
     }
     return text;
 }

@@ -9,6 +9,7 @@
 
 #include <wx/frame.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -44,8 +45,8 @@ public:
     // A checked list's signature: the verdicts shown above the rows, and the
     // summary line starts with what they mean for the list.
     void SetSignature(const SignedList& list);
-    // "3 OK, 1 FAILED, 1 missing": the counts that are not zero, after the
-    // list's signature verdict when it has one.
+    // "1 FAILED, 1 missing, 3 OK": the counts that are not zero, the worst
+    // first (kWorstFirst), after the list's signature verdict when it has one.
     wxString Summary() const;
     wxString SignatureText() const;
     // A line above the rows for what the run says of itself ("Continuing:
@@ -72,9 +73,15 @@ public:
     wxString RowLine(std::size_t row) const { return RowLine(*m_rows, row, m_audit != nullptr); }
     // auditWords: results in the engine's words, as an audit shows them.
     static wxString RowLine(const ResultRows& rows, std::size_t row, bool auditWords = false);
+    // The digest column's text: the digest, why there is none, or where a
+    // MOVED file came from.
+    static wxString DigestColumnText(const ResultRows& rows, std::size_t row);
     // The row shown at a place of the list, for the list and for tests.
-    std::size_t ShownRow(long place) const { return m_view[static_cast<std::size_t>(place)]; }
-    long ShownCount() const { return static_cast<long>(m_view.size()); }
+    std::size_t ShownRow(long place) const
+    {
+        return m_inOrder ? static_cast<std::size_t>(place) : m_view[static_cast<std::size_t>(place)];
+    }
+    long ShownCount() const { return static_cast<long>(m_inOrder ? m_seen : m_view.size()); }
     wxString CellText(long place, long column) const;
     // The tone of the result at a place: its colour and icon in the list.
     StatusTone ShownTone(long place) const { return ToneOf(m_rows->Result(ShownRow(place))); }
@@ -119,6 +126,11 @@ private:
     std::filesystem::path AskReportFile();
 
     void Rebuild();
+    // Tells the list of the rows placed since it last heard; during a run, in
+    // slices of kTellingSlice, the rest after the window's waiting events.
+    void TellListOfNewRows();
+    static constexpr std::chrono::milliseconds kTellingSlice{8};
+    static constexpr std::size_t kCountAnewWhileRunning = 16384;
     // The list reads the count of rows anew, the top row kept in view.
     void ShowCountAnew();
     // The sorted column's arrow in the header, the others without.
@@ -141,12 +153,16 @@ private:
     std::shared_ptr<ResultRows> m_rows = std::make_shared<ResultRows>();
     std::filesystem::path m_folder;
     AppClipboard& m_clipboard;
-    std::vector<std::uint32_t> m_view; // rows in the order shown
-    std::size_t m_seen = 0;            // rows already placed in m_view
+    // Rows in the order shown. Unsorted and unfiltered, place i is row i:
+    // m_view stays empty, which spares a large list its four bytes a row.
+    std::vector<std::uint32_t> m_view;
+    bool m_inOrder = true;
+    std::size_t m_seen = 0; // rows already placed in the list
     int m_sortColumn = -1;
     bool m_sortDown = false;
     bool m_showingSort = false;
     bool m_running = false;
+    bool m_tellingLater = false;  // rows wait to be told to the list
     bool m_busy = false;          // a save or copy is under way
     bool m_closeWhenDone = false; // closing was asked meanwhile
     std::function<void()> m_stop;
