@@ -608,12 +608,8 @@ std::vector<AuditRow> ManifestAudit::Finish()
 
 std::string ManifestAudit::Summary() const
 {
-    // The worst first, as the window's own summary; OK last and always.
-    static constexpr AuditStatus kOrder[] = {AuditStatus::Corrupt, AuditStatus::Missing, AuditStatus::Unreadable,
-                                             AuditStatus::Changed, AuditStatus::Moved,   AuditStatus::New,
-                                             AuditStatus::Ok};
     std::string summary;
-    for (const AuditStatus status : kOrder)
+    for (const AuditStatus status : kSummaryOrder)
         if (Count(status) || status == AuditStatus::Ok)
         {
             if (!summary.empty())

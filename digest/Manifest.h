@@ -162,6 +162,11 @@ public:
     std::vector<AuditRow> Finish();
 
     std::size_t Count(AuditStatus status) const { return m_counts[static_cast<std::size_t>(status)]; }
+    // The order a summary names the statuses in: the worst first
+    // (unreadable after missing), OK last and always.
+    static constexpr AuditStatus kSummaryOrder[] = {AuditStatus::Corrupt, AuditStatus::Missing, AuditStatus::Unreadable,
+                                                    AuditStatus::Changed, AuditStatus::Moved,   AuditStatus::New,
+                                                    AuditStatus::Ok};
     // "3 CORRUPT, 2 MISSING, 3 CHANGED, 2 MOVED, 2 NEW, 1998 OK": the statuses
     // met, the worst first (unreadable after missing), OK last and always.
     std::string Summary() const;

@@ -202,7 +202,7 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
         for (const AuditRow& row : audit->Finish())
             AddAuditRow(window->Rows(), algorithm, row);
         progress->Finish();
-        summary = wxString::FromUTF8(audit->Summary());
+        summary = AuditSummaryText(*audit);
     }
     else
     {
@@ -212,7 +212,7 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
         for (const auto& [name, digest] : unlisted)
             window->Rows().Add(name, &algorithm, RowResult::NotListed, digest);
         progress->Flush();
-        const wxString counts = wxString::FromUTF8(audit->Summary());
+        const wxString counts = AuditSummaryText(*audit);
         summary = wxString::Format(_("Stopped after %zu of %zu files"), count - stopped, count) +
                   (counts.empty() ? wxString() : ": " + counts);
     }

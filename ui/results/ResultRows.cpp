@@ -8,6 +8,44 @@
 #include <cstring>
 #include <limits>
 
+namespace
+{
+
+// The engine's status words stay as they are in the command line's lines;
+// the window shows them in the user's language. Marked here for the catalogs.
+[[maybe_unused]] const char* const kAuditWordsForCatalogs[] = {
+    wxTRANSLATE("CHANGED"), wxTRANSLATE("CORRUPT"), wxTRANSLATE("MOVED"),     wxTRANSLATE("NEW"),
+    wxTRANSLATE("MISSING"), wxTRANSLATE("OK"),      wxTRANSLATE("UNREADABLE")};
+
+wxString ShownWord(AuditStatus status)
+{
+    return wxGetTranslation(AuditStatusWord(status));
+}
+
+wxString AuditCountText(AuditStatus status, std::size_t count)
+{
+    switch (status)
+    {
+    case AuditStatus::Ok:
+        return wxString::Format(wxPLURAL("%zu OK", "%zu OK", count), count);
+    case AuditStatus::Changed:
+        return wxString::Format(wxPLURAL("%zu CHANGED", "%zu CHANGED", count), count);
+    case AuditStatus::Corrupt:
+        return wxString::Format(wxPLURAL("%zu CORRUPT", "%zu CORRUPT", count), count);
+    case AuditStatus::Moved:
+        return wxString::Format(wxPLURAL("%zu MOVED", "%zu MOVED", count), count);
+    case AuditStatus::New:
+        return wxString::Format(wxPLURAL("%zu NEW", "%zu NEW", count), count);
+    case AuditStatus::Missing:
+        return wxString::Format(wxPLURAL("%zu MISSING", "%zu MISSING", count), count);
+    case AuditStatus::Unreadable:
+        return wxString::Format(wxPLURAL("%zu UNREADABLE", "%zu UNREADABLE", count), count);
+    }
+    return wxString();
+}
+
+} // namespace
+
 wxString ResultText(RowResult result)
 {
     switch (result)
@@ -27,13 +65,13 @@ wxString ResultText(RowResult result)
     case RowResult::NotListed:
         return _("not listed");
     case RowResult::Changed:
-        return AuditStatusWord(AuditStatus::Changed);
+        return ShownWord(AuditStatus::Changed);
     case RowResult::Corrupt:
-        return AuditStatusWord(AuditStatus::Corrupt);
+        return ShownWord(AuditStatus::Corrupt);
     case RowResult::Moved:
-        return AuditStatusWord(AuditStatus::Moved);
+        return ShownWord(AuditStatus::Moved);
     case RowResult::New:
-        return AuditStatusWord(AuditStatus::New);
+        return ShownWord(AuditStatus::New);
     }
     return wxString();
 }
@@ -43,11 +81,11 @@ wxString AuditResultText(RowResult result)
     switch (result)
     {
     case RowResult::Ok:
-        return AuditStatusWord(AuditStatus::Ok);
+        return ShownWord(AuditStatus::Ok);
     case RowResult::Missing:
-        return AuditStatusWord(AuditStatus::Missing);
+        return ShownWord(AuditStatus::Missing);
     case RowResult::Unreadable:
-        return AuditStatusWord(AuditStatus::Unreadable);
+        return ShownWord(AuditStatus::Unreadable);
     default:
         return ResultText(result);
     }
@@ -244,4 +282,13 @@ std::size_t ResultRows::BytesHeld() const
 const DigestAlgorithm* ResultRows::Algorithm(std::size_t i) const
 {
     return At(i).algorithm == kNone ? nullptr : &DigestCatalogue()[At(i).algorithm];
+}
+
+wxString AuditSummaryText(const ManifestAudit& audit)
+{
+    wxString summary;
+    for (const AuditStatus status : ManifestAudit::kSummaryOrder)
+        if (audit.Count(status) || status == AuditStatus::Ok)
+            summary += (summary.empty() ? "" : ", ") + AuditCountText(status, audit.Count(status));
+    return summary;
 }

@@ -44,11 +44,15 @@ constexpr std::array<RowResult, kRowResults> kWorstFirst = {
 // OK, FAILED, missing, ...: as the results window shows it.
 wxString ResultText(RowResult result);
 // An audit's rows in the engine's words (MISSING, UNREADABLE, CORRUPT...),
-// as its summary and the command line say them; others as ResultText.
+// as its summary and the command line say them, in the user's language;
+// others as ResultText.
 wxString AuditResultText(RowResult result);
 // "3 OK", "1 line not understood": a count with its result's word, in the
 // plural form the count takes.
 wxString CountText(RowResult result, std::size_t count);
+// The audit's summary as the command line prints it ("1 CORRUPT, 2 OK"), in
+// the user's language.
+wxString AuditSummaryText(const class ManifestAudit& audit);
 // The results that call for the user's attention.
 bool IsProblem(RowResult result);
 

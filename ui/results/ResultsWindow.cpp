@@ -584,7 +584,7 @@ wxString ResultsWindow::Summary() const
         // The engine's own line, as the command line prints it.
         if (!m_auditSummary.empty())
             return m_auditSummary;
-        const wxString counts = wxString::FromUTF8(m_audit->Summary());
+        const wxString counts = AuditSummaryText(*m_audit);
         if (counts.empty())
             return m_running ? _("Working...") : _("No files.");
         return m_running ? counts + _(" so far...") : counts;
