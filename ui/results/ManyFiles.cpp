@@ -207,12 +207,17 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
                                                             : FileIdentity{});
     });
     const bool stopped = m_frame.StopRequested();
-    m_frame.EndRun();
+    // Hashing goes on in the busy state the walk began: the main window's
+    // controls are not enabled for a moment only to be disabled again.
+    const bool hashNext = mode == RunMode::HashOnly && !stopped && !m_frame.CloseRequested();
+    if (!hashNext)
+        m_frame.EndRun();
     if (m_frame.CloseRequested() || stopped)
         return;
 
     std::vector<RunItem> items;
-    std::vector<std::string> files;
+    items.reserve(listing.size());
+    std::vector<std::string> files; // to shred
     for (ListedFile& listed : listing)
     {
         RunItem item;
@@ -222,7 +227,7 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
             item.preset = RowResult::Unreadable;
             item.note = _("folder could not be read: ").utf8_string() + listed.problem;
         }
-        else
+        else if (mode == RunMode::Shred)
         {
             files.push_back(listed.name);
         }
