@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -32,6 +33,9 @@ constexpr std::size_t kMostHeld = 16;
 // The longest an idle worker sleeps before it looks for a task again, should
 // a wake have gone to another.
 constexpr auto kLongestNap = std::chrono::milliseconds(50);
+
+// Tasks of a list of known length taken at once, before the workers are told.
+constexpr std::size_t kTakenAtOnce = 16;
 
 // More workers than this only wait for one another.
 constexpr std::size_t kMostWorkers = 1024;
@@ -157,7 +161,13 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
         }
     };
 
+    // Tasks the taker takes before it hands them over.
+    const std::size_t takenAtOnce = rules.count == std::numeric_limits<std::size_t>::max()
+                                        ? 1
+                                        : std::min(kTakenAtOnce, window / 2);
     std::thread taker([&] {
+        std::vector<std::unique_ptr<FileTask>> taken;
+        taken.reserve(takenAtOnce);
         for (;;)
         {
             {
@@ -171,21 +181,31 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
                     takerWaits = false;
                 }
             }
-            std::unique_ptr<FileTask> task;
+            // A list of known length is no pipe that may keep a task waiting:
+            // its tasks are handed over several at a time, with one lock and
+            // at most one wake-up for them all.
+            taken.clear();
             std::exception_ptr thrown;
             try
             {
-                task = next();
+                while (taken.size() < takenAtOnce)
+                {
+                    std::unique_ptr<FileTask> task = next();
+                    if (!task)
+                        break;
+                    taken.push_back(std::move(task));
+                }
             }
             catch (...)
             {
                 thrown = std::current_exception();
             }
             std::unique_lock<std::mutex> lock(mutex);
-            if (task)
-            {
+            for (std::unique_ptr<FileTask>& task : taken)
                 entries.push_back({std::move(task)});
-                // A worker is woken for each task no woken worker will take:
+            if (taken.size() == takenAtOnce && !thrown)
+            {
+                // A worker is woken for tasks no woken worker will take:
                 // waking one per task that a woken one is about to take
                 // costs more than the reading of a small file.
                 const std::size_t unclaimed = first + entries.size() - started + returned.size();
