@@ -41,8 +41,9 @@ struct FileTaskLook
 
 struct FileRunRules
 {
-    // Files read at once; 0: as many as the cores, with the seek rule. Never
-    // more than the cores, the files that may still be opened, or count.
+    // Files read at once; 0: up to as many as the cores, a few at first
+    // (FileRunFirstWorkers), with the seek rule. Never more than the cores,
+    // the files that may still be opened, or count.
     unsigned workers = 0;
     // The number of tasks when known beforehand.
     std::size_t count = std::numeric_limits<std::size_t>::max();
