@@ -45,7 +45,8 @@ struct FileRunRules
     // (FileRunFirstWorkers), with the seek rule. Never more than the cores,
     // the files that may still be opened, or count.
     unsigned workers = 0;
-    // The number of tasks when known beforehand.
+    // The number of tasks when known beforehand. Such a list is no pipe that
+    // may keep the next task waiting: it is taken several tasks at a time.
     std::size_t count = std::numeric_limits<std::size_t>::max();
     // Open files the caller needs besides those its workers read.
     unsigned spareFiles = 4;
