@@ -40,13 +40,15 @@ constexpr std::size_t kTakenAtOnce = 16;
 // More workers than this only wait for one another.
 constexpr std::size_t kMostWorkers = 1024;
 
-// With the default count, a run starts with this many workers and adds one
-// for each file read that is not small (kSmallFileBelow) or whose read was
-// not quick. A small file costs its open and close more than its hashing,
-// and those do not go faster on more cores: on 15 cores, 15 workers read
-// 20,000 files of 1 KiB in about twice the time 4 take, waiting for one
-// another's locks and wake-ups. A larger file's hashing, or a read that waits
-// for its device, goes faster with every worker.
+// With the default count and a list of known length, a run starts with this
+// many workers and adds one for each file read that is not small
+// (kSmallFileBelow) or whose read was not quick. A small file costs its open
+// and close more than its hashing, and those do not go faster on more cores;
+// a larger file's hashing, or a read that waits for its device, goes faster
+// with every worker. A list read as it comes hands its tasks over one at a
+// time, and there fewer workers only wait longer for each (a sums list of
+// 100,000 small files on 15 cores: 0.96 s with four at first, 0.84 s with
+// all).
 constexpr unsigned kFirstWorkers = 4;
 
 // Files on a disk that seeks are read one at a time per disk. A file of a few
@@ -409,7 +411,8 @@ unsigned FreeFileHandles()
 unsigned FileRunFirstWorkers(const FileRunRules& rules)
 {
     const unsigned workers = FileRunWorkers(rules);
-    return rules.workers == 0 ? std::min(workers, kFirstWorkers) : workers;
+    const bool known = rules.count != std::numeric_limits<std::size_t>::max();
+    return rules.workers == 0 && known ? std::min(workers, kFirstWorkers) : workers;
 }
 
 unsigned FileRunWorkers(const FileRunRules& rules)

@@ -4,13 +4,13 @@
 //
 // Workers take the next task as they come free, as many as the cores (or as
 // asked), never more than the files that may still be opened. With the
-// default count, a run starts with a few and adds more only as files come
-// whose reading gains by them (small files spend their time in the system's
-// opens, which more workers do not speed up), and a large file on a disk that
-// seeks is read alone on its disk: two read at once there make the head jump
-// between them. The list is taken
-// as the workers come near it, so that a list of any length (a pipe still
-// being written) holds a bounded number of tasks at once.
+// default count, a run over a list of known length starts with a few and
+// adds more only as files come whose reading gains by them (small files spend
+// their time in the system's opens, which more workers do not speed up), and
+// a large file on a disk that seeks is read alone on its disk: two read at
+// once there make the head jump between them. The list is taken as the
+// workers come near it, so that a list of any length (a pipe still being
+// written) holds a bounded number of tasks at once.
 #pragma once
 
 #include <cstddef>
@@ -41,9 +41,9 @@ struct FileTaskLook
 
 struct FileRunRules
 {
-    // Files read at once; 0: up to as many as the cores, a few at first
-    // (FileRunFirstWorkers), with the seek rule. Never more than the cores,
-    // the files that may still be opened, or count.
+    // Files read at once; 0: up to as many as the cores (for a list of known
+    // length a few at first, FileRunFirstWorkers), with the seek rule. Never
+    // more than the cores, the files that may still be opened, or count.
     unsigned workers = 0;
     // The number of tasks when known beforehand. Such a list is no pipe that
     // may keep the next task waiting: it is taken several tasks at a time.
@@ -75,9 +75,9 @@ void RunFiles(const FileTaskSource& next, const FileTaskRead& read, const FileTa
 // The most files a run with these rules reads at once.
 unsigned FileRunWorkers(const FileRunRules& rules);
 
-// The files it reads at once from its start. With the default count, few:
-// one more joins for each file read that is not small or whose read took
-// long, up to FileRunWorkers.
+// The files it reads at once from its start. With the default count and a
+// list of known length, few: one more joins for each file read that is not
+// small or whose read took long, up to FileRunWorkers.
 unsigned FileRunFirstWorkers(const FileRunRules& rules);
 
 // The cores this process may run on, at least 1: the default number of

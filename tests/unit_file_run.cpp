@@ -283,18 +283,21 @@ TEST(FileRun, ALargeFileOnADiskThatSeeksIsReadAloneSmallFilesTogether)
 
 TEST(FileRun, SmallQuickFilesAreReadByAFewWorkersOthersByAsManyAsMayRead)
 {
-    // With the default count a run starts with a few workers: small files
-    // cost their opens, which more workers do not speed up. A file that is
-    // not small, or a read that waits, brings more. A count the caller gives
-    // starts whole.
+    // With the default count a run over a list of known length starts with
+    // a few workers: small files cost their opens, which more workers do not
+    // speed up. A file that is not small, or a read that waits, brings more.
+    // A count the caller gives, or a list read as it comes, starts whole.
     FileRunRules byDefault;
+    byDefault.count = 1000;
     const unsigned most = FileRunWorkers(byDefault), firstOnes = FileRunFirstWorkers(byDefault);
     EXPECT_GE(firstOnes, std::min(most, 2u));
     EXPECT_LE(firstOnes, most);
-    for (const unsigned asked : {1u, 2u, 8u})
+    for (const unsigned asked : {0u, 1u, 2u, 8u})
     {
         FileRunRules rules;
         rules.workers = asked;
+        if (asked > 0)
+            rules.count = 1000;
         EXPECT_EQ(FileRunFirstWorkers(rules), FileRunWorkers(rules)) << "asked " << asked;
     }
     if (firstOnes == most)
