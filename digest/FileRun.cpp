@@ -49,6 +49,10 @@ constexpr std::size_t kMostWorkers = 1024;
 // time, and there fewer workers only wait longer for each (a sums list of
 // 100,000 small files on 15 cores: 0.96 s with four at first, 0.84 s with
 // all).
+// Files that are small and quick bring more only while the run waits for
+// its workers (up to kMostWorkersForSmallFiles): where the results are
+// awaited, as in the window, 6 to 8 read 20,000 files of 1 KiB faster than
+// 4, and more than 8 slower again.
 constexpr unsigned kFirstWorkers = 4;
 
 // Files on a disk that seeks are read one at a time per disk. A file of a few
@@ -300,6 +304,11 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
                 else
                 {
                     const std::size_t unclaimed = first + entries.size() - started;
+                    // Quick reads, the results awaited and tasks waiting to be
+                    // taken: the run waits for its workers, and one more joins.
+                    if (quick && deliveryWaits && unclaimed > kMostHeld * threads.size() &&
+                        threads.size() < std::min<std::size_t>(workers, kMostWorkersForSmallFiles))
+                        grow();
                     const std::size_t take = quick ? std::clamp<std::size_t>(unclaimed / (2 * threads.size()), 1,
                                                                              kMostHeld)
                                                    : 1;

@@ -77,7 +77,9 @@ unsigned FileRunWorkers(const FileRunRules& rules);
 
 // The files it reads at once from its start. With the default count and a
 // list of known length, few: one more joins for each file read that is not
-// small or whose read took long, up to FileRunWorkers.
+// small or whose read took long, up to FileRunWorkers, and while the small
+// files' results are awaited and tasks wait to be taken, up to
+// kMostWorkersForSmallFiles.
 unsigned FileRunFirstWorkers(const FileRunRules& rules);
 
 // The cores this process may run on, at least 1: the default number of
@@ -95,3 +97,7 @@ constexpr std::uint64_t kOneReadAtATimeFrom = std::uint64_t(4) << 20;
 // Below this size a file costs its open and close more than its hashing, and
 // more workers for it only wait for one another.
 constexpr std::uint64_t kSmallFileBelow = std::uint64_t(64) << 10;
+
+// The most workers that read small files, quickly read, at once when the
+// default count starts with fewer.
+constexpr unsigned kMostWorkersForSmallFiles = 8;

@@ -285,8 +285,9 @@ TEST(FileRun, SmallQuickFilesAreReadByAFewWorkersOthersByAsManyAsMayRead)
 {
     // With the default count a run over a list of known length starts with
     // a few workers: small files cost their opens, which more workers do not
-    // speed up. A file that is not small, or a read that waits, brings more.
-    // A count the caller gives, or a list read as it comes, starts whole.
+    // speed up, and bring at most a few more. A file that is not small, or a
+    // read that waits, brings as many as may read. A count the caller gives,
+    // or a list read as it comes, starts whole.
     FileRunRules byDefault;
     byDefault.count = 1000;
     const unsigned most = FileRunWorkers(byDefault), firstOnes = FileRunFirstWorkers(byDefault);
@@ -302,20 +303,27 @@ TEST(FileRun, SmallQuickFilesAreReadByAFewWorkersOthersByAsManyAsMayRead)
     }
     if (firstOnes == most)
         GTEST_SKIP() << most << " cores: no fewer workers to start with";
+    const unsigned forSmall = std::min(most, kMostWorkersForSmallFiles);
+    // Beyond what small files may bring, where the cores leave room for more.
+    const unsigned beyondSmall = forSmall < most ? forSmall : firstOnes;
 
     ScratchDir dir;
     WriteAll(dir.Path() / "small", std::string(1024, 's'));
     WriteAll(dir.Path() / "large", std::string(kSmallFileBelow, 'l'));
+    // Each read takes its time: waited for (a device), or spent on the
+    // processor (hashing), which keeps the workers what the run waits for.
     struct Case
     {
         const char* file;
-        std::chrono::microseconds takes; // each read
-        bool more;                       // more threads than the first read
+        std::chrono::microseconds takes;
+        bool waits;
+        std::size_t count;
+        bool more; // more threads than small files bring
     };
     const Case cases[] = {
-        {"small", 0us, false},
-        {"small", 2000us, true},
-        {"large", 200us, true},
+        {"small", 20us, false, 3000, false},
+        {"small", 2000us, true, 100, true},
+        {"large", 200us, true, 100, true},
     };
     for (const Case& c : cases)
     {
@@ -323,8 +331,12 @@ TEST(FileRun, SmallQuickFilesAreReadByAFewWorkersOthersByAsManyAsMayRead)
         std::mutex mutex;
         std::vector<std::thread::id> readers;
         std::size_t delivered = 0;
+        // Reads held up past a quick one (the system gave the core to
+        // another): each may bring a worker, as a read that waits does; the
+        // margin of two is for such a hold-up outside the read.
+        std::atomic<unsigned> heldUp{0};
         FileRunRules rules;
-        rules.count = 100;
+        rules.count = c.count;
         RunFiles(
             ListOf(rules.count, [&](std::size_t) { return dir.Path() / c.file; }),
             [&](FileTask&, std::size_t, const FileTaskLook& look) {
@@ -334,8 +346,15 @@ TEST(FileRun, SmallQuickFilesAreReadByAFewWorkersOthersByAsManyAsMayRead)
                     if (std::find(readers.begin(), readers.end(), std::this_thread::get_id()) == readers.end())
                         readers.push_back(std::this_thread::get_id());
                 }
-                if (c.takes.count() > 0)
+                const auto start = std::chrono::steady_clock::now();
+                if (c.waits)
                     std::this_thread::sleep_for(c.takes);
+                else
+                    while (std::chrono::steady_clock::now() < start + c.takes)
+                    {
+                    }
+                if (std::chrono::steady_clock::now() - start > 200us)
+                    ++heldUp;
             },
             [&](FileTask&, std::size_t, bool read) {
                 EXPECT_TRUE(read);
@@ -344,9 +363,9 @@ TEST(FileRun, SmallQuickFilesAreReadByAFewWorkersOthersByAsManyAsMayRead)
             rules);
         EXPECT_EQ(delivered, rules.count);
         if (c.more)
-            EXPECT_GT(readers.size(), firstOnes);
+            EXPECT_GT(readers.size(), beyondSmall);
         else
-            EXPECT_LE(readers.size(), firstOnes);
+            EXPECT_LE(readers.size(), forSmall + 2 + heldUp.load());
     }
 }
 
