@@ -7,7 +7,8 @@
 // Needs a display (run under xvfb-run); TALLYHASH_CLI names the command line
 // (default build/tallyhash-cli), and TALLYHASH_BENCH_FOLDER another folder to
 // hash instead (the drop-in bench's 20,000 files of 1 KiB:
-// /tmp/tallyhash-cli-dropin-bench/small).
+// /tmp/tallyhash-cli-dropin-bench/small), TALLYHASH_BENCH_ROUNDS the rounds
+// of the window against the command line.
 #include <benchmark/benchmark.h>
 
 #include "digest/Algorithms.h"
@@ -144,7 +145,15 @@ void BM_FolderWindowAgainstCli(benchmark::State& state)
     std::printf("load (1, 5, 15 min): %s\n", Load().c_str());
 }
 
-BENCHMARK(BM_FolderWindowAgainstCli)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+// TALLYHASH_BENCH_ROUNDS: rounds of each (default 5); on a shared machine
+// more make the medians steadier.
+int FolderRounds()
+{
+    const char* rounds = std::getenv("TALLYHASH_BENCH_ROUNDS");
+    return rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : 5;
+}
+
+BENCHMARK(BM_FolderWindowAgainstCli)->Unit(benchmark::kMillisecond)->Iterations(FolderRounds())->UseRealTime();
 
 // The process's resident memory now and at its peak since the last reset, in MB.
 double StatusMb(const char* field)

@@ -2,7 +2,7 @@
 """tallyhash-cli as a drop-in for the *sum commands: what its rules cost.
 
     bench/cli_dropin.py [--cli build/tallyhash-cli] [--baseline OTHER-BUILD] [--rounds 5]
-                        [--folder /tmp] [--only small,pinned,cores,two,ambiguous,jobs,list]
+                        [--folder /tmp] [--only small,pinned,cores,two,large,ambiguous,jobs,list]
 
 small      20,000 files of 1 KiB: tallyhash-cli (lines in batches into the pipe) against
            sha256sum and, with --baseline, another build of tallyhash-cli.
@@ -13,6 +13,8 @@ cores      the same folder on all the machine's cores: the default -j against
            -j 1, 2 and 4 (and the baseline's default).
 two        one 1 GiB file in the page cache: -a sha256, -a md5 and
            -a sha256,md5 (one read, each algorithm on a core of its own).
+large      one 1 GiB file, and two files of 256 MiB read at once (default -j),
+           against the baseline's when given.
 ambiguous  -c of a 1 GiB file's untagged line of 40 and 64 digits against the
            same line with -a naming its algorithm (the likeliest candidate is
            tried first; the others are read only on a mismatch).
@@ -150,11 +152,24 @@ def main():
              "sha256sum")
 
     big = os.path.join(root, "one-gib")
-    if "two" in parts or "ambiguous" in parts:
+    if "two" in parts or "ambiguous" in parts or "large" in parts:
         make_file(big, 1 << 30)
     if "two" in parts:
         commands = [(f"-a {a}", [cli, "-a", a, big]) for a in ("sha256", "md5", "sha256,md5")]
         show("1 GiB, one algorithm and two in one read", alternate(commands, args.rounds))
+
+    if "large" in parts:
+        make_file(big, 1 << 30)
+        quarters = [os.path.join(root, f"quarter-gib-{i}") for i in range(2)]
+        for name in quarters:
+            make_file(name, 256 * MiB)
+        commands = [("1 GiB -a sha256", [cli, "-a", "sha256", big]),
+                    ("2 x 256 MiB -a sha256", [cli, "-a", "sha256"] + quarters)]
+        if args.baseline:
+            base = os.path.abspath(args.baseline)
+            commands += [("baseline 1 GiB -a sha256", [base, "-a", "sha256", big]),
+                         ("baseline 2 x 256 MiB -a sha256", [base, "-a", "sha256"] + quarters)]
+        show("Large files in the page cache: one of 1 GiB, two of 256 MiB at once", alternate(commands, args.rounds))
 
     if "ambiguous" in parts:
         commands = []

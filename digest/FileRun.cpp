@@ -9,8 +9,11 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,8 +34,26 @@ constexpr std::size_t kMostHeld = 16;
 // a wake have gone to another.
 constexpr auto kLongestNap = std::chrono::milliseconds(50);
 
+// Tasks of a list of known length taken at once, before the workers are told.
+constexpr std::size_t kTakenAtOnce = 16;
+
 // More workers than this only wait for one another.
 constexpr std::size_t kMostWorkers = 1024;
+
+// With the default count and a list of known length, a run starts with this
+// many workers and adds one for each file read that is not small
+// (kSmallFileBelow) or whose read was not quick. A small file costs its open
+// and close more than its hashing, and those do not go faster on more cores;
+// a larger file's hashing, or a read that waits for its device, goes faster
+// with every worker. A list read as it comes hands its tasks over one at a
+// time, and there fewer workers only wait longer for each (a sums list of
+// 100,000 small files on 15 cores: 0.96 s with four at first, 0.84 s with
+// all).
+// Files that are small and quick bring more only while the run waits for
+// its workers (up to kMostWorkersForSmallFiles): where the results are
+// awaited, as in the window, 6 to 8 read 20,000 files of 1 KiB faster than
+// 4, and more than 8 slower again.
+constexpr unsigned kFirstWorkers = 4;
 
 // Files on a disk that seeks are read one at a time per disk. A file of a few
 // reads costs its seek however it is read, and small files go on in
@@ -129,8 +150,30 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
     bool ended = false;
     std::exception_ptr failure; // what the source threw, thrown again here
     DiskTurns turns;
+    // Started so far, under mutex; joined at the end, however many there are.
+    std::vector<std::thread> threads;
+    threads.reserve(workers);
+    std::function<void()> worker; // a worker's loop
+    // Another worker, under mutex. Should the system refuse a thread, the
+    // run goes on with those it has.
+    const auto grow = [&] {
+        try
+        {
+            if (threads.size() < workers)
+                threads.emplace_back(worker);
+        }
+        catch (const std::system_error&)
+        {
+        }
+    };
 
+    // Tasks the taker takes before it hands them over.
+    const std::size_t takenAtOnce = rules.count == std::numeric_limits<std::size_t>::max()
+                                        ? 1
+                                        : std::min(kTakenAtOnce, window / 2);
     std::thread taker([&] {
+        std::vector<std::unique_ptr<FileTask>> taken;
+        taken.reserve(takenAtOnce);
         for (;;)
         {
             {
@@ -144,21 +187,31 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
                     takerWaits = false;
                 }
             }
-            std::unique_ptr<FileTask> task;
+            // A list of known length is no pipe that may keep a task waiting:
+            // its tasks are handed over several at a time, with one lock and
+            // at most one wake-up for them all.
+            taken.clear();
             std::exception_ptr thrown;
             try
             {
-                task = next();
+                while (taken.size() < takenAtOnce)
+                {
+                    std::unique_ptr<FileTask> task = next();
+                    if (!task)
+                        break;
+                    taken.push_back(std::move(task));
+                }
             }
             catch (...)
             {
                 thrown = std::current_exception();
             }
             std::unique_lock<std::mutex> lock(mutex);
-            if (task)
-            {
+            for (std::unique_ptr<FileTask>& task : taken)
                 entries.push_back({std::move(task)});
-                // A worker is woken for each task no woken worker will take:
+            if (taken.size() == takenAtOnce && !thrown)
+            {
+                // A worker is woken for tasks no woken worker will take:
                 // waking one per task that a woken one is about to take
                 // costs more than the reading of a small file.
                 const std::size_t unclaimed = first + entries.size() - started + returned.size();
@@ -179,123 +232,135 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
         }
     });
 
-    std::vector<std::thread> threads;
-    threads.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w)
-    {
-        threads.emplace_back([&] {
-            // A worker whose reads are quick takes several tasks at a time and
-            // hands their results over together: with small files, one lock
-            // per file had the workers wait for one another more than read.
-            // A slow read gives back the tasks it held up.
-            std::vector<std::pair<std::size_t, bool>> finished; // index, whether read
-            std::vector<std::pair<std::size_t, FileTask*>> held;
-            bool quick = false;
-            for (;;)
+    worker = [&] {
+        // A worker whose reads are quick takes several tasks at a time and
+        // hands their results over together: with small files, one lock
+        // per file had the workers wait for one another more than read.
+        // A slow read gives back the tasks it held up.
+        std::vector<std::pair<std::size_t, bool>> finished; // index, whether read
+        std::vector<std::pair<std::size_t, FileTask*>> held;
+        bool quick = false;
+        unsigned more = 0; // workers to add, for files read that were not small or quick
+        for (;;)
+        {
+            bool wakeDelivery = false;
+            std::size_t givenBack = 0;
             {
-                bool wakeDelivery = false;
-                std::size_t givenBack = 0;
+                std::unique_lock<std::mutex> lock(mutex);
+                for (; more > 0 && threads.size() < workers; --more)
+                    grow();
+                more = 0;
+                for (const auto& [i, wasRead] : finished)
                 {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    for (const auto& [i, wasRead] : finished)
-                    {
-                        Entry& entry = entries[i - first];
-                        entry.done = true;
-                        entry.read = wasRead;
-                        wakeDelivery = wakeDelivery || (i == first && deliveryWaits);
-                    }
-                    heldByAll -= finished.size() + held.size();
-                    finished.clear();
-                    for (const auto& [i, task] : held)
-                        returned.push_back(i);
-                    givenBack = held.size();
-                    held.clear();
-                    if (givenBack > 0)
-                        std::sort(returned.begin(), returned.end());
-                    const auto available = [&] { return !returned.empty() || started < first + entries.size(); };
-                    // Not over while another worker holds tasks it may give back.
-                    const auto over = [&] { return ended && heldByAll == 0; };
-                    if (!available() && over())
-                        work.notify_all();
-                    else if (!available())
-                    {
-                        if (wakeDelivery)
-                        {
-                            wakeDelivery = false;
-                            done.notify_one();
-                        }
-                        ++idle;
-                        while (!available() && !over())
-                        {
-                            // Every return counts as a wake used, so that the
-                            // count never says a worker is coming that is not;
-                            // the time limit is a safety net, not the signal.
-                            work.wait_for(lock, kLongestNap);
-                            if (signalled > 0)
-                                --signalled;
-                        }
-                        --idle;
-                    }
-                    if (!available())
-                    {
-                        lock.unlock();
-                        if (wakeDelivery)
-                            done.notify_one();
-                        return;
-                    }
-                    if (!returned.empty())
-                    {
-                        held.emplace_back(returned.front(), entries[returned.front() - first].task.get());
-                        returned.erase(returned.begin());
-                    }
-                    else
-                    {
-                        const std::size_t unclaimed = first + entries.size() - started;
-                        const std::size_t take = quick ? std::clamp<std::size_t>(unclaimed / (2 * std::size_t(workers)),
-                                                                                 1, kMostHeld)
-                                                       : 1;
-                        // Stay in place: only entries that are done leave.
-                        for (std::size_t t = 0; t < take; ++t, ++started)
-                            held.emplace_back(started, entries[started - first].task.get());
-                    }
-                    heldByAll += held.size();
+                    Entry& entry = entries[i - first];
+                    entry.done = true;
+                    entry.read = wasRead;
+                    wakeDelivery = wakeDelivery || (i == first && deliveryWaits);
                 }
-                if (wakeDelivery)
-                    done.notify_one();
-                if (givenBack > 1)
+                heldByAll -= finished.size() + held.size();
+                finished.clear();
+                for (const auto& [i, task] : held)
+                    returned.push_back(i);
+                givenBack = held.size();
+                held.clear();
+                if (givenBack > 0)
+                    std::sort(returned.begin(), returned.end());
+                const auto available = [&] { return !returned.empty() || started < first + entries.size(); };
+                // Not over while another worker holds tasks it may give back.
+                const auto over = [&] { return ended && heldByAll == 0; };
+                if (!available() && over())
                     work.notify_all();
-
-                quick = true;
-                std::size_t r = 0;
-                for (; r < held.size(); ++r)
+                else if (!available())
                 {
-                    const auto [i, task] = held[r];
-                    if (Stopped(rules))
+                    if (wakeDelivery)
                     {
-                        finished.emplace_back(i, false);
-                        continue;
+                        wakeDelivery = false;
+                        done.notify_one();
                     }
-                    const auto start = std::chrono::steady_clock::now();
+                    ++idle;
+                    while (!available() && !over())
                     {
-                        // The turn's look at the file tells what it is: one
-                        // look per file, which counts in a list of small files.
-                        FileTaskLook look;
-                        std::unique_lock<std::mutex> turn;
-                        if (byDisk && !task->path.empty())
-                            turn = turns.Take(task->path, look);
-                        read(*task, i, look);
+                        // Every return counts as a wake used, so that the
+                        // count never says a worker is coming that is not;
+                        // the time limit is a safety net, not the signal.
+                        work.wait_for(lock, kLongestNap);
+                        if (signalled > 0)
+                            --signalled;
                     }
-                    finished.emplace_back(i, true);
-                    if (std::chrono::steady_clock::now() - start > kQuickRead)
-                    {
-                        quick = false;
-                        ++r;
-                        break;
-                    }
+                    --idle;
                 }
-                held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(r));
+                if (!available())
+                {
+                    lock.unlock();
+                    if (wakeDelivery)
+                        done.notify_one();
+                    return;
+                }
+                if (!returned.empty())
+                {
+                    held.emplace_back(returned.front(), entries[returned.front() - first].task.get());
+                    returned.erase(returned.begin());
+                }
+                else
+                {
+                    const std::size_t unclaimed = first + entries.size() - started;
+                    // Quick reads, the results awaited and tasks waiting to be
+                    // taken: the run waits for its workers, and one more joins.
+                    if (quick && deliveryWaits && unclaimed > kMostHeld * threads.size() &&
+                        threads.size() < std::min<std::size_t>(workers, kMostWorkersForSmallFiles))
+                        grow();
+                    const std::size_t take = quick ? std::clamp<std::size_t>(unclaimed / (2 * threads.size()), 1,
+                                                                             kMostHeld)
+                                                   : 1;
+                    // Stay in place: only entries that are done leave.
+                    for (std::size_t t = 0; t < take; ++t, ++started)
+                        held.emplace_back(started, entries[started - first].task.get());
+                }
+                heldByAll += held.size();
             }
-        });
+            if (wakeDelivery)
+                done.notify_one();
+            if (givenBack > 1)
+                work.notify_all();
+
+            quick = true;
+            std::size_t r = 0;
+            for (; r < held.size(); ++r)
+            {
+                const auto [i, task] = held[r];
+                if (Stopped(rules))
+                {
+                    finished.emplace_back(i, false);
+                    continue;
+                }
+                const auto start = std::chrono::steady_clock::now();
+                // The turn's look at the file tells what it is: one look
+                // per file, which counts in a list of small files.
+                FileTaskLook look;
+                {
+                    std::unique_lock<std::mutex> turn;
+                    if (byDisk && !task->path.empty())
+                        turn = turns.Take(task->path, look);
+                    read(*task, i, look);
+                }
+                finished.emplace_back(i, true);
+                const bool slow = std::chrono::steady_clock::now() - start > kQuickRead;
+                if (slow || look.size >= kSmallFileBelow)
+                    ++more;
+                if (slow)
+                {
+                    quick = false;
+                    ++r;
+                    break;
+                }
+            }
+            held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(r));
+        }
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (unsigned w = 0, starting = std::min(workers, FileRunFirstWorkers(rules)); w < starting; ++w)
+            grow();
     }
 
     std::vector<Entry> ready;
@@ -323,8 +388,19 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
         ready.clear();
     }
     taker.join();
-    for (std::thread& thread : threads)
+    // A worker may start another until it ends itself: join until none is left.
+    for (;;)
+    {
+        std::thread thread;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (threads.empty())
+                break;
+            thread = std::move(threads.back());
+            threads.pop_back();
+        }
         thread.join();
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -339,6 +415,13 @@ unsigned FileRunCores()
 unsigned FreeFileHandles()
 {
     return platform::FreeFileHandles();
+}
+
+unsigned FileRunFirstWorkers(const FileRunRules& rules)
+{
+    const unsigned workers = FileRunWorkers(rules);
+    const bool known = rules.count != std::numeric_limits<std::size_t>::max();
+    return rules.workers == 0 && known ? std::min(workers, kFirstWorkers) : workers;
 }
 
 unsigned FileRunWorkers(const FileRunRules& rules)

@@ -4,10 +4,13 @@
 //
 // Workers take the next task as they come free, as many as the cores (or as
 // asked), never more than the files that may still be opened. With the
-// default count, a large file on a disk that seeks is read alone on its disk:
-// two read at once there make the head jump between them. The list is taken
-// as the workers come near it, so that a list of any length (a pipe still
-// being written) holds a bounded number of tasks at once.
+// default count, a run over a list of known length starts with a few and
+// adds more only as files come whose reading gains by them (small files spend
+// their time in the system's opens, which more workers do not speed up), and
+// a large file on a disk that seeks is read alone on its disk: two read at
+// once there make the head jump between them. The list is taken as the
+// workers come near it, so that a list of any length (a pipe still being
+// written) holds a bounded number of tasks at once.
 #pragma once
 
 #include <cstddef>
@@ -38,10 +41,12 @@ struct FileTaskLook
 
 struct FileRunRules
 {
-    // Files read at once; 0: as many as the cores, with the seek rule. Never
+    // Files read at once; 0: up to as many as the cores (for a list of known
+    // length a few at first, FileRunFirstWorkers), with the seek rule. Never
     // more than the cores, the files that may still be opened, or count.
     unsigned workers = 0;
-    // The number of tasks when known beforehand.
+    // The number of tasks when known beforehand. Such a list is no pipe that
+    // may keep the next task waiting: it is taken several tasks at a time.
     std::size_t count = std::numeric_limits<std::size_t>::max();
     // Open files the caller needs besides those its workers read.
     unsigned spareFiles = 4;
@@ -67,8 +72,15 @@ using FileTaskDelivery = std::function<void(FileTask& task, std::size_t index, b
 void RunFiles(const FileTaskSource& next, const FileTaskRead& read, const FileTaskDelivery& deliver,
               const FileRunRules& rules = {});
 
-// The files a run with these rules reads at once.
+// The most files a run with these rules reads at once.
 unsigned FileRunWorkers(const FileRunRules& rules);
+
+// The files it reads at once from its start. With the default count and a
+// list of known length, few: one more joins for each file read that is not
+// small or whose read took long, up to FileRunWorkers, and while the small
+// files' results are awaited and tasks wait to be taken, up to
+// kMostWorkersForSmallFiles.
+unsigned FileRunFirstWorkers(const FileRunRules& rules);
 
 // The cores this process may run on, at least 1: the default number of
 // files read at once.
@@ -81,3 +93,11 @@ unsigned FreeFileHandles();
 // From this size on a file takes several reads, and a disk that seeks reads
 // it alone.
 constexpr std::uint64_t kOneReadAtATimeFrom = std::uint64_t(4) << 20;
+
+// Below this size a file costs its open and close more than its hashing, and
+// more workers for it only wait for one another.
+constexpr std::uint64_t kSmallFileBelow = std::uint64_t(64) << 10;
+
+// The most workers that read small files, quickly read, at once when the
+// default count starts with fewer.
+constexpr unsigned kMostWorkersForSmallFiles = 8;

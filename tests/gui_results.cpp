@@ -595,6 +595,29 @@ TEST_F(Results, StopMidFolderMarksTheRestStopped)
     EXPECT_TRUE(Idle());
 }
 
+TEST_F(Results, AFolderWalkStoppedLeavesNoResultsWindow)
+{
+    // The results window is made while the folder is walked: a Stop that
+    // comes during the walk takes it away again, and nothing is hashed.
+    const fs::path root = dir / "walked";
+    fs::create_directory(root);
+    for (int i = 0; i < 3; ++i)
+        WriteAll(root / ("file-" + std::to_string(i)), "content");
+    ChooseAlgorithm("SHA-256");
+    bool stoppedWhileRunning = false;
+    // Handled by the wait for the walk, queued before its end.
+    frame->CallAfter([&] {
+        stoppedWhileRunning = Probe(frame).RunInProgress();
+        frame->RequestStop();
+    });
+    AddFolder(root);
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+    ASSERT_TRUE(stoppedWhileRunning);
+    EXPECT_EQ(Window(), nullptr);
+    EXPECT_TRUE(Idle());
+}
+
 TEST_F(Results, CompareSaysIdenticalOrDifferentWithTheSizes)
 {
     dir.Write("one", "same content");

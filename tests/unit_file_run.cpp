@@ -1,8 +1,9 @@
 // The engine's runner over many files: results delivered in the list's order
 // on the calling thread while later files are still read, no more files read
 // at once than may be opened, a large file on a disk that seeks read alone,
-// a Stop that leaves the rest unread but delivered, and the one verdict on
-// why a file could not be read.
+// a list of small files read by a few workers and other files by more, a
+// Stop that leaves the rest unread but delivered, and the one verdict on why
+// a file could not be read.
 #include "digest/FileProblem.h"
 #include "digest/FileRun.h"
 #include "digest/Storage.h"
@@ -277,6 +278,119 @@ TEST(FileRun, ALargeFileOnADiskThatSeeksIsReadAloneSmallFilesTogether)
                 EXPECT_EQ(look.type, std::filesystem::file_type::regular);
                 EXPECT_EQ(look.size, std::string(c.prefix) == "large" ? large.size() : 5u);
             }
+    }
+}
+
+TEST(FileRun, SmallQuickFilesAreReadByAFewWorkersOthersByAsManyAsMayRead)
+{
+    // With the default count a run over a list of known length starts with
+    // a few workers: small files cost their opens, which more workers do not
+    // speed up, and bring at most a few more. A file that is not small, or a
+    // read that waits, brings as many as may read. A count the caller gives,
+    // or a list read as it comes, starts whole.
+    FileRunRules byDefault;
+    byDefault.count = 1000;
+    const unsigned most = FileRunWorkers(byDefault), firstOnes = FileRunFirstWorkers(byDefault);
+    EXPECT_GE(firstOnes, std::min(most, 2u));
+    EXPECT_LE(firstOnes, most);
+    for (const unsigned asked : {0u, 1u, 2u, 8u})
+    {
+        FileRunRules rules;
+        rules.workers = asked;
+        if (asked > 0)
+            rules.count = 1000;
+        EXPECT_EQ(FileRunFirstWorkers(rules), FileRunWorkers(rules)) << "asked " << asked;
+    }
+    if (firstOnes == most)
+        GTEST_SKIP() << most << " cores: no fewer workers to start with";
+    const unsigned forSmall = std::min(most, kMostWorkersForSmallFiles);
+    // Beyond what small files may bring, where the cores leave room for more.
+    const unsigned beyondSmall = forSmall < most ? forSmall : firstOnes;
+
+    ScratchDir dir;
+    WriteAll(dir.Path() / "small", std::string(1024, 's'));
+    WriteAll(dir.Path() / "large", std::string(kSmallFileBelow, 'l'));
+    // Each read takes its time: waited for (a device), or spent on the
+    // processor (hashing), which keeps the workers what the run waits for.
+    struct Case
+    {
+        const char* file;
+        std::chrono::microseconds takes;
+        bool waits;
+        std::size_t count;
+        bool more; // more threads than small files bring
+    };
+    const Case cases[] = {
+        {"small", 20us, false, 3000, false},
+        {"small", 2000us, true, 100, true},
+        {"large", 200us, true, 100, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + ", reads of " + std::to_string(c.takes.count()) + " us");
+        std::mutex mutex;
+        std::vector<std::thread::id> readers;
+        std::size_t delivered = 0;
+        // Reads held up past a quick one (the system gave the core to
+        // another): each may bring a worker, as a read that waits does; the
+        // margin of two is for such a hold-up outside the read.
+        std::atomic<unsigned> heldUp{0};
+        FileRunRules rules;
+        rules.count = c.count;
+        RunFiles(
+            ListOf(rules.count, [&](std::size_t) { return dir.Path() / c.file; }),
+            [&](FileTask&, std::size_t, const FileTaskLook& look) {
+                EXPECT_EQ(look.size, std::string(c.file) == "small" ? 1024u : kSmallFileBelow);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    if (std::find(readers.begin(), readers.end(), std::this_thread::get_id()) == readers.end())
+                        readers.push_back(std::this_thread::get_id());
+                }
+                const auto start = std::chrono::steady_clock::now();
+                if (c.waits)
+                    std::this_thread::sleep_for(c.takes);
+                else
+                    while (std::chrono::steady_clock::now() < start + c.takes)
+                    {
+                    }
+                if (std::chrono::steady_clock::now() - start > 200us)
+                    ++heldUp;
+            },
+            [&](FileTask&, std::size_t, bool read) {
+                EXPECT_TRUE(read);
+                ++delivered;
+            },
+            rules);
+        EXPECT_EQ(delivered, rules.count);
+        if (c.more)
+            EXPECT_GT(readers.size(), beyondSmall);
+        else
+            EXPECT_LE(readers.size(), forSmall + 2 + heldUp.load());
+    }
+}
+
+TEST(FileRun, AListOfKnownLengthIsTakenAheadYetWhatItThrowsComesBackAfterThoseTaken)
+{
+    // A list whose length is given is taken several tasks at a time; what
+    // it throws still ends the run only once every task taken is delivered.
+    for (const unsigned workers : {2u, 4u})
+    {
+        SCOPED_TRACE("workers " + std::to_string(workers));
+        std::size_t taken = 0, delivered = 0;
+        FileRunRules rules;
+        rules.workers = workers;
+        rules.count = 100;
+        EXPECT_THROW(RunFiles(
+                         [&]() -> std::unique_ptr<FileTask> {
+                             if (taken == 37)
+                                 throw std::runtime_error("the list broke off");
+                             ++taken;
+                             return std::make_unique<FileTask>();
+                         },
+                         [](FileTask&, std::size_t, const FileTaskLook&) {},
+                         [&](FileTask&, std::size_t, bool) { ++delivered; }, rules),
+                     std::runtime_error);
+        EXPECT_EQ(delivered, 37u);
     }
 }
 

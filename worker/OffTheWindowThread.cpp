@@ -8,6 +8,11 @@
 
 void RunOffTheWindowThread(const std::function<void()>& work)
 {
+    RunOffTheWindowThread(work, nullptr);
+}
+
+void RunOffTheWindowThread(const std::function<void()>& work, const std::function<void()>& meanwhile)
+{
     WorkerWait wait;
     std::thread thread([&work, &wait] {
         try
@@ -21,6 +26,8 @@ void RunOffTheWindowThread(const std::function<void()>& work)
         // The last act: the wait ends only once this has run, so wait is alive.
         wxTheApp->CallAfter([&wait] { wait.Finish(); });
     });
+    if (meanwhile)
+        meanwhile();
     wait.Wait();
     thread.join();
 }

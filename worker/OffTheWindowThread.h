@@ -10,3 +10,7 @@
 // thread dispatches events meanwhile, as it does while a worker reads. work
 // must not touch the window.
 void RunOffTheWindowThread(const std::function<void()>& work);
+
+// The same, with meanwhile run on the window's thread once work has begun,
+// before the wait: what the window can make while work goes on.
+void RunOffTheWindowThread(const std::function<void()>& work, const std::function<void()>& meanwhile);

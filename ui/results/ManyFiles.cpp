@@ -199,20 +199,36 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     // that file only, not a link or another file put in its place later.
     std::vector<FileIdentity> identities;
     m_frame.BeginRun();
-    RunOffTheWindowThread([&] {
-        listing = ListFiles({folderName}, false);
-        if (mode == RunMode::Shred)
-            for (const ListedFile& listed : listing)
-                identities.push_back(listed.problem.empty() ? IdentityOfListedFile(ListedNameText(listed.name))
-                                                            : FileIdentity{});
-    });
+    // To hash, the results window is made while the folder is walked: the
+    // window's thread has nothing else to do meanwhile.
+    ResultsWindow* window = nullptr;
+    RunOffTheWindowThread(
+        [&] {
+            listing = ListFiles({folderName}, false);
+            if (mode == RunMode::Shred)
+                for (const ListedFile& listed : listing)
+                    identities.push_back(listed.problem.empty() ? IdentityOfListedFile(ListedNameText(listed.name))
+                                                                : FileIdentity{});
+        },
+        [&] {
+            if (mode == RunMode::HashOnly)
+                window = NewResults(_("Hash: ") + PathText(folder), folder);
+        });
     const bool stopped = m_frame.StopRequested();
-    m_frame.EndRun();
+    // A walk stopped leaves no results window.
+    if (window && (stopped || m_frame.CloseRequested()))
+        window->Destroy();
+    // Hashing goes on in the busy state the walk began: the main window's
+    // controls are not enabled for a moment only to be disabled again.
+    const bool hashNext = mode == RunMode::HashOnly && !stopped && !m_frame.CloseRequested();
+    if (!hashNext)
+        m_frame.EndRun();
     if (m_frame.CloseRequested() || stopped)
         return;
 
     std::vector<RunItem> items;
-    std::vector<std::string> files;
+    items.reserve(listing.size());
+    std::vector<std::string> files; // to shred
     for (ListedFile& listed : listing)
     {
         RunItem item;
@@ -222,7 +238,7 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
             item.preset = RowResult::Unreadable;
             item.note = _("folder could not be read: ").utf8_string() + listed.problem;
         }
-        else
+        else if (mode == RunMode::Shred)
         {
             files.push_back(listed.name);
         }
@@ -256,7 +272,6 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
         for (RunItem& item : items)
             if (item.preset == RowResult::Ok)
                 item.rows = {algorithm};
-        ResultsWindow* window = NewResults(_("Hash: ") + PathText(folder), folder);
         window->OfferManifest(
             [this, folder, algorithm](ResultsWindow& results, const std::filesystem::path& path) {
                 SaveFolderManifest(results, folder, *algorithm, path);
@@ -291,7 +306,7 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
         {
             listed.push_back(std::move(item));
         }
-    ResultsWindow* window = NewResults(_("Verify: ") + PathText(folder), folder);
+    window = NewResults(_("Verify: ") + PathText(folder), folder);
     window->SetSignature(signature);
     RunResults(m_frame, *window, std::move(listed));
 }

@@ -69,8 +69,9 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
     std::size_t chosen = 0;
     RowResult result = item.expected.empty() ? RowResult::Ok : RowResult::Failed;
     std::vector<std::string> texts;
+    // Hexadecimal digits: as UTF-8, without the locale's conversion for each file.
     for (std::size_t r = 0; r < item.rows.size(); ++r)
-        texts.push_back(PeerOrderDigest(*item.rows[r], digests.digests[r]).ToStdString());
+        texts.push_back(PeerOrderDigest(*item.rows[r], digests.digests[r]).utf8_string());
     for (std::size_t r = 0; r < item.rows.size() && result == RowResult::Failed; ++r)
         if (SuppliedDigestMatches(wxString(texts[r]), wxString(item.expected)))
         {
