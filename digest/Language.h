@@ -1,0 +1,18 @@
+// The user's language for the words both front ends show. The engine's own
+// words for users (the storage risks, the link-loop note) are marked with
+// wxTRANSLATE and translated where a front end shows them.
+#pragma once
+
+#include <wx/string.h>
+
+#include <vector>
+
+// Takes the C library's locale from the environment, but keeps numbers as
+// machines read them (LC_NUMERIC "C": sums, JSON, manifests and reports are
+// the same in every language), and loads the catalog named (tallyhash) with
+// the toolkit's own for the user's language. The catalogs are looked up in
+// the folders given, then in locale/ beside the program (a build folder, the
+// Windows package), the program's installed ../share/locale, and the
+// toolkit's own places. Under the C or POSIX locale, as gettext does, every
+// text stays as written, whatever LANGUAGE says.
+void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& firstFolders = {});
