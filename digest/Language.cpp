@@ -1,11 +1,15 @@
 #include "digest/Language.h"
 
-#include <wx/filename.h>
-#include <wx/stdpaths.h>
+#include "digest/PathText.h"
+#include "digest/private/Platform.h"
+
+#include <wx/arrstr.h>
 #include <wx/translation.h>
 
 #include <clocale>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace
 {
@@ -22,6 +26,57 @@ bool MessagesAsWritten()
 #endif
 }
 
+// Catalogs from a list of folders, each laid out as share/locale is
+// (<lang>/LC_MESSAGES/<domain>.mo), the first that has one winning. The
+// toolkit's own loader asks for the application object, which the window's
+// answers on the terminal come before.
+class FolderCatalogs : public wxTranslationsLoader
+{
+public:
+    explicit FolderCatalogs(std::vector<std::filesystem::path> folders) : m_folders(std::move(folders)) {}
+
+    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& lang) override
+    {
+        for (const std::filesystem::path& folder : m_folders)
+        {
+            const std::filesystem::path file = CatalogFile(folder, lang, domain);
+            std::error_code error;
+            if (std::filesystem::is_regular_file(file, error))
+                if (wxMsgCatalog* catalog = wxMsgCatalog::CreateFromFile(PathText(file), domain))
+                    return catalog;
+        }
+        return nullptr;
+    }
+
+    wxArrayString GetAvailableTranslations(const wxString& domain) const override
+    {
+        wxArrayString languages;
+        for (const std::filesystem::path& folder : m_folders)
+        {
+            std::error_code error;
+            for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+                 entry.increment(error))
+            {
+                const wxString lang = PathText(entry->path().filename());
+                std::error_code ignored;
+                if (languages.Index(lang) == wxNOT_FOUND &&
+                    std::filesystem::is_regular_file(CatalogFile(folder, lang, domain), ignored))
+                    languages.Add(lang);
+            }
+        }
+        return languages;
+    }
+
+private:
+    static std::filesystem::path CatalogFile(const std::filesystem::path& folder, const wxString& lang,
+                                             const wxString& domain)
+    {
+        return folder / PathOfText(lang) / "LC_MESSAGES" / PathOfText(domain + ".mo");
+    }
+
+    std::vector<std::filesystem::path> m_folders;
+};
+
 } // namespace
 
 void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& firstFolders)
@@ -31,15 +86,21 @@ void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& first
     if (MessagesAsWritten())
         return;
 
+    std::vector<std::filesystem::path> folders;
     for (const wxString& folder : firstFolders)
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(folder);
-    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath() + wxFILE_SEP_PATH + "locale");
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath() + wxFILE_SEP_PATH + ".." +
-                                                         wxFILE_SEP_PATH + "share" + wxFILE_SEP_PATH + "locale");
+        folders.push_back(PathOfText(folder));
+    const std::filesystem::path program = platform::ProgramFile();
+    if (!program.empty())
+    {
+        folders.push_back(program.parent_path() / "locale");
+        folders.push_back(program.parent_path().parent_path() / "share" / "locale");
+    }
+    // The system's catalogs, where the toolkit's own are installed (wx3.2-i18n).
+    folders.emplace_back("/usr/share/locale");
 
     auto* translations = new wxTranslations;
-    wxTranslations::Set(translations); // owned by the toolkit from here on
+    translations->SetLoader(new FolderCatalogs(std::move(folders)));
+    wxTranslations::Set(translations); // the toolkit owns it from here on
     translations->AddStdCatalog();
     translations->AddCatalog(catalog);
 }
