@@ -148,5 +148,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # librnp is loaded when a signature is checked, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "librnp0")
 # The icons live in the hicolor theme; GTK needs its index to find them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+# The toolkit's own catalogs translate its stock buttons.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, wx3.2-i18n")
 include(CPack)

@@ -49,6 +49,11 @@ expected_files() {
   echo share/doc/tallyhash/manual.html
   echo "share/kio/servicemenus/$app_id.servicemenu.desktop"
   for name in hash verify shred; do echo "share/nemo/actions/tallyhash-$name.nemo_action"; done
+  # A catalog for each language in po/.
+  local po
+  for po in po/*.po; do
+    [ -f "$po" ] && echo "share/locale/$(basename "$po" .po)/LC_MESSAGES/tallyhash.mo"
+  done
 }
 
 # The value of KEY in GROUP of a desktop-format FILE.
@@ -181,7 +186,7 @@ close_app() {
 }
 
 # --- install with another prefix and DESTDIR --------------------------------
-cmake --build "$build" --target tallyhash tallyhash-cli manual >"$work/build.log" 2>&1 ||
+cmake --build "$build" --target tallyhash tallyhash-cli manual translations >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; die "cannot build tallyhash, tallyhash-cli and the manual in $build"; }
 
 DESTDIR="$work/destdir" cmake --install "$build" --prefix /opt/tallyhash-check >"$work/install.log" 2>&1 ||
