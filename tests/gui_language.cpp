@@ -220,7 +220,8 @@ TEST_F(Language, EveryShortcutStaysAndReachesItsCommand)
             continue;
         wxMenuItem* item = frame->GetMenuBar()->FindItem(row.menuId);
         ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->GetItemLabel().AfterFirst('\t').utf8_string(), english.AfterFirst('\t').utf8_string()) << row.menuLabel;
+        EXPECT_EQ(item->GetItemLabel().AfterFirst('\t').utf8_string(), english.AfterFirst('\t').utf8_string())
+            << row.menuLabel;
     }
 
     frame->Raise();
