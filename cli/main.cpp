@@ -90,6 +90,12 @@ int main(int argc, char** argv)
         return kExitFailure;
     }
     UseUserLanguage("tallyhash");
+#ifdef LC_MESSAGES
+    // The system's own words (why a file cannot be read) stay as the C
+    // library writes them: they are also the reason of a --json row, which
+    // is the same in every language.
+    std::setlocale(LC_MESSAGES, "C");
+#endif
 #ifndef _WIN32
     // File names as the window's toolkit reads them: in the locale's encoding,
     // UTF-8 when it has none, and names that are not in it (bytes that are not

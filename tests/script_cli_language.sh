@@ -3,8 +3,8 @@
 # messages (a -c warning, --help, a usage error) are translated from the build
 # folder's catalogs, while what programs read stays byte for byte as under C:
 # sum lines, -c's "name: OK" and "name: FAILED" lines, --json, --verify's
-# line, a manifest written and its audit lines. Under C.UTF-8 and en_US.UTF-8
-# every message is the C run's. A language whose catalog (po/<lang>.po) or
+# line (the system's reasons in JSON rows too), a manifest written and its
+# audit lines. Under C.UTF-8 and en_US.UTF-8 every message is the C run's. A language whose catalog (po/<lang>.po) or
 # locale is missing is skipped with a message; exit 77 when all are.
 # Usage: script_cli_language.sh <built tallyhash>; the command line is taken
 # from $TALLYHASH_CLI, else beside the window's binary.
@@ -50,7 +50,8 @@ run_all() {
   local env=(env -u LANGUAGE "$@")
   "${env[@]}" "$cli" a.txt b.txt >"$dir/hash.out" 2>"$dir/hash.err"
   "${env[@]}" "$cli" -a md5,sha1,crc32 --tag a.txt >"$dir/tag.out" 2>"$dir/tag.err"
-  "${env[@]}" "$cli" --json a.txt b.txt >"$dir/json.out" 2>"$dir/json.err"
+  # A file that is not there: its JSON row's reason is the system's words.
+  "${env[@]}" "$cli" --json a.txt b.txt gone.txt >"$dir/json.out" 2>"$dir/json.err"
   "${env[@]}" "$cli" -a sha256 -c mixed >"$dir/check.out" 2>"$dir/check.err"
   echo $? >"$dir/check.status"
   "${env[@]}" "$cli" -a sha256 --json -c mixed >"$dir/check-json.out" 2>"$dir/check-json.err"
