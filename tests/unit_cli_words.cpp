@@ -27,9 +27,13 @@ TEST(Words, PatternsTakeTheirValuesInTheLanguagesOrder)
     const std::string notUtf8 = "caf\xe9\xff.txt"; // a Latin-1 name, not text in UTF-8
     const FillCase cases[] = {
         {"one value", "%s: read error", {"a.txt"}, "a.txt: read error"},
-        {"values in order", "%s: %s: improperly formatted %s checksum line", {"SUMS", "3", "SHA256"},
+        {"values in order",
+         "%s: %s: improperly formatted %s checksum line",
+         {"SUMS", "3", "SHA256"},
          "SUMS: 3: improperly formatted SHA256 checksum line"},
-        {"counts", "WARNING: %llu computed checksums did NOT match (%zu, %d, %u)", {"5", "6", "7", "8"},
+        {"counts",
+         "WARNING: %llu computed checksums did NOT match (%zu, %d, %u)",
+         {"5", "6", "7", "8"},
          "WARNING: 5 computed checksums did NOT match (6, 7, 8)"},
         {"a language's own order", "%2$s: %1$s de %2$s", {"x", "y"}, "y: x de y"},
         {"a percent sign", "%s: 100%% done", {"a"}, "a: 100% done"},
@@ -66,7 +70,8 @@ TEST(Words, TranslatedTextInTheConsolesEncoding)
 // back byte for byte.
 TEST(Words, EngineWordsNotInTheCatalogStayAsTheyAre)
 {
-    for (const std::string& words : {std::string("Permission denied"), std::string("Keine Berechtigung \xfc\xff"),
-                                    std::string("a symbolic link loop: a link to a folder that holds it; not followed")})
+    for (const std::string& words :
+         {std::string("Permission denied"), std::string("Keine Berechtigung \xfc\xff"),
+          std::string("a symbolic link loop: a link to a folder that holds it; not followed")})
         EXPECT_EQ(cli::EngineWords(words), words);
 }
