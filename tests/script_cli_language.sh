@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # tallyhash-cli in other languages: under German and French locales its
-# messages (a -c warning, --help, a usage error) are translated from the build
-# folder's catalogs, while what programs read stays byte for byte as under C:
-# sum lines, -c's "name: OK" and "name: FAILED" lines, --json, --verify's
-# line (the system's reasons in JSON rows too), a manifest written and its
-# audit lines. Under C.UTF-8 and en_US.UTF-8 every message is the C run's. A language whose catalog (po/<lang>.po) or
-# locale is missing is skipped with a message; exit 77 when all are.
+# messages (a -c warning, --help, a usage error, and the window program's
+# --help) are translated from the build folder's catalogs, while what
+# programs read stays byte for byte as under C: sum lines, -c's "name: OK"
+# and "name: FAILED" lines, --json (the system's reasons in its rows too),
+# --verify's line, a manifest written and its audit lines. Under C.UTF-8 and
+# en_US.UTF-8 every message is the C run's. A language whose catalog
+# (po/<lang>.po) or locale is missing is skipped with a message; exit 77 when
+# all are.
 # Usage: script_cli_language.sh <built tallyhash>; the command line is taken
 # from $TALLYHASH_CLI, else beside the window's binary.
 set -uo pipefail
 
-cli="$(readlink -f "${TALLYHASH_CLI:-$(dirname "$(readlink -f "$1")")/tallyhash-cli}")"
+window="$(readlink -f "$1")"
+cli="$(readlink -f "${TALLYHASH_CLI:-$(dirname "$window")/tallyhash-cli}")"
 [ -x "$cli" ] || { echo "FAIL: no tallyhash-cli at $cli" >&2; exit 1; }
 catalogs="$(dirname "$cli")/locale"
 
@@ -62,6 +65,8 @@ run_all() {
   "${env[@]}" "$cli" --audit tree/MANIFEST >"$dir/audit.out" 2>"$dir/audit.err"
   "${env[@]}" "$cli" --help >"$dir/help.out" 2>"$dir/help.err"
   "${env[@]}" "$cli" --no-such-option >"$dir/usage.out" 2>"$dir/usage.err"
+  # The window's program answers --help on the terminal, before any window.
+  "${env[@]}" "$window" --help >"$dir/window-help.out" 2>"$dir/window-help.err"
 }
 
 # The runs whose standard output programs read: the same in every language.
@@ -124,6 +129,8 @@ for lang in de fr; do
   iconv -f UTF-8 -t UTF-8 "$lang/check.err" >/dev/null 2>&1 || fail "$lang: the warning is not UTF-8"
 
   cmp -s C/help.out "$lang/help.out" && fail "$lang: --help is the English one"
+  cmp -s C/window-help.out "$lang/window-help.out" && fail "$lang: tallyhash --help is the English one"
+  grep -q -- "--verify" "$lang/window-help.out" || fail "$lang: tallyhash --help lost --verify"
   for option in --check --json --shred --manifest --audit; do
     grep -q -- "$option" "$lang/help.out" || fail "$lang: --help lost $option"
   done
