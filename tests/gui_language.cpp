@@ -157,6 +157,13 @@ protected:
                 GTEST_SKIP() << "no " << language << " catalog in this build (po/" << language << ".po is not there)";
         }
         FrameTest::SetUp();
+        started = true;
+    }
+    // A skipped test built nothing, and has no folder to go back to.
+    void TearDown() override
+    {
+        if (started)
+            FrameTest::TearDown();
     }
 
     // The item's label as shown: its text, then the English shortcut.
@@ -178,6 +185,7 @@ protected:
     }
 
     const LanguageTexts* texts = nullptr;
+    bool started = false;
 };
 
 } // namespace
