@@ -10,6 +10,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #ifndef TALLYHASH_VERSION
 #define TALLYHASH_VERSION "unknown"
@@ -206,6 +208,80 @@ std::string Conflict(const Options& options, bool textMode, bool binaryMode)
     return {};
 }
 
+// The argument parser's own messages, as it words them in English: each is
+// told in the user's language with the parser's values put in. A message
+// that fits none (or not exactly) stays as the parser wrote it.
+constexpr const char* kParserMessages[] = {
+    // TRANSLATORS: the option parser's messages; the values are option names, values and ranges.
+    wxTRANSLATE("The following argument was not expected: %s"),
+    wxTRANSLATE("The following arguments were not expected: %s"),
+    wxTRANSLATE("%s requires %s"),
+    wxTRANSLATE("%s excludes %s"),
+    wxTRANSLATE("%s: Value %s not in range %s to %s"),
+    wxTRANSLATE("%s: %s required %s missing"),
+    wxTRANSLATE("Could not convert: %s = %s"),
+};
+
+// The values of message for an English pattern of literal pieces around %s,
+// each piece taken at its first place; false when it does not fit.
+bool ValuesOf(std::string_view pattern, std::string_view message, std::vector<std::string>& values)
+{
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = 0;;)
+    {
+        const std::size_t mark = pattern.find("%s", at);
+        pieces.push_back(pattern.substr(at, mark == std::string_view::npos ? std::string_view::npos : mark - at));
+        if (mark == std::string_view::npos)
+            break;
+        at = mark + 2;
+    }
+    if (!message.starts_with(pieces.front()) || !message.ends_with(pieces.back()) ||
+        message.size() < pieces.front().size() + pieces.back().size())
+        return false;
+    values.clear();
+    std::size_t at = pieces.front().size();
+    const std::size_t end = message.size() - pieces.back().size();
+    for (std::size_t i = 1; i + 1 < pieces.size(); ++i)
+    {
+        const std::size_t found = message.find(pieces[i], at);
+        if (found == std::string_view::npos || found > end)
+            return false;
+        values.emplace_back(message.substr(at, found - at));
+        at = found + pieces[i].size();
+    }
+    if (at > end)
+        return false;
+    values.emplace_back(message.substr(at, end - at));
+    return true;
+}
+
+std::string ParserMessage(const std::string& message)
+{
+    std::vector<std::string> values;
+    for (const char* pattern : kParserMessages)
+    {
+        if (!ValuesOf(pattern, message, values))
+            continue;
+        const auto fill = [&](const wxString& words) {
+            switch (values.size())
+            {
+            case 1:
+                return Words(words, {values[0]});
+            case 2:
+                return Words(words, {values[0], values[1]});
+            case 3:
+                return Words(words, {values[0], values[1], values[2]});
+            default:
+                return Words(words, {values[0], values[1], values[2], values[3]});
+            }
+        };
+        // Said again in English, it must be the parser's message exactly.
+        if (fill(wxString::FromUTF8(pattern)) == message)
+            return fill(wxGetTranslation(pattern));
+    }
+    return message;
+}
+
 } // namespace
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Options& options)
@@ -322,7 +398,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, Option
     }
     catch (const CLI::ParseError& error)
     {
-        return {ParsedArguments::Action::Usage, error.what()};
+        return {ParsedArguments::Action::Usage, ParserMessage(error.what())};
     }
 
     // The last of each group given counts, as with the usual tools.

@@ -109,6 +109,7 @@ for lang in de fr; do
     continue
   fi
   ran=$((ran + 1))
+  before=$failures
   run_all "$lang" LANGUAGE="$lang" LANG="$locale" LC_ALL="$locale"
 
   for name in "${machine_runs[@]}"; do
@@ -134,10 +135,12 @@ for lang in de fr; do
   for option in --check --json --shred --manifest --audit; do
     grep -q -- "$option" "$lang/help.out" || fail "$lang: --help lost $option"
   done
-  # The parser's own words for the error stay English; the hint after them is ours.
+  # The parser's message, and the hint after it.
+  [ "$(head -n 1 C/usage.err)" != "$(head -n 1 "$lang/usage.err")" ] || fail "$lang: a usage error is told in English"
+  grep -q -- "--no-such-option" "$lang/usage.err" || fail "$lang: a usage error lost the option's name"
   [ "$(tail -n 1 C/usage.err)" != "$(tail -n 1 "$lang/usage.err")" ] || fail "$lang: a usage error's hint is English"
   grep -q "tallyhash-cli --help" "$lang/usage.err" || fail "$lang: a usage error no longer names --help"
-  ok "$lang: messages translated, every output programs read as under C"
+  [ "$failures" -eq "$before" ] && ok "$lang: messages translated, every output programs read as under C"
 done
 
 [ "$failures" -eq 0 ] || exit 1
