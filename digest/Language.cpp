@@ -7,6 +7,7 @@
 #include <wx/translation.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -77,6 +78,26 @@ private:
     std::vector<std::filesystem::path> m_folders;
 };
 
+// The language gettext would pick from LANGUAGE, a list such as "fr:de"
+// that goes before the locale's own: its first entry that is English (the
+// texts as written) or that has the catalog; empty when none.
+wxString LanguageFromList(const wxArrayString& available)
+{
+    const char* list = std::getenv("LANGUAGE");
+    if (!list)
+        return {};
+    const wxArrayString entries = wxSplit(wxString::FromUTF8(list), ':', '\0');
+    for (const wxString& entry : entries)
+    {
+        const wxString base = entry.BeforeFirst('_');
+        if (base == "en")
+            return entry;
+        if (available.Index(entry) != wxNOT_FOUND || available.Index(base) != wxNOT_FOUND)
+            return entry;
+    }
+    return {};
+}
+
 } // namespace
 
 void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& firstFolders)
@@ -99,8 +120,11 @@ void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& first
     folders.emplace_back("/usr/share/locale");
 
     auto* translations = new wxTranslations;
-    translations->SetLoader(new FolderCatalogs(std::move(folders)));
+    auto* catalogs = new FolderCatalogs(std::move(folders));
+    translations->SetLoader(catalogs); // owned by translations
     wxTranslations::Set(translations); // the toolkit owns it from here on
+    if (const wxString listed = LanguageFromList(catalogs->GetAvailableTranslations(catalog)); !listed.empty())
+        translations->SetLanguage(listed);
     translations->AddStdCatalog();
     translations->AddCatalog(catalog);
 }

@@ -13,6 +13,8 @@
 // the toolkit's own for the user's language. The catalogs are looked up in
 // the folders given, then in locale/ beside the program (a build folder, the
 // Windows package), the program's installed ../share/locale, and the
-// toolkit's own places. Under the C or POSIX locale, as gettext does, every
-// text stays as written, whatever LANGUAGE says.
+// system's. The language is gettext's: the first of LANGUAGE's list that is
+// English or has the catalog, else the locale's (LC_ALL, LC_MESSAGES, LANG).
+// Under the C or POSIX locale every text stays as written, whatever LANGUAGE
+// says.
 void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& firstFolders = {});

@@ -143,6 +143,20 @@ for lang in de fr; do
   [ "$failures" -eq "$before" ] && ok "$lang: messages translated, every output programs read as under C"
 done
 
+# LANGUAGE goes before the locale, as with gettext: its first entry with a
+# catalog, or English, counts.
+if [ -d de ] && [ -d fr ]; then
+  said() { env -u LANGUAGE "$@" "$cli" -a sha256 -c mixed 2>&1 >/dev/null; }
+  [ "$(said LC_ALL=de_DE.UTF-8 LANGUAGE=xx:fr)" = "$(cat fr/check.err)" ] ||
+    fail "LANGUAGE=xx:fr under de_DE.UTF-8 is not told in French"
+  [ "$(said LC_ALL=de_DE.UTF-8 LANGUAGE=en:fr)" = "$(cat C/check.err)" ] ||
+    fail "LANGUAGE=en:fr under de_DE.UTF-8 is not told in English"
+  if have_locale en_US.UTF-8; then
+    [ "$(said LC_ALL=en_US.UTF-8 LANGUAGE=de)" = "$(cat de/check.err)" ] ||
+      fail "LANGUAGE=de under en_US.UTF-8 is not told in German"
+  fi
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 [ "$ran" -gt 0 ] || { echo "skipped: no language could be run"; exit 77; }
 exit 0
