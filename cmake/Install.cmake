@@ -98,7 +98,7 @@ if(TALLYHASH_FREEDESKTOP)
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kio/servicemenus\"
          TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.servicemenu.desktop\")
     foreach(mode hash verify shred)
-      configure_file(\"${PROJECT_SOURCE_DIR}/packaging/tallyhash-\${mode}.nemo_action.in\"
+      configure_file(\"${TALLYHASH_TRANSLATED_DIR}/tallyhash-\${mode}.nemo_action.in\"
                      \"${PROJECT_BINARY_DIR}/packaging/tallyhash-\${mode}.nemo_action\" @ONLY)
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/nemo/actions\"
            TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/tallyhash-\${mode}.nemo_action\")

@@ -22,7 +22,10 @@ endif()
 file(READ ${POT}.new text)
 string(REPLACE "charset=CHARSET" "charset=UTF-8" text "${text}")
 file(WRITE ${POT}.new "${text}")
-foreach(desktop packaging/org.tallyhash.tallyhash.desktop.in packaging/org.tallyhash.tallyhash.servicemenu.desktop.in)
+file(GLOB nemo_actions RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/packaging/*.nemo_action.in)
+list(SORT nemo_actions)
+foreach(desktop packaging/org.tallyhash.tallyhash.desktop.in packaging/org.tallyhash.tallyhash.servicemenu.desktop.in
+                ${nemo_actions})
   execute_process(COMMAND ${XGETTEXT} ${common} --join-existing --language=Desktop ${desktop}
                   WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE failed)
   if(failed)

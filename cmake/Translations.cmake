@@ -21,9 +21,12 @@ foreach(po IN LISTS TALLYHASH_PO_FILES)
   list(APPEND TALLYHASH_LANGUAGES ${lang})
 endforeach()
 
-# The desktop entry and the metainfo, translated (as they are with no catalog).
+# The desktop entries (the menu's, Dolphin's and Nemo's) and the metainfo,
+# translated (as they are with no catalog).
+file(GLOB TALLYHASH_NEMO_ACTIONS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/*.nemo_action.in)
 set(TALLYHASH_DESKTOP_TEMPLATES ${PROJECT_SOURCE_DIR}/packaging/org.tallyhash.tallyhash.desktop.in
-                                ${PROJECT_SOURCE_DIR}/packaging/org.tallyhash.tallyhash.servicemenu.desktop.in)
+                                ${PROJECT_SOURCE_DIR}/packaging/org.tallyhash.tallyhash.servicemenu.desktop.in
+                                ${TALLYHASH_NEMO_ACTIONS})
 set(TALLYHASH_METAINFO ${PROJECT_SOURCE_DIR}/packaging/org.tallyhash.tallyhash.metainfo.xml)
 set(TALLYHASH_TRANSLATED_DIR ${PROJECT_BINARY_DIR}/packaging/translated)
 
