@@ -5,6 +5,9 @@
 
 #include <wx/string.h>
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Takes the C library's locale from the environment, but keeps numbers as
@@ -18,3 +21,14 @@
 // Under the C or POSIX locale every text stays as written, whatever LANGUAGE
 // says.
 void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& firstFolders = {});
+
+// A pattern with its values put in as they are (bytes, never read as text):
+// each %s, %d, %u, %zu or %llu takes the next value, %N$s (any of those with
+// a position) the Nth, so that a language may name them in its own order; %%
+// is a percent sign.
+std::string FillPattern(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// The engine's own words for users that are more than a fixed text (a
+// signature's verdict): the pattern (marked with wxTRANSLATE) in the user's
+// language, as UTF-8, with its values put in.
+std::string TranslatedWords(const char* pattern, std::initializer_list<std::string_view> values);
