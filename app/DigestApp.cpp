@@ -79,7 +79,7 @@ int DigestApp::Main(int argc, char** argv)
     KeepStartArguments(argc, argv);
     // The user's language from the start: the answers on the terminal
     // (--help) speak it too.
-    UseUserLanguage("tallyhash");
+    UseUserLanguage("tallyhash", true);
     // Only the options matter here, and they are ASCII: any reading of the
     // names will do.
     int status = 0;

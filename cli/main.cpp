@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         Error("cannot start the toolkit's base library");
         return kExitFailure;
     }
-    UseUserLanguage("tallyhash");
+    UseUserLanguage("tallyhash", false);
 #ifdef LC_MESSAGES
     // The system's own words (why a file cannot be read) stay as the C
     // library writes them: they are also the reason of a --json row, which

@@ -28,43 +28,74 @@ bool MessagesAsWritten()
 #endif
 }
 
+// The languages the user asks for, in gettext's order: LANGUAGE's list
+// ("fr:de"), then the locale's ("de_DE.UTF-8" gives de_DE). Empty where the
+// system names the user's languages itself (Windows).
+std::vector<wxString> WantedLanguages()
+{
+    std::vector<wxString> wanted;
+    if (const char* list = std::getenv("LANGUAGE"))
+        for (const wxString& entry : wxSplit(wxString::FromUTF8(list), ':', '\0'))
+            if (!entry.empty())
+                wanted.push_back(entry);
+#ifdef LC_MESSAGES
+    if (const char* messages = std::setlocale(LC_MESSAGES, nullptr))
+    {
+        const wxString locale = wxString::FromUTF8(messages).BeforeFirst('.').BeforeFirst('@');
+        if (!locale.empty())
+            wanted.push_back(locale);
+    }
+#endif
+    return wanted;
+}
+
 // Catalogs from a list of folders, each laid out as share/locale is
-// (<lang>/LC_MESSAGES/<domain>.mo), the first that has one winning. The
-// toolkit's own loader asks for the application object, which the window's
-// answers on the terminal come before.
+// (<lang>/LC_MESSAGES/<domain>.mo), the first that has one winning. Only the
+// languages the user asks for are looked at, when they are known: the
+// system's folder holds hundreds, and a start of the command line must stay
+// quick. The toolkit's own loader asks for the application object, which the
+// window's answers on the terminal come before.
 class FolderCatalogs : public wxTranslationsLoader
 {
 public:
-    explicit FolderCatalogs(std::vector<std::filesystem::path> folders) : m_folders(std::move(folders)) {}
+    FolderCatalogs(std::vector<std::filesystem::path> folders, std::vector<wxString> wanted)
+        : m_folders(std::move(folders))
+    {
+        for (const wxString& lang : wanted)
+            for (const wxString& candidate : {lang, lang.BeforeFirst('_')})
+                if (m_candidates.Index(candidate) == wxNOT_FOUND)
+                    m_candidates.Add(candidate);
+    }
 
     wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& lang) override
     {
         for (const std::filesystem::path& folder : m_folders)
-        {
-            const std::filesystem::path file = CatalogFile(folder, lang, domain);
-            std::error_code error;
-            if (std::filesystem::is_regular_file(file, error))
-                if (wxMsgCatalog* catalog = wxMsgCatalog::CreateFromFile(PathText(file), domain))
+            if (Has(folder, lang, domain))
+                if (wxMsgCatalog* catalog = wxMsgCatalog::CreateFromFile(PathText(CatalogFile(folder, lang, domain)),
+                                                                         domain))
                     return catalog;
-        }
         return nullptr;
     }
 
     wxArrayString GetAvailableTranslations(const wxString& domain) const override
     {
         wxArrayString languages;
+        const auto add = [&](const std::filesystem::path& folder, const wxString& lang) {
+            if (languages.Index(lang) == wxNOT_FOUND && Has(folder, lang, domain))
+                languages.Add(lang);
+        };
         for (const std::filesystem::path& folder : m_folders)
         {
+            if (!m_candidates.empty())
+            {
+                for (const wxString& lang : m_candidates)
+                    add(folder, lang);
+                continue;
+            }
             std::error_code error;
             for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
                  entry.increment(error))
-            {
-                const wxString lang = PathText(entry->path().filename());
-                std::error_code ignored;
-                if (languages.Index(lang) == wxNOT_FOUND &&
-                    std::filesystem::is_regular_file(CatalogFile(folder, lang, domain), ignored))
-                    languages.Add(lang);
-            }
+                add(folder, PathText(entry->path().filename()));
         }
         return languages;
     }
@@ -75,33 +106,19 @@ private:
     {
         return folder / PathOfText(lang) / "LC_MESSAGES" / PathOfText(domain + ".mo");
     }
+    static bool Has(const std::filesystem::path& folder, const wxString& lang, const wxString& domain)
+    {
+        std::error_code error;
+        return std::filesystem::is_regular_file(CatalogFile(folder, lang, domain), error);
+    }
 
     std::vector<std::filesystem::path> m_folders;
+    wxArrayString m_candidates;
 };
-
-// The language gettext would pick from LANGUAGE, a list such as "fr:de"
-// that goes before the locale's own: its first entry that is English (the
-// texts as written) or that has the catalog; empty when none.
-wxString LanguageFromList(const wxArrayString& available)
-{
-    const char* list = std::getenv("LANGUAGE");
-    if (!list)
-        return {};
-    const wxArrayString entries = wxSplit(wxString::FromUTF8(list), ':', '\0');
-    for (const wxString& entry : entries)
-    {
-        const wxString base = entry.BeforeFirst('_');
-        if (base == "en")
-            return entry;
-        if (available.Index(entry) != wxNOT_FOUND || available.Index(base) != wxNOT_FOUND)
-            return entry;
-    }
-    return {};
-}
 
 } // namespace
 
-void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& firstFolders)
+void UseUserLanguage(const wxString& catalog, bool toolkitTexts, const std::vector<wxString>& firstFolders)
 {
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
@@ -120,13 +137,35 @@ void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& first
     // The system's catalogs, where the toolkit's own are installed (wx3.2-i18n).
     folders.emplace_back("/usr/share/locale");
 
+    const std::vector<wxString> wanted = WantedLanguages();
+    auto* catalogs = new FolderCatalogs(std::move(folders), wanted);
+    const wxArrayString available = catalogs->GetAvailableTranslations(catalog);
+    // The first language asked for that is English (the texts as written) or
+    // has the catalog, as gettext picks it; else the first asked for, whose
+    // toolkit texts may still be there.
+    wxString language = wanted.empty() ? wxString() : wanted.front();
+    for (const wxString& lang : wanted)
+    {
+        const wxString base = lang.BeforeFirst('_');
+        if (base == "en" || available.Index(lang) != wxNOT_FOUND || available.Index(base) != wxNOT_FOUND)
+        {
+            language = lang;
+            break;
+        }
+    }
+    if (language.BeforeFirst('_') == "en")
+    {
+        delete catalogs;
+        return;
+    }
+
     auto* translations = new wxTranslations;
-    auto* catalogs = new FolderCatalogs(std::move(folders));
     translations->SetLoader(catalogs); // owned by translations
     wxTranslations::Set(translations); // the toolkit owns it from here on
-    if (const wxString listed = LanguageFromList(catalogs->GetAvailableTranslations(catalog)); !listed.empty())
-        translations->SetLanguage(listed);
-    translations->AddStdCatalog();
+    if (!language.empty())
+        translations->SetLanguage(language);
+    if (toolkitTexts)
+        translations->AddStdCatalog();
     translations->AddCatalog(catalog);
 }
 

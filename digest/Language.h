@@ -12,15 +12,17 @@
 
 // Takes the C library's locale from the environment, but keeps numbers as
 // machines read them (LC_NUMERIC "C": sums, JSON, manifests and reports are
-// the same in every language), and loads the catalog named (tallyhash) with
-// the toolkit's own for the user's language. The catalogs are looked up in
+// the same in every language), and loads the catalog named (tallyhash) for
+// the user's language. The catalogs are looked up in
 // the folders given, then in locale/ beside the program (a build folder, the
 // Windows package), the program's installed ../share/locale, and the
 // system's. The language is gettext's: the first of LANGUAGE's list that is
 // English or has the catalog, else the locale's (LC_ALL, LC_MESSAGES, LANG).
 // Under the C or POSIX locale every text stays as written, whatever LANGUAGE
 // says.
-void UseUserLanguage(const wxString& catalog, const std::vector<wxString>& firstFolders = {});
+// toolkitTexts: the toolkit's own catalog too, for its stock buttons and
+// dialogs (a window's; the command line shows none).
+void UseUserLanguage(const wxString& catalog, bool toolkitTexts, const std::vector<wxString>& firstFolders = {});
 
 // A pattern with its values put in as they are (bytes, never read as text):
 // each %s, %d, %u, %zu or %llu takes the next value, %N$s (any of those with

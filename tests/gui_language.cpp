@@ -109,7 +109,7 @@ const LanguageTexts* TextsOf(const std::string& language)
 class UserLanguage : public ::testing::Environment
 {
 public:
-    void SetUp() override { UseUserLanguage("tallyhash", {TALLYHASH_BUILD_LOCALE}); }
+    void SetUp() override { UseUserLanguage("tallyhash", true, {TALLYHASH_BUILD_LOCALE}); }
 };
 const ::testing::Environment* const g_userLanguage = ::testing::AddGlobalTestEnvironment(new UserLanguage);
 
