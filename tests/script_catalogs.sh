@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The translation catalogs as CI wants them: po/tallyhash.pot holds every
-# marked text of today's sources (cmake --build BUILD --target tallyhash-pot
-# refreshes it), and each po/<lang>.po compiles with msgfmt -c --check-format
-# and is complete against it: no untranslated and no fuzzy entry. Passes
-# when there is no po/<lang>.po yet.
+# marked text of today's sources, no more (cmake --build BUILD --target
+# tallyhash-pot refreshes it), and each po/<lang>.po compiles with msgfmt -c
+# --check-format and is complete against it: no untranslated and no fuzzy
+# entry. Passes when there is no po/<lang>.po yet.
 # Usage: script_catalogs.sh <built tallyhash>, from the repository root.
 set -uo pipefail
 
@@ -24,9 +24,10 @@ cp "$root/po/tallyhash.pot" "$work/fresh.pot"
 cmake -DXGETTEXT="$(command -v xgettext)" -DSOURCE_DIR="$root" -DPOT="$work/fresh.pot" \
   -DVERSION="$(sed -nE 's/^project\(tallyhash VERSION ([0-9.]+).*/\1/p' "$root/CMakeLists.txt")" \
   -P "$root/cmake/MakePot.cmake" >"$work/pot.log" 2>&1 || { cat "$work/pot.log" >&2; fail "cannot extract the template"; }
-# Only the dates may differ.
-if ! diff <(grep -v '^"POT-Creation-Date:' "$root/po/tallyhash.pot") \
-  <(grep -v '^"POT-Creation-Date:' "$work/fresh.pot") >"$work/pot.diff"; then
+# The texts must be the same; where they are used (#: lines) may have moved
+# with other changes, and the date is the day's.
+texts_of() { grep -v -e '^"POT-Creation-Date:' -e '^#:' "$1"; }
+if ! diff <(texts_of "$root/po/tallyhash.pot") <(texts_of "$work/fresh.pot") >"$work/pot.diff"; then
   head -n 40 "$work/pot.diff" >&2
   fail "po/tallyhash.pot is not the sources' template: refresh it (cmake --build build --target tallyhash-pot)"
 else
