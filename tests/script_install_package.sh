@@ -240,6 +240,19 @@ done
 dpkg-deb -x "$deb" "$work/root"
 check_tree "unpacked package" "$work/root" /usr
 
+# The unpacked command line finds its catalogs in ../share/locale: each
+# language of po/ whose locale this machine has speaks it.
+for po in po/*.po; do
+  [ -f "$po" ] || continue
+  lang="$(basename "$po" .po)"
+  locale="$(locale -a 2>/dev/null | grep -i "^${lang}_.*\.utf-\?8$" | head -n 1)"
+  [ -n "$locale" ] || { echo "skipped the $lang catalog's run: no $lang locale here"; continue; }
+  english="$(LC_ALL=C "$work/root/usr/bin/tallyhash-cli" --no-such-option 2>&1 | tail -n 1)"
+  said="$(LANGUAGE="$lang" LC_ALL="$locale" "$work/root/usr/bin/tallyhash-cli" --no-such-option 2>&1 | tail -n 1)"
+  [ "$said" != "$english" ] && ok "unpacked tallyhash-cli speaks $lang" ||
+    fail "the unpacked tallyhash-cli does not find its $lang catalog: '$said'"
+done
+
 # --- start the unpacked program as its desktop entry does --------------------
 desktop="$work/root/usr/share/applications/$app_id.desktop"
 exec_line="$(desktop_key "$desktop" Exec)"
