@@ -5,6 +5,7 @@
 #include "app/StartArguments.h"
 #include "app/StartRequest.h"
 #include "app/Terminal.h"
+#include "digest/Language.h"
 #include "digest/PathText.h"
 #include "ui/window/DigestMain.h"
 
@@ -76,6 +77,9 @@ DigestApp::~DigestApp() = default;
 int DigestApp::Main(int argc, char** argv)
 {
     KeepStartArguments(argc, argv);
+    // The user's language from the start: the answers on the terminal
+    // (--help) speak it too.
+    UseUserLanguage("tallyhash", true);
     // Only the options matter here, and they are ASCII: any reading of the
     // names will do.
     int status = 0;

@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/Jobs.h"
 #include "cli/Output.h"
+#include "cli/Words.h"
 #include "digest/SumsFile.h"
 #include "digest/AlgorithmNames.h"
 #include "digest/Report.h"
@@ -41,11 +42,6 @@ TrustedKeySources TrustedKeys(const Options& options)
     return sources;
 }
 
-std::string Plural(unsigned long long count, const char* one, const char* many)
-{
-    return "WARNING: " + std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 int CheckSumFile(const Options& options, const std::string& sumFile)
 {
     // The list is read a line at a time as the checking goes: its length
@@ -67,8 +63,8 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         SignedList signedList = ReadSignedList(path, TrustedKeys(options));
         if (!signedList.signatureFound && options.requireSignature)
         {
-            Error(MessageName(sumFile) +
-                  ": no good signature from a trusted key (no signature found); no file is checked");
+            Error(Words(_("%s: no good signature from a trusted key (no signature found); no file is checked"),
+                        {MessageName(sumFile)}));
             return kExitFailure;
         }
         if (signedList.signatureFound)
@@ -88,7 +84,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
             }
             if (options.requireSignature && !signedList.Genuine())
             {
-                Error(MessageName(sumFile) + ": no good signature from a trusted key; no file is checked");
+                Error(Words(_("%s: no good signature from a trusted key; no file is checked"), {MessageName(sumFile)}));
                 return kExitFailure;
             }
             distrusted = signedList.Distrusted();
@@ -106,8 +102,9 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     }
     else if (options.requireSignature)
     {
-        Error(MessageName(sumFile) + ": no good signature from a trusted key (a list on standard input has none); "
-                                     "no file is checked");
+        Error(Words(_("%s: no good signature from a trusted key (a list on standard input has none); no file is "
+                      "checked"),
+                    {MessageName(sumFile)}));
         return kExitFailure;
     }
     SumsLineStream lines(sumFile == "-" ? std::cin : file.is_open() ? static_cast<std::istream&>(file) : signedText);
@@ -119,9 +116,9 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     std::vector<std::string> warnings;
     std::mutex mutex;
     std::deque<std::vector<std::string>> before; // the warnings before each job read and not yet delivered
-    const std::string improper = options.algorithm ? ": improperly formatted " +
-                                                         std::string(options.algorithm->bsdTag) + " checksum line"
-                                                   : ": improperly formatted checksum line";
+    const wxString improper = options.algorithm ? _("%s: %s: improperly formatted %s checksum line")
+                                                : _("%s: %s: improperly formatted checksum line");
+    const std::string tag = options.algorithm ? options.algorithm->bsdTag : "";
     std::map<std::pair<std::size_t, std::string>, std::vector<const DigestAlgorithm*>> rowsOf;
     // Called for one job at a time (on the reading thread when several read),
     // and done before HashEach returns.
@@ -149,7 +146,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
             {
                 ++counts.improper;
                 if (options.warn)
-                    warnings.push_back(MessageName(sumFile) + ": " + std::to_string(read.number) + improper);
+                    warnings.push_back(Words(improper, {MessageName(sumFile), std::to_string(read.number), tag}));
                 continue;
             }
             ++counts.proper;
@@ -206,7 +203,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
                                      std::filesystem::symlink_status(console::PathFromName(job.name), ignored));
             if (options.ignoreMissing && missing)
                 return;
-            Error(Quoted(job.name) + ": " + result.problem);
+            Error(Quoted(job.name) + ": " + EngineWords(result.problem));
             ++counts.unreadable;
             if (options.json)
                 json(*job.rows.front(), {}, missing ? report_result::kMissing : report_result::kUnreadable,
@@ -243,13 +240,13 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     if (lines.Failed())
     {
         // What was read before is checked and told; the list is not whole.
-        Error(MessageName(sumFile) + ": read error");
+        Error(Words(_("%s: read error"), {MessageName(sumFile)}));
         return kExitFailure;
     }
 
     if (counts.proper == 0)
     {
-        Error(MessageName(sumFile) + ": no properly formatted checksum lines found");
+        Error(Words(_("%s: no properly formatted checksum lines found"), {MessageName(sumFile)}));
         return kExitFailure;
     }
     if (options.json && !options.status)
@@ -261,19 +258,28 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     }
     if (!options.status)
     {
+        const auto warning = [](const wxString& words, unsigned long long count) {
+            Error(Words(words, {std::to_string(count)}));
+        };
         if (counts.improper)
-            Error(Plural(counts.improper, "line is improperly formatted", "lines are improperly formatted"));
+            warning(wxPLURAL("WARNING: %llu line is improperly formatted",
+                             "WARNING: %llu lines are improperly formatted", counts.improper),
+                    counts.improper);
         if (counts.unreadable)
-            Error(Plural(counts.unreadable, "listed file could not be read", "listed files could not be read"));
+            warning(wxPLURAL("WARNING: %llu listed file could not be read",
+                             "WARNING: %llu listed files could not be read", counts.unreadable),
+                    counts.unreadable);
         if (counts.mismatched)
-            Error(Plural(counts.mismatched, "computed checksum did NOT match", "computed checksums did NOT match"));
+            warning(wxPLURAL("WARNING: %llu computed checksum did NOT match",
+                             "WARNING: %llu computed checksums did NOT match", counts.mismatched),
+                    counts.mismatched);
         if (options.ignoreMissing && counts.verified == 0 && counts.mismatched == 0 && counts.unreadable == 0)
-            Error(MessageName(sumFile) + ": no file was verified");
+            Error(Words(_("%s: no file was verified"), {MessageName(sumFile)}));
     }
     // A list whose signature speaks against it cannot be trusted, whatever its
     // files say: said again after them, where a long run ends.
     if (distrusted && !options.status)
-        Error("WARNING: " + MessageName(sumFile) + " cannot be trusted: its signature speaks against it");
+        Error(Words(_("WARNING: %s cannot be trusted: its signature speaks against it"), {MessageName(sumFile)}));
     if (distrusted || counts.unreadable || counts.mismatched || (options.strict && counts.improper) ||
         (options.ignoreMissing && counts.verified == 0))
         return kExitFailure;

@@ -54,6 +54,11 @@ std::string NameFromPath(const std::filesystem::path& path);
 // reason when it could not be written.
 bool Write(StandardStream stream, std::string_view text, std::string& reason);
 
+// A message in the user's language as the console shows it: in the locale's
+// encoding on POSIX (a character it lacks becomes '?'), UTF-8 on Windows,
+// whose console Prepare set to UTF-8.
+std::string ConsoleText(std::wstring_view text);
+
 // Why the file cannot be opened for reading, in the system's words ("No such
 // file or directory", "File name too long", "Is a directory", "Too many open
 // files"...); empty when it can. Opens regular files only: a FIFO or device is

@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <climits>
+#include <cwchar>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -96,6 +98,26 @@ bool Write(StandardStream stream, std::string_view text, std::string& reason)
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+std::string ConsoleText(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::mbstate_t state{};
+    char bytes[MB_LEN_MAX];
+    for (const wchar_t c : text)
+    {
+        const std::size_t length = std::wcrtomb(bytes, c, &state);
+        if (length == static_cast<std::size_t>(-1))
+        {
+            out += '?';
+            state = std::mbstate_t{};
+            continue;
+        }
+        out.append(bytes, length);
+    }
+    return out;
 }
 
 std::string OpenProblem(const std::filesystem::path& path)

@@ -129,6 +129,11 @@ bool Write(StandardStream stream, std::string_view text, std::string& reason)
     return true;
 }
 
+std::string ConsoleText(std::wstring_view text)
+{
+    return Utf8(std::wstring(text).c_str());
+}
+
 std::string OpenProblem(const std::filesystem::path& path)
 {
     return ::OpenProblem(path);

@@ -5,6 +5,7 @@
 #include "digest/SuppliedDigest.h"
 #include "cli/Jobs.h"
 #include "cli/Output.h"
+#include "cli/Words.h"
 #include "digest/Hasher.h"
 #include "digest/Report.h"
 
@@ -24,7 +25,7 @@ int HashString(const DigestAlgorithm& row, const std::string& text, char end)
     const wxString wide = wxString::FromUTF8(text.data(), text.size());
     if (wide.empty() && !text.empty())
     {
-        Error("--string: the text is not UTF-8");
+        Error(Words(_("--string: the text is not UTF-8")));
         return kExitFailure;
     }
     Hasher hasher;
@@ -86,7 +87,7 @@ int RunHash(const Options& options)
     const auto report = [&](std::size_t before) {
         for (const ListedFile& problem : problems[before])
         {
-            Error(Quoted(problem.name) + ": " + problem.problem);
+            Error(Quoted(problem.name) + ": " + EngineWords(problem.problem));
             status = kExitFailure;
             if (options.json)
                 Out(ReportJsonObject(
@@ -102,7 +103,7 @@ int RunHash(const Options& options)
         report(i);
         if (result.digests.status != FileDigestStatus::Done)
         {
-            Error(Quoted(job.name) + ": " + result.problem);
+            Error(Quoted(job.name) + ": " + EngineWords(result.problem));
             status = kExitFailure;
             if (options.json)
                 for (const DigestAlgorithm* row : rows)

@@ -5,6 +5,7 @@
 #include "cli/Console.h"
 #include "cli/Jobs.h"
 #include "cli/Output.h"
+#include "cli/Words.h"
 #include "digest/AlgorithmNames.h"
 #include "digest/FolderListing.h"
 #include "digest/Manifest.h"
@@ -123,8 +124,8 @@ void ReadTree(const Options& options, const Place& place, const DigestAlgorithm&
 void SayContinuing(const ManifestProgress& progress, std::size_t files)
 {
     if (progress.Carried())
-        Error("continuing: " + std::to_string(std::min(progress.Carried(), files)) + " of " + std::to_string(files) +
-              " files done");
+        Error(Words(wxPLURAL("continuing: %zu of %zu file done", "continuing: %zu of %zu files done", files),
+                    {std::to_string(std::min(progress.Carried(), files)), std::to_string(files)}));
 }
 
 // A row in the style of -c's: "name: STATUS", escaped names led by a backslash.
@@ -222,7 +223,7 @@ int RunManifest(const Options& options)
     ReadTree(options, place, algorithm, files, progress, [&](const Pending& item, const FileReading& reading) {
         if (!reading.problem.empty())
         {
-            Error(Quoted(item.name) + ": " + reading.problem);
+            Error(Quoted(item.name) + ": " + EngineWords(reading.problem));
             ++unreadable;
             return;
         }
@@ -234,17 +235,17 @@ int RunManifest(const Options& options)
     {
         // What was read stays beside it: the same command continues.
         progress.Flush();
-        Error(MessageName(*options.manifest) + ": cannot be written: " + saved.reason.utf8_string());
+        Error(Words(_("%s: cannot be written: %s"), {MessageName(*options.manifest), Words(saved.reason)}));
         return kExitFailure;
     }
     progress.Finish();
-    Out(*options.manifest + ": " + std::to_string(listed) + (listed == 1 ? " file" : " files") + " listed (" +
-        algorithm.name + ")\n");
+    Out(Words(wxPLURAL("%s: %zu file listed (%s)\n", "%s: %zu files listed (%s)\n", listed),
+              {*options.manifest, std::to_string(listed), algorithm.name}));
     if (unreadable)
     {
-        Error("WARNING: " + std::to_string(unreadable) +
-              (unreadable == 1 ? " file could not be read and is not listed"
-                               : " files could not be read and are not listed"));
+        Error(Words(wxPLURAL("WARNING: %llu file could not be read and is not listed",
+                             "WARNING: %llu files could not be read and are not listed", unreadable),
+                    {std::to_string(unreadable)}));
         return kExitFailure;
     }
     return kExitOk;
@@ -262,8 +263,8 @@ int RunAudit(const Options& options)
     }
     if (options.algorithm && options.algorithm != manifest.algorithm)
     {
-        Error(MessageName(*options.audit) + ": a manifest of " + manifest.algorithm->name + " digests, not " +
-              options.algorithm->name);
+        Error(Words(_("%s: a manifest of %s digests, not %s"),
+                    {MessageName(*options.audit), manifest.algorithm->name, options.algorithm->name}));
         return kExitFailure;
     }
     if (!options.status)
@@ -298,9 +299,9 @@ int RunAudit(const Options& options)
     {
         Out(options.json ? AuditSummaryJson(audit) + "\n" : audit.Summary() + "\n");
         if (improper)
-            Error("WARNING: " + std::to_string(improper) +
-                  (improper == 1 ? " line of the manifest could not be taken"
-                                 : " lines of the manifest could not be taken"));
+            Error(Words(wxPLURAL("WARNING: %zu line of the manifest could not be taken",
+                                 "WARNING: %zu lines of the manifest could not be taken", improper),
+                        {std::to_string(improper)}));
     }
     if (!options.update)
         return audit.Failed() ? kExitFailure : kExitOk;
@@ -315,7 +316,7 @@ int RunAudit(const Options& options)
     const SaveOutcome saved = SaveWhole(place.manifest, audit.UpdatedText(accepted));
     if (!saved.saved)
     {
-        Error(MessageName(*options.audit) + ": cannot be updated: " + saved.reason.utf8_string());
+        Error(Words(_("%s: cannot be updated: %s"), {MessageName(*options.audit), Words(saved.reason)}));
         return kExitFailure;
     }
     if (!options.status)
@@ -323,11 +324,11 @@ int RunAudit(const Options& options)
         Out(options.json ? std::string("{\"updated\":true}\n") : *options.audit + ": updated\n");
         for (const std::string& name : accepted)
             if (std::find(corrupt.begin(), corrupt.end(), name) == corrupt.end())
-                Error("--accept " + Quoted(name) + ": not CORRUPT in this audit; nothing to accept");
+                Error(Words(_("--accept %s: not CORRUPT in this audit; nothing to accept"), {Quoted(name)}));
         if (kept)
-            Error("WARNING: " + std::to_string(kept) +
-                  (kept == 1 ? " CORRUPT file keeps its old entry" : " CORRUPT files keep their old entries") +
-                  "; --accept NAME takes one in");
+            Error(Words(wxPLURAL("WARNING: %zu CORRUPT file keeps its old entry; --accept NAME takes one in",
+                                 "WARNING: %zu CORRUPT files keep their old entries; --accept NAME takes one in", kept),
+                        {std::to_string(kept)}));
     }
     return kept || audit.Count(AuditStatus::Unreadable) ? kExitFailure : kExitOk;
 }

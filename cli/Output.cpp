@@ -6,6 +6,8 @@
 #include "digest/SumsFile.h"
 #include "digest/Utf8.h"
 
+#include <wx/translation.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -207,12 +209,12 @@ wxString WxName(const std::string& name)
 std::string FileProblem(const std::string& name, FileDigestStatus status)
 {
     if (name == "-")
-        return "read error";
+        return wxTRANSLATE("read error");
     const ReadProblem problem = ProblemOfRead(console::PathFromName(name), status);
     if (!problem.reason.empty())
         return problem.reason;
     // A device or a FIFO opens, but is no file whose digest a list keeps.
-    return problem.kind == ::FileProblem::NotRegular ? "not a regular file" : "read error";
+    return problem.kind == ::FileProblem::NotRegular ? wxTRANSLATE("not a regular file") : wxTRANSLATE("read error");
 }
 
 std::string MessageName(const std::string& name)

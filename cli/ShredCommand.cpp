@@ -3,6 +3,7 @@
 // that never replaces and its removal), reported on the console.
 #include "cli/Cli.h"
 #include "cli/Output.h"
+#include "cli/Words.h"
 #include "cli/Progress.h"
 #include "cli/Console.h"
 #include "digest/SafeSave.h"
@@ -39,7 +40,7 @@ std::vector<std::pair<std::string, std::vector<std::string>>> StorageNotes(const
     {
         std::vector<std::string> words;
         for (const StorageRisk risk : found.risks)
-            words.emplace_back(RiskWords(risk));
+            words.push_back(Words(wxGetTranslation(RiskWords(risk))));
         notes.emplace_back(StorageName(found.storage).utf8_string(), words);
     }
     return notes;
@@ -57,8 +58,11 @@ std::vector<std::string> SharingNotes(const Options& options)
         std::string others;
         for (const wxString& other : blocks.with)
             others += (others.empty() ? "" : ", ") + Quoted(other.utf8_string());
-        notes.push_back(Quoted(name) + " shares its blocks with another file, which keeps the old data" +
-                        (others.empty() ? std::string() : " (" + others + ")"));
+        notes.push_back(others.empty()
+                            ? Words(_("%s shares its blocks with another file, which keeps the old data"),
+                                    {Quoted(name)})
+                            : Words(_("%s shares its blocks with another file, which keeps the old data (%s)"),
+                                    {Quoted(name), others}));
     }
     return notes;
 }
@@ -66,19 +70,23 @@ std::vector<std::string> SharingNotes(const Options& options)
 // Asks on the terminal; anything but an answer starting with y is no.
 bool Confirmed(const Options& options)
 {
-    std::string question = options.files.size() == 1 ? "About to shred this file:\n" : "About to shred these files:\n";
+    std::string question = Words(wxPLURAL("About to shred this file:\n", "About to shred these files:\n",
+                                          options.files.size()));
     for (const std::string& name : options.files)
         question += "  " + Quoted(name) + "\n";
     for (const auto& [storage, words] : StorageNotes(options))
     {
-        question += "On " + Quoted(storage) + ":\n";
+        question += Words(_("On %s:\n"), {Quoted(storage)});
         for (const std::string& note : words)
             question += "  - " + note + "\n";
     }
     for (const std::string& note : SharingNotes(options))
         question += note + "\n";
-    question += "Once shredded (with " + std::to_string(options.passes) + " passes) " +
-                (options.files.size() == 1 ? "it" : "they") + " will not be recoverable. Proceed? [y/N] ";
+    // TRANSLATORS: the answer is read as y (yes) or anything else (no): keep "[y/N]".
+    question += Words(wxPLURAL("Once shredded (with %d passes) it will not be recoverable. Proceed? [y/N] ",
+                               "Once shredded (with %d passes) they will not be recoverable. Proceed? [y/N] ",
+                               options.files.size()),
+                      {std::to_string(options.passes)});
     std::string ignored;
     console::Write(console::StandardStream::Error, question, ignored);
     std::string answer;
@@ -94,13 +102,13 @@ std::string Refusal(const Shredder::Result& result)
     if (result.refusal == Shredder::Refusal::FolderRefuses)
     {
         if (result.cause == Cause::ReadOnlyStorage)
-            return "it is on a read-only file system; nothing was written";
-        return "the folder " + Quoted(result.refusingFolder.utf8_string()) +
-               " does not allow the file to be renamed and removed; nothing was written";
+            return Words(_("it is on a read-only file system; nothing was written"));
+        return Words(_("the folder %s does not allow the file to be renamed and removed; nothing was written"),
+                     {Quoted(result.refusingFolder.utf8_string())});
     }
     if (result.refusal == Shredder::Refusal::Replaced)
-        return "it is no longer the file that was named: a link or another file was put in its place since; nothing "
-               "was written";
+        return Words(_("it is no longer the file that was named: a link or another file was put in its place since; "
+                       "nothing was written"));
     std::string cause;
     switch (result.cause)
     {
@@ -108,35 +116,35 @@ std::string Refusal(const Shredder::Result& result)
         cause = result.causeWords.utf8_string();
         break;
     case Cause::DanglingLink:
-        cause = "a symbolic link to a file that does not exist";
+        cause = Words(_("a symbolic link to a file that does not exist"));
         break;
     case Cause::Folder:
         cause = std::generic_category().message(EISDIR);
         break;
     case Cause::Fifo:
-        cause = "a FIFO, not a regular file";
+        cause = Words(_("a FIFO, not a regular file"));
         break;
     case Cause::Device:
-        cause = "a device, not a regular file";
+        cause = Words(_("a device, not a regular file"));
         break;
     case Cause::Socket:
-        cause = "a socket, not a regular file";
+        cause = Words(_("a socket, not a regular file"));
         break;
     case Cause::Immutable:
-        cause = "the file is immutable (chattr +i)";
+        cause = Words(_("the file is immutable (chattr +i)"));
         break;
     case Cause::AppendOnly:
-        cause = "the file is append-only (chattr +a)";
+        cause = Words(_("the file is append-only (chattr +a)"));
         break;
     case Cause::ReadOnlyAttribute:
-        cause = "the file is read-only";
+        cause = Words(_("the file is read-only"));
         break;
     case Cause::ReadOnlyStorage:
     case Cause::Unknown:
-        cause = "it cannot be opened for writing in place";
+        cause = Words(_("it cannot be opened for writing in place"));
         break;
     }
-    return cause + "; nothing was written";
+    return Words(_("%s; nothing was written"), {cause});
 }
 
 // Says what happened to one file; true when it was shredded.
@@ -148,65 +156,76 @@ bool Report(const std::string& name, const Shredder::Result& result)
     case Shredder::Outcome::Shredded:
         Out(shown + ": shredded\n");
         if (result.viaLink)
-            Error(shown + ": a link; the file it pointed to was shredded (" + Quoted(result.target.utf8_string()) +
-                  ")" + (result.linkRemoved ? ", and the link removed" : ", but the link could not be removed"));
+            Error(Words(
+                result.linkRemoved
+                    ? _("%s: a link; the file it pointed to was shredded (%s), and the link removed")
+                    : _("%s: a link; the file it pointed to was shredded (%s), but the link could not be removed"),
+                {shown, Quoted(result.target.utf8_string())}));
         if (result.otherNames > 0)
-            Error(shown + ": other names of this file remain (hard links: " + std::to_string(result.otherNames) +
-                  "); they hold only its overwritten content");
+            Error(
+                Words(_("%s: other names of this file remain (hard links: %s); they hold only its overwritten content"),
+                      {shown, std::to_string(result.otherNames)}));
         if (result.removalMayNotBeOnDisk)
-            Error(shown + ": the removal may not be on the disk yet: the folder could not be synced");
+            Error(Words(_("%s: the removal may not be on the disk yet: the folder could not be synced"), {shown}));
         return true;
     case Shredder::Outcome::NotInPlace:
         Out(shown + ": removed, not overwritten in place: its old data may remain on the disk until reused\n");
         if (result.moved)
-            Error(shown + ": the passes were written to other blocks than the old data");
+            Error(Words(_("%s: the passes were written to other blocks than the old data"), {shown}));
         if (result.shared)
         {
             std::string others;
             for (const wxString& other : result.sharedWith)
                 others += (others.empty() ? "" : ", ") + Quoted(other.utf8_string());
-            Error(shown + ": its blocks are shared with another file, which keeps the old data" +
-                  (others.empty() ? std::string() : " (" + others + ")"));
+            Error(others.empty()
+                      ? Words(_("%s: its blocks are shared with another file, which keeps the old data"), {shown})
+                      : Words(_("%s: its blocks are shared with another file, which keeps the old data (%s)"),
+                              {shown, others}));
         }
         return false;
     case Shredder::Outcome::NotReadBack:
         Out(shown + ": removed, but the disk did not give back what the last pass wrote: its old data may remain on "
                     "the disk\n");
-        Error(shown + (result.readBack == Shredder::ReadBack::Unreadable
-                           ? ": reading it back from the disk failed"
-                           : ": what was read back from the disk differs from what was written"));
+        Error(Words(result.readBack == Shredder::ReadBack::Unreadable
+                        ? _("%s: reading it back from the disk failed")
+                        : _("%s: what was read back from the disk differs from what was written"),
+                    {shown}));
         return false;
     case Shredder::Outcome::Journaled:
         Out(shown + ": removed, but not destroyed: the journal keeps copies of the old data, which may remain on the "
                     "disk until reused\n");
         return false;
     case Shredder::Outcome::Refused:
-        Error(shown + ": not shredded: " + Refusal(result));
+        Error(Words(_("%s: not shredded: %s"), {shown, Refusal(result)}));
         return false;
     case Shredder::Outcome::InUse:
-        Error(shown + (result.overwritten ? ": not shredded: another program opened the file during the passes; it "
-                                            "keeps its name, but is already partly overwritten"
-                                          : ": not shredded: another program has the file open; it keeps its name"));
+        Error(Words(result.overwritten ? _("%s: not shredded: another program opened the file during the passes; it "
+                                           "keeps its name, but is already partly overwritten")
+                                       : _("%s: not shredded: another program has the file open; it keeps its name"),
+                    {shown}));
         return false;
     case Shredder::Outcome::NotRenamed:
-        Error(shown + ": not shredded: overwritten, but it could not be renamed; it keeps its name");
+        Error(Words(_("%s: not shredded: overwritten, but it could not be renamed; it keeps its name"), {shown}));
         return false;
     case Shredder::Outcome::NotRemoved:
-        Error(shown + ": not shredded: overwritten and renamed, but not removed; it is left as " +
-              Quoted(result.leftover.utf8_string()));
+        Error(Words(_("%s: not shredded: overwritten and renamed, but not removed; it is left as %s"),
+                    {shown, Quoted(result.leftover.utf8_string())}));
         return false;
     case Shredder::Outcome::Stopped:
-        Error(shown + ": not shredded: interrupted during a pass; it keeps its name and is partly overwritten");
+        Error(Words(_("%s: not shredded: interrupted during a pass; it keeps its name and is partly overwritten"),
+                    {shown}));
         return false;
     case Shredder::Outcome::PassFailed:
     case Shredder::Outcome::Pending:
         break;
     }
     // The system's own reason, when it gave one.
-    const std::string why = result.passFailure.empty() ? std::string() : " (" + result.passFailure.utf8_string() + ")";
-    Error(shown + ": not shredded: a pass failed" + why +
-          (result.overwritten ? "; it keeps its name, but is already partly overwritten"
-                              : "; it keeps its name and may already be partly overwritten"));
+    const std::string why = result.passFailure.empty() ? std::string() : " (" + Words(result.passFailure) + ")";
+    Error(Words(result.overwritten ? _("%s: not shredded: a pass failed%s; it keeps its name, but is already partly "
+                                       "overwritten")
+                                   : _("%s: not shredded: a pass failed%s; it keeps its name and may already be partly "
+                                       "overwritten"),
+                {shown, why}));
     return false;
 }
 
@@ -240,7 +259,7 @@ int RunShred(const Options& options)
         std::ofstream record(console::PathFromName(*options.record), std::ios::binary | std::ios::app);
         if (!record)
         {
-            Error(Quoted(*options.record) + ": cannot open the record for appending; nothing shredded");
+            Error(Words(_("%s: cannot open the record for appending; nothing shredded"), {Quoted(*options.record)}));
             return kExitFailure;
         }
         std::vector<wxString> names;
@@ -248,7 +267,7 @@ int RunShred(const Options& options)
             names.push_back(WxName(name));
         if (RecordIsAmong(WxName(*options.record), names))
         {
-            Error(Quoted(*options.record) + ": the record is one of the files to shred; nothing shredded");
+            Error(Words(_("%s: the record is one of the files to shred; nothing shredded"), {Quoted(*options.record)}));
             return kExitFailure;
         }
     }
@@ -262,21 +281,21 @@ int RunShred(const Options& options)
         // Not asked, but told all the same, before anything is written.
         for (const auto& [storage, words] : StorageNotes(options))
             for (const std::string& note : words)
-                Error("note: on " + Quoted(storage) + ": " + note);
+                Error(Words(_("note: on %s: %s"), {Quoted(storage), note}));
         for (const std::string& note : SharingNotes(options))
-            Error("note: " + note);
+            Error(Words(_("note: %s"), {note}));
     }
     else
     {
         if (!console::IsTerminal(console::StandardStream::Input))
         {
-            Error("--shred: refusing to shred without confirmation: standard input is not a terminal "
-                  "(give --yes to shred without asking)");
+            Error(Words(_("--shred: refusing to shred without confirmation: standard input is not a terminal "
+                          "(give --yes to shred without asking)")));
             return kExitFailure;
         }
         if (!Confirmed(options))
         {
-            Error("nothing shredded");
+            Error(Words(_("nothing shredded")));
             return kExitFailure;
         }
     }
@@ -294,7 +313,8 @@ int RunShred(const Options& options)
         if (console::Interrupted())
         {
             for (; i < options.files.size(); ++i)
-                Error(Quoted(options.files[i]) + ": not shredded: interrupted before it was reached; untouched");
+                Error(Words(_("%s: not shredded: interrupted before it was reached; untouched"),
+                            {Quoted(options.files[i])}));
             return console::kInterruptedExit;
         }
         Shredder shredder;
@@ -309,7 +329,8 @@ int RunShred(const Options& options)
                 std::optional<FileProgress> progress;
                 if (board)
                     progress.emplace(*board, 0,
-                                     name + " pass " + std::to_string(pass + 1) + "/" + std::to_string(options.passes));
+                                     Words(_("%s pass %d/%d"),
+                                           {name, std::to_string(pass + 1), std::to_string(options.passes)}));
                 PassObserver observer(progress ? &*progress : nullptr);
                 shredder.Pass(&observer);
                 if (board)
@@ -326,8 +347,9 @@ int RunShred(const Options& options)
                                                    ShredRecordLine(path, result, options.passes));
             if (!saved.saved)
             {
-                Error(Quoted(*options.record) + ": could not write the record" +
-                      (saved.reason.empty() ? std::string() : ": " + saved.reason.utf8_string()));
+                Error(saved.reason.empty() ? Words(_("%s: could not write the record"), {Quoted(*options.record)})
+                                           : Words(_("%s: could not write the record: %s"),
+                                                   {Quoted(*options.record), Words(saved.reason)}));
                 status = kExitFailure;
             }
         }

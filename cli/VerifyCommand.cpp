@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "cli/Jobs.h"
 #include "cli/Output.h"
+#include "cli/Words.h"
 #include "digest/AlgorithmNames.h"
 #include "digest/Report.h"
 #include "digest/SuppliedDigest.h"
@@ -17,19 +18,20 @@ namespace
 std::string VerifyDigestProblem(const std::string& digest)
 {
     if (digest.empty())
-        return "--verify: the digest is empty";
+        return Words(_("--verify: the digest is empty"));
     const std::size_t odd = digest.find_first_not_of("0123456789abcdef");
     if (odd != std::string::npos)
     {
         const char c = digest[odd];
         if (c == ' ' || c == '\t')
-            return "--verify: the digest has a blank inside it, at character " + std::to_string(odd + 1);
-        return "--verify: the digest holds " + Quoted(std::string(1, c)) + " at character " + std::to_string(odd + 1) +
-               ", which is not a hexadecimal digit";
+            return Words(_("--verify: the digest has a blank inside it, at character %zu"), {std::to_string(odd + 1)});
+        return Words(_("--verify: the digest holds %s at character %zu, which is not a hexadecimal digit"),
+                     {Quoted(std::string(1, c)), std::to_string(odd + 1)});
     }
     const std::size_t n = digest.size();
-    return "no algorithm has a digest of " + std::to_string(n) + (n == 1 ? " digit" : " digits") +
-           "; name it with -a (--list shows the algorithms)";
+    return Words(wxPLURAL("no algorithm has a digest of %zu digit; name it with -a (--list shows the algorithms)",
+                          "no algorithm has a digest of %zu digits; name it with -a (--list shows the algorithms)", n),
+                 {std::to_string(n)});
 }
 
 } // namespace
@@ -72,7 +74,7 @@ int RunVerify(const Options& options)
     HashAll({job}, 1, options.progress, [&](std::size_t, const HashJob& hashed, const JobResult& result) {
         if (result.digests.status != FileDigestStatus::Done)
         {
-            Error(Quoted(name) + ": " + result.problem);
+            Error(Quoted(name) + ": " + EngineWords(result.problem));
             status = kExitFailure;
             if (options.json)
                 json(*hashed.rows.front(), {}, report_result::kUnreadable, result.problem);

@@ -5,6 +5,8 @@
 #include "cli/Console.h"
 #include "cli/Jobs.h"
 #include "cli/Output.h"
+#include "cli/Words.h"
+#include "digest/Language.h"
 
 #include <wx/init.h>
 #include <wx/intl.h>
@@ -22,7 +24,7 @@ int Usage(const std::string& message)
 {
     Error(message);
     std::string ignored;
-    console::Write(console::StandardStream::Error, "Try '" + std::string(kProgram) + " --help' for more information.\n",
+    console::Write(console::StandardStream::Error, Words(_("Try '%s --help' for more information.\n"), {kProgram}),
                    ignored);
     return kExitFailure;
 }
@@ -66,7 +68,7 @@ int Run(int argc, char** argv)
     std::string reason;
     if (!OutputWritten(reason))
     {
-        Error("write error: " + reason);
+        Error(Words(_("write error: %s"), {reason}));
         return kExitFailure;
     }
     return status;
@@ -77,7 +79,8 @@ int Run(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // Names and texts arrive in the user's encoding; the toolkit's base is
-    // started as the window starts it, without any window.
+    // started as the window starts it, without any window, and speaks the
+    // user's language as the window does.
     std::setlocale(LC_ALL, "");
     console::Prepare();
     wxInitializer toolkit;
@@ -86,6 +89,13 @@ int main(int argc, char** argv)
         Error("cannot start the toolkit's base library");
         return kExitFailure;
     }
+    UseUserLanguage("tallyhash", false);
+#ifdef LC_MESSAGES
+    // The system's own words (why a file cannot be read) stay as the C
+    // library writes them: they are also the reason of a --json row, which
+    // is the same in every language.
+    std::setlocale(LC_MESSAGES, "C");
+#endif
 #ifndef _WIN32
     // File names as the window's toolkit reads them: in the locale's encoding,
     // UTF-8 when it has none, and names that are not in it (bytes that are not

@@ -39,9 +39,21 @@ if(TALLYHASH_FREEDESKTOP)
   install(FILES ${PROJECT_SOURCE_DIR}/images/icon/tallyhash.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${TALLYHASH_APP_ID}.metainfo.xml
+  install(FILES ${TALLYHASH_TRANSLATED_DIR}/${TALLYHASH_APP_ID}.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 endif()
+
+# The catalogs: in share/locale, or on Windows in locale/ beside the programs,
+# where they look for them.
+if(TALLYHASH_FREEDESKTOP)
+  set(TALLYHASH_LOCALE_DESTINATION ${CMAKE_INSTALL_DATADIR}/locale)
+else()
+  set(TALLYHASH_LOCALE_DESTINATION ${CMAKE_INSTALL_BINDIR}/locale)
+endif()
+foreach(lang IN LISTS TALLYHASH_LANGUAGES)
+  install(FILES ${TALLYHASH_LOCALE_DIR}/${lang}/LC_MESSAGES/tallyhash.mo
+          DESTINATION ${TALLYHASH_LOCALE_DESTINATION}/${lang}/LC_MESSAGES)
+endforeach()
 
 # The manual, as Markdown and as one HTML page made at build time.
 find_program(TALLYHASH_CMARK cmark-gfm)
@@ -76,17 +88,17 @@ if(TALLYHASH_FREEDESKTOP)
     if(IS_ABSOLUTE \"${TALLYHASH_DATA_DIR}\")
       set(TALLYHASH_DATA_PATH \"${TALLYHASH_DATA_DIR}\")
     endif()
-    configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${TALLYHASH_APP_ID}.desktop.in\"
+    configure_file(\"${TALLYHASH_TRANSLATED_DIR}/${TALLYHASH_APP_ID}.desktop.in\"
                    \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.desktop\" @ONLY)
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
          TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.desktop\")
     # The file managers' context menus: Dolphin's service menu and Nemo's actions.
-    configure_file(\"${PROJECT_SOURCE_DIR}/packaging/${TALLYHASH_APP_ID}.servicemenu.desktop.in\"
+    configure_file(\"${TALLYHASH_TRANSLATED_DIR}/${TALLYHASH_APP_ID}.servicemenu.desktop.in\"
                    \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.servicemenu.desktop\" @ONLY)
     file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/kio/servicemenus\"
          TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/${TALLYHASH_APP_ID}.servicemenu.desktop\")
     foreach(mode hash verify shred)
-      configure_file(\"${PROJECT_SOURCE_DIR}/packaging/tallyhash-\${mode}.nemo_action.in\"
+      configure_file(\"${TALLYHASH_TRANSLATED_DIR}/tallyhash-\${mode}.nemo_action.in\"
                      \"${PROJECT_BINARY_DIR}/packaging/tallyhash-\${mode}.nemo_action\" @ONLY)
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/nemo/actions\"
            TYPE FILE FILES \"${PROJECT_BINARY_DIR}/packaging/tallyhash-\${mode}.nemo_action\")
@@ -136,5 +148,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # librnp is loaded when a signature is checked, so dpkg-shlibdeps cannot see it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "librnp0")
 # The icons live in the hicolor theme; GTK needs its index to find them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+# The toolkit's own catalogs translate its stock buttons.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, wx3.2-i18n")
 include(CPack)

@@ -1,5 +1,7 @@
 #include "digest/FolderListing.h"
 
+#include <wx/translation.h>
+
 #include "digest/PathText.h"
 
 #include "digest/private/Platform.h"
@@ -74,7 +76,10 @@ public:
         if (std::find(m_chain.begin(), m_chain.end(), id) != m_chain.end() ||
             std::find(m_above.begin(), m_above.end(), id) != m_above.end())
         {
-            m_out.push_back({shown, "a symbolic link loop: a link to a folder that holds it; not followed"});
+            // In English, as every problem of a listing is kept; the front ends
+            // show it through the catalog.
+            m_out.push_back({shown,
+                             wxTRANSLATE("a symbolic link loop: a link to a folder that holds it; not followed")});
             return;
         }
         // The folders above one reached by a jump are not in the chain: keep

@@ -8,6 +8,8 @@
 #include "digest/SuppliedDigest.h"
 #include "digest/private/Platform.h"
 
+#include <wx/translation.h>
+
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
 
@@ -494,22 +496,24 @@ FileReading ReadFileForManifest(const DigestAlgorithm& algorithm, const fs::path
 
 const char* AuditStatusWord(AuditStatus status)
 {
+    // The same in every language where programs read them (the command
+    // line's lines, JSON, reports); a window may show them translated.
     switch (status)
     {
     case AuditStatus::Ok:
-        return "OK";
+        return wxTRANSLATE("OK");
     case AuditStatus::Changed:
-        return "CHANGED";
+        return wxTRANSLATE("CHANGED");
     case AuditStatus::Corrupt:
-        return "CORRUPT";
+        return wxTRANSLATE("CORRUPT");
     case AuditStatus::Moved:
-        return "MOVED";
+        return wxTRANSLATE("MOVED");
     case AuditStatus::New:
-        return "NEW";
+        return wxTRANSLATE("NEW");
     case AuditStatus::Missing:
-        return "MISSING";
+        return wxTRANSLATE("MISSING");
     case AuditStatus::Unreadable:
-        return "UNREADABLE";
+        return wxTRANSLATE("UNREADABLE");
     }
     return "";
 }

@@ -1051,6 +1051,13 @@ bool LoadLibraryFunctions(const char* library, const std::vector<const char*>& n
     return true;
 }
 
+std::filesystem::path ProgramFile()
+{
+    std::error_code error;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program;
+}
+
 } // namespace platform
 
 #endif // !_WIN32

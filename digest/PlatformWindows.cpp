@@ -680,6 +680,23 @@ std::string OpenProblem(const std::filesystem::path& path)
     return {};
 }
 
+std::filesystem::path ProgramFile()
+{
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;)
+    {
+        const DWORD length = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0)
+            return {};
+        if (length < name.size())
+        {
+            name.resize(length);
+            return std::filesystem::path(name);
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
 } // namespace platform
 
 #endif // _WIN32

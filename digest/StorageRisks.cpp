@@ -1,5 +1,7 @@
 #include "digest/Storage.h"
 
+#include <wx/translation.h>
+
 #include <cstddef>
 #include <set>
 #include <string_view>
@@ -8,7 +10,8 @@ namespace
 {
 
 // One row per risk: when the facts show it, its keyword in the shred record,
-// and its words for the user.
+// and its words for the user (in English; each front end shows them through
+// the catalog).
 struct RiskRow
 {
     StorageRisk risk;
@@ -26,52 +29,57 @@ constexpr RiskRow kRisks[] = {
     {.risk = StorageRisk::CopyOnWrite,
      .applies = Is<&StorageFacts::copyOnWrite>,
      .keyword = "copy-on-write",
-     .words = "a copy-on-write file system: every pass is written to new blocks, and the old data stays on the disk "
-              "until they are reused"},
+     .words = wxTRANSLATE(
+         "a copy-on-write file system: every pass is written to new blocks, and the old data stays on the disk "
+         "until they are reused")},
     {.risk = StorageRisk::DataJournal,
      .applies = Is<&StorageFacts::dataJournal>,
      .keyword = "data-journal",
-     .words = "data journaling: file data also goes through the journal, which keeps copies of the old data until it "
-              "reuses its blocks"},
+     .words = wxTRANSLATE(
+         "data journaling: file data also goes through the journal, which keeps copies of the old data until it "
+         "reuses its blocks")},
     {.risk = StorageRisk::Compressed,
      .applies = Is<&StorageFacts::compressed>,
      .keyword = "compressed",
-     .words = "compression: data is stored compressed, so a pass may not land where the old data lies"},
+     .words = wxTRANSLATE("compression: data is stored compressed, so a pass may not land where the old data lies")},
     {.risk = StorageRisk::Network,
      .applies = Is<&StorageFacts::network>,
      .keyword = "network",
-     .words = "a network file system: the server decides where data is written, and may keep copies or snapshots"},
+     .words = wxTRANSLATE(
+         "a network file system: the server decides where data is written, and may keep copies or snapshots")},
     // A network file system through FUSE (sshfs) is named for the network alone.
     {.risk = StorageRisk::UserSpace,
      .applies = [](const StorageFacts& facts) { return facts.userSpace && !facts.network; },
      .keyword = "fuse",
-     .words = "a FUSE file system: a program decides where data is written"},
+     .words = wxTRANSLATE("a FUSE file system: a program decides where data is written")},
     {.risk = StorageRisk::Memory,
      .applies = Is<&StorageFacts::memory>,
      .keyword = "memory",
-     .words = "kept in memory (tmpfs): its pages may have been written to swap"},
+     .words = wxTRANSLATE("kept in memory (tmpfs): its pages may have been written to swap")},
     {.risk = StorageRisk::Flash,
      .applies = [](const StorageFacts& facts) { return facts.medium == Medium::Flash; },
      .keyword = "flash",
-     .words = "flash storage (SSD, memory card, or a device that says so): the drive remaps writes, so old data may "
-              "survive in blocks the system cannot reach"},
+     .words = wxTRANSLATE(
+         "flash storage (SSD, memory card, or a device that says so): the drive remaps writes, so old data may "
+         "survive in blocks the system cannot reach")},
     {.risk = StorageRisk::Removable,
      .applies = Is<&StorageFacts::removable>,
      .keyword = "removable",
-     .words = "a removable drive: if it is flash, it remaps writes"},
+     .words = wxTRANSLATE("a removable drive: if it is flash, it remaps writes")},
     {.risk = StorageRisk::Snapshots,
      .applies = Is<&StorageFacts::snapshots>,
      .keyword = "snapshots",
-     .words = "snapshots (shadow copies) may keep older versions of the file"},
+     .words = wxTRANSLATE("snapshots (shadow copies) may keep older versions of the file")},
     {.risk = StorageRisk::Encrypted,
      .applies = Is<&StorageFacts::encrypted>,
      .keyword = "encrypted",
-     .words = "encrypted storage: whatever remains on the disk is encrypted with the storage's key"},
+     .words = wxTRANSLATE("encrypted storage: whatever remains on the disk is encrypted with the storage's key")},
     {.risk = StorageRisk::Sparse,
      .applies = Is<&StorageFacts::sparse>,
      .keyword = "sparse",
-     .words = "a sparse file: data it held in ranges emptied since may remain in freed blocks the passes cannot "
-              "reach"},
+     .words = wxTRANSLATE(
+         "a sparse file: data it held in ranges emptied since may remain in freed blocks the passes cannot "
+         "reach")},
 };
 
 // Every risk has its row, at its own place, with its keyword and words, and no

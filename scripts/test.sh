@@ -7,6 +7,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 
+echo "== Locales for the tests in other languages"
+"$root/scripts/make-locales.sh"
+
 echo "== Format: every C++ file as .clang-format says (clang-format-14; scripts/format.sh fixes)"
 "$root/scripts/format.sh" --check
 

@@ -49,6 +49,11 @@ expected_files() {
   echo share/doc/tallyhash/manual.html
   echo "share/kio/servicemenus/$app_id.servicemenu.desktop"
   for name in hash verify shred; do echo "share/nemo/actions/tallyhash-$name.nemo_action"; done
+  # A catalog for each language in po/.
+  local po
+  for po in po/*.po; do
+    [ -f "$po" ] && echo "share/locale/$(basename "$po" .po)/LC_MESSAGES/tallyhash.mo"
+  done
 }
 
 # The value of KEY in GROUP of a desktop-format FILE.
@@ -181,7 +186,7 @@ close_app() {
 }
 
 # --- install with another prefix and DESTDIR --------------------------------
-cmake --build "$build" --target tallyhash tallyhash-cli manual >"$work/build.log" 2>&1 ||
+cmake --build "$build" --target tallyhash tallyhash-cli manual translations >"$work/build.log" 2>&1 ||
   { cat "$work/build.log" >&2; die "cannot build tallyhash, tallyhash-cli and the manual in $build"; }
 
 DESTDIR="$work/destdir" cmake --install "$build" --prefix /opt/tallyhash-check >"$work/install.log" 2>&1 ||
@@ -234,6 +239,19 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 check_tree "unpacked package" "$work/root" /usr
+
+# The unpacked command line finds its catalogs in ../share/locale: each
+# language of po/ whose locale this machine has speaks it.
+for po in po/*.po; do
+  [ -f "$po" ] || continue
+  lang="$(basename "$po" .po)"
+  locale="$(locale -a 2>/dev/null | grep -i "^${lang}_.*\.utf-\?8$" | head -n 1)"
+  [ -n "$locale" ] || { echo "skipped the $lang catalog's run: no $lang locale here"; continue; }
+  english="$(LC_ALL=C "$work/root/usr/bin/tallyhash-cli" --no-such-option 2>&1 | tail -n 1)"
+  said="$(LANGUAGE="$lang" LC_ALL="$locale" "$work/root/usr/bin/tallyhash-cli" --no-such-option 2>&1 | tail -n 1)"
+  [ "$said" != "$english" ] && ok "unpacked tallyhash-cli speaks $lang" ||
+    fail "the unpacked tallyhash-cli does not find its $lang catalog: '$said'"
+done
 
 # --- start the unpacked program as its desktop entry does --------------------
 desktop="$work/root/usr/share/applications/$app_id.desktop"

@@ -428,6 +428,10 @@ unsigned UsableCores();
 // opening it may take data from its writer.
 std::string OpenProblem(const std::filesystem::path& path);
 
+// The running program's own file, empty when the system does not say; asked
+// before any toolkit is started (the catalogs are looked up beside it).
+std::filesystem::path ProgramFile();
+
 #ifndef _WIN32
 // A shared library loaded by its name, once, and the address of each of
 // names in it, in order; false, with the system's words in problem, when it

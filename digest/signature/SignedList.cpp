@@ -1,10 +1,12 @@
 // Finds a sums file's signatures (inline, or beside it under the names
 // publishers use), reads the trusted keys, checks each signature, and gives
 // the text that was signed for the lines to be checked.
+#include "digest/Language.h"
 #include "digest/private/Platform.h"
 #include "digest/private/SignatureFormats.h"
 
 #include <wx/filefn.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -26,12 +28,12 @@ bool ReadRegularFile(const std::filesystem::path& path, unsigned long long max, 
     }
     if (std::filesystem::is_directory(status))
     {
-        problem = "it is a folder";
+        problem = TranslatedWords(wxTRANSLATE("it is a folder"), {});
         return false;
     }
     if (!std::filesystem::is_regular_file(status))
     {
-        problem = "it is not a regular file";
+        problem = TranslatedWords(wxTRANSLATE("it is not a regular file"), {});
         return false;
     }
     const std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -42,13 +44,14 @@ bool ReadRegularFile(const std::filesystem::path& path, unsigned long long max, 
     }
     if (size > max)
     {
-        problem = "it holds " + std::to_string(size) + " bytes, more than the " + std::to_string(max) + " read";
+        problem = TranslatedWords(wxTRANSLATE("it holds %llu bytes, more than the %llu read"),
+                                  {std::to_string(size), std::to_string(max)});
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in)
     {
-        problem = "it could not be opened";
+        problem = TranslatedWords(wxTRANSLATE("it could not be opened"), {});
         return false;
     }
     content.assign(static_cast<std::size_t>(size), '\0');
@@ -56,7 +59,7 @@ bool ReadRegularFile(const std::filesystem::path& path, unsigned long long max, 
     content.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad())
     {
-        problem = "read error";
+        problem = TranslatedWords(wxTRANSLATE("read error"), {});
         return false;
     }
     return true;
@@ -190,7 +193,8 @@ TrustedKeys GatherKeys(const TrustedKeySources& sources, std::vector<std::string
         std::string bytes, problem;
         if (!ReadRegularFile(file, kMaxKeyFile, bytes, problem))
         {
-            notes.push_back("The key " + PathText(file) + " could not be read: " + problem);
+            notes.push_back(TranslatedWords(wxTRANSLATE("The key %s could not be read: %s"),
+                                            {PathText(file), problem}));
             continue;
         }
         if (StartsWithUntrustedComment(bytes))
@@ -202,13 +206,14 @@ TrustedKeys GatherKeys(const TrustedKeySources& sources, std::vector<std::string
                 keys.ed25519.push_back(std::move(key));
             }
             else
-                notes.push_back(PathText(file) + " is not a key: " + problem);
+                notes.push_back(TranslatedWords(wxTRANSLATE("%s is not a key: %s"), {PathText(file), problem}));
         }
         else if (LooksLikeOpenPgpKeys(bytes))
             keys.openPgp.push_back(file);
         else
-            notes.push_back(PathText(file) + " is not a key: it is neither an OpenPGP key nor a minisign or signify "
-                                             "public key");
+            notes.push_back(TranslatedWords(
+                wxTRANSLATE("%s is not a key: it is neither an OpenPGP key nor a minisign or signify public key"),
+                {PathText(file)}));
     }
     if (sources.userKeyring)
     {
@@ -333,7 +338,7 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
         {
             SignatureCheck check;
             check.format = SignatureFormat::OpenPgpClearsigned;
-            check.reason = "its signature block has no end";
+            check.reason = TranslatedWords(wxTRANSLATE("its signature block has no end"), {});
             Add(list, {check}, listPath);
             list.signedText = ClearsignedText(std::string_view(content).substr(begin));
         }
@@ -343,12 +348,14 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
             end = end == std::string::npos ? content.size() : end + 1;
             const std::string_view block = std::string_view(content).substr(begin, end - begin);
             if (!Blank(std::string_view(content).substr(0, begin)))
-                list.notes.push_back(
-                    "Text outside the signed part is ignored (before it): only the signed part is checked");
+                list.notes.push_back(TranslatedWords(
+                    wxTRANSLATE("Text outside the signed part is ignored (before it): only the signed part is checked"),
+                    {}));
             if (!Blank(std::string_view(content).substr(end)))
                 list.notes.push_back(
-                    "Text outside the signed part is ignored (after it; another signed block is not read either): "
-                    "only the first signed part is checked");
+                    TranslatedWords(wxTRANSLATE("Text outside the signed part is ignored (after it; another signed "
+                                                "block is not read either): only the first signed part is checked"),
+                                    {}));
             std::string signedText;
             Add(list, CheckOpenPgpClearsigned(block, keyrings, signedText), listPath);
             list.signedText = signedText.empty() ? ClearsignedText(block) : std::move(signedText);
@@ -399,7 +406,8 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
         else if (LineStarting(signature, kClearsignBegin) != std::string::npos)
         {
             SignatureCheck check;
-            check.reason = "it is a clearsigned copy of a text, not a signature of the list beside it";
+            check.reason = TranslatedWords(
+                wxTRANSLATE("it is a clearsigned copy of a text, not a signature of the list beside it"), {});
             Add(list, {check}, file);
         }
         else
@@ -407,7 +415,8 @@ SignedList ReadSignedList(const std::filesystem::path& listPath, const TrustedKe
     }
     // A keyring that could not be read may have held the signer's key.
     for (const auto& [path, problem] : keyrings.Problems())
-        list.notes.push_back("The keyring " + PathText(path) + " could not be read: " + problem);
+        list.notes.push_back(TranslatedWords(wxTRANSLATE("The keyring %s could not be read: %s"),
+                                             {PathText(path), problem}));
     return list;
 }
 
@@ -458,42 +467,58 @@ std::string DescribeSignature(const SignatureCheck& given)
     const bool openPgp = check.format == SignatureFormat::OpenPgp ||
                          check.format == SignatureFormat::OpenPgpClearsigned;
     const bool minisign = check.format == SignatureFormat::Minisign;
-    const std::string key = openPgp    ? "fingerprint " + GroupedFingerprint(check.keyId)
-                            : minisign ? "minisign key " + check.keyId
-                                       : "signify key " + check.keyId;
-    const std::string signer = openPgp ? (check.signer.empty() ? "a key without a user id" : check.signer) + ", " + key
-                                       : key;
-    const std::string notGenuine = ": the list is not known to be genuine";
+    // Each verdict is one text to translate, its values (names, keys, files) put in.
+    const std::string fingerprint = GroupedFingerprint(check.keyId);
+    const std::string signer = !openPgp ? TranslatedWords(minisign ? wxTRANSLATE("minisign key %s")
+                                                                   : wxTRANSLATE("signify key %s"),
+                                                          {check.keyId})
+                               : check.signer.empty()
+                                   ? TranslatedWords(wxTRANSLATE("a key without a user id, fingerprint %s"),
+                                                     {fingerprint})
+                                   : TranslatedWords(wxTRANSLATE("%s, fingerprint %s"), {check.signer, fingerprint});
+    const std::string signatureFile = PathText(check.signatureFile);
     switch (check.verdict)
     {
     case SignatureVerdict::Good:
     {
-        std::string text = "Signed by " + signer + ", key from " + PathText(check.keySource);
+        std::string text = TranslatedWords(wxTRANSLATE("Signed by %s, key from %s"),
+                                           {signer, PathText(check.keySource)});
         if (minisign && !check.trustedComment.empty())
-            text += "; trusted comment: " + check.trustedComment;
+            text = TranslatedWords(wxTRANSLATE("%s; trusted comment: %s"), {text, check.trustedComment});
         if (check.keyExpiredSince)
-            text += "; the key has expired since";
+            text = TranslatedWords(wxTRANSLATE("%s; the key has expired since"), {text});
         return text;
     }
     case SignatureVerdict::Bad:
-        return "BAD signature: the list was changed after it was signed (" + PathText(check.signatureFile) +
-               (check.keySource.empty() ? "" : ", by " + signer) + ")";
+        return check.keySource.empty()
+                   ? TranslatedWords(wxTRANSLATE("BAD signature: the list was changed after it was signed (%s)"),
+                                     {signatureFile})
+                   : TranslatedWords(wxTRANSLATE("BAD signature: the list was changed after it was signed (%s, by %s)"),
+                                     {signatureFile, signer});
     case SignatureVerdict::UnknownKey:
-        return "Signed by a key you do not have: " +
-               (openPgp    ? "fingerprint " + GroupedFingerprint(check.keyId)
-                : minisign ? "key id " + check.keyId
-                           : "key number " + check.keyId) +
-               "; the list is not known to be genuine";
+        return openPgp ? TranslatedWords(wxTRANSLATE("Signed by a key you do not have: fingerprint %s; the list is not "
+                                                     "known to be genuine"),
+                                         {fingerprint})
+               : minisign
+                   ? TranslatedWords(
+                         wxTRANSLATE("Signed by a key you do not have: key id %s; the list is not known to be genuine"),
+                         {check.keyId})
+                   : TranslatedWords(wxTRANSLATE("Signed by a key you do not have: key number %s; the list is not "
+                                                 "known to be genuine"),
+                                     {check.keyId});
     case SignatureVerdict::KeyExpired:
-        return "Signed by " + signer + ", after the key expired" + notGenuine;
+        return TranslatedWords(wxTRANSLATE("Signed by %s, after the key expired: the list is not known to be genuine"),
+                               {signer});
     case SignatureVerdict::SignatureExpired:
-        return "Signed by " + signer + ", but the signature has expired" + notGenuine;
+        return TranslatedWords(
+            wxTRANSLATE("Signed by %s, but the signature has expired: the list is not known to be genuine"), {signer});
     case SignatureVerdict::KeyRevoked:
-        return "Signed by " + signer + ", whose key is revoked" + notGenuine;
+        return TranslatedWords(wxTRANSLATE("Signed by %s, whose key is revoked: the list is not known to be genuine"),
+                               {signer});
     case SignatureVerdict::NotASignature:
-        return PathText(check.signatureFile) + " is not a signature: " + check.reason;
+        return TranslatedWords(wxTRANSLATE("%s is not a signature: %s"), {signatureFile, check.reason});
     case SignatureVerdict::Unreadable:
-        return "The signature " + PathText(check.signatureFile) + " could not be read: " + check.reason;
+        return TranslatedWords(wxTRANSLATE("The signature %s could not be read: %s"), {signatureFile, check.reason});
     }
     return "";
 }

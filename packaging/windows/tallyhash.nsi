@@ -73,6 +73,9 @@ Section "Tallyhash"
   File "${STAGE}/images/*.png"
   SetOutPath "$INSTDIR\docs"
   File /r "${STAGE}/docs/*.*"
+  ; The catalogs of the languages there are, beside the programs.
+  SetOutPath "$INSTDIR\locale"
+  File /nonfatal /r "${STAGE}/locale/*.*"
   ; The shortcut takes the current output folder as its working folder.
   SetOutPath "$INSTDIR"
   File "${STAGE}/tallyhash.exe"
@@ -109,6 +112,7 @@ Section "Uninstall"
   Delete "$INSTDIR\images\*.png"
   RMDir "$INSTDIR\images"
   RMDir /r "$INSTDIR\docs"
+  RMDir /r "$INSTDIR\locale"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   ; Our three verbs only: the file class keeps every other program's.

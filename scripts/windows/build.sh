@@ -494,6 +494,18 @@ mkdir -p "$stage/images" "$stage/docs" "$dist"
 cp "$exe" "$cli_exe" "$stage/"
 cp "$root"/images/*.png "$stage/images/"
 cp "$root/docs/manual.md" "$stage/docs/"
+# The catalogs in locale/ beside the programs, where they look for them, each
+# language with the toolkit's own catalog (its stock buttons), which the same
+# toolkit version's Debian package has.
+if [ -d "$out/tallyhash/locale" ]; then
+  cp -r "$out/tallyhash/locale" "$stage/"
+  for dir in "$stage"/locale/*/LC_MESSAGES; do
+    lang="$(basename "$(dirname "$dir")")"
+    for wx in /usr/share/locale/"$lang"/LC_MESSAGES/wxstd-3.2.mo; do
+      [ -f "$wx" ] && cp "$wx" "$dir/"
+    done
+  done
+fi
 # The licences of the statically linked libraries that ask for theirs to travel
 # with the program (OpenSSL, libdeflate, bzip2, json-c, libsodium, rnp;
 # libgcrypt and libgpg-error, LGPL), and zlib's.

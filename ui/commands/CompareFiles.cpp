@@ -19,7 +19,9 @@ wxString SizeText(const std::filesystem::path& path)
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error)
         return _("size unknown");
-    return wxString::Format(_("%llu bytes"), static_cast<unsigned long long>(size));
+    // Past what the lookup takes, a number with the same last digits picks the form.
+    const unsigned forms = size > 4000000000u ? unsigned(size % 1000000 + 1000000) : unsigned(size);
+    return wxString::Format(wxPLURAL("%llu bytes", "%llu bytes", forms), static_cast<unsigned long long>(size));
 }
 
 } // namespace

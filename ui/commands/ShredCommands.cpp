@@ -44,13 +44,14 @@ wxString StorageNotes(const wxArrayString& files)
 
 wxString Confirmation(const wxArrayString& files, int passes)
 {
-    const bool one = files.size() == 1;
-    wxString text = one ? _("Are  you sure you want to proceed with shredding this file:\n\n")
-                        : _("Are  you sure you want to proceed with shredding these files:\n\n");
+    wxString text = wxPLURAL("Are  you sure you want to proceed with shredding this file:\n\n",
+                             "Are  you sure you want to proceed with shredding these files:\n\n", files.size());
     // A long list is cut, long names wrapped: the box must fit the screen.
     text += PathListForBox(files);
-    text += _("\nOnce shredded ( with ") + wxString::Format("%i", passes) +
-            (one ? _(" Passes ) it will not be recoverable!") : _(" Passes )  they will not be recoverable!"));
+    text += wxString::Format(wxPLURAL("\nOnce shredded ( with %i Passes ) it will not be recoverable!",
+                                      "\nOnce shredded ( with %i Passes )  they will not be recoverable!",
+                                      files.size()),
+                             passes);
     // Told before anything is written, after the question as it always was.
     // Looking (mount table, devices, the files' extents) may wait on a slow disk.
     wxString notes;
@@ -86,9 +87,13 @@ void Report(DigestMain& frame, const wxString& path, const wxString& fullPath, c
                                                    : _("\nError - couldn't remove the link to it: \n")) +
                                Quoted(fullPath) + "\n");
         if (result.otherNames > 0)
-            frame.AppendStatus(wxString::Format(_("\nOther names of this file remain (hard links: %llu); they hold "
-                                                  "only its overwritten content.\n"),
-                                                static_cast<unsigned long long>(result.otherNames)));
+            frame.AppendStatus(
+                wxString::Format(wxPLURAL("\nOther names of this file remain (hard links: %llu); they hold only its "
+                                          "overwritten content.\n",
+                                          "\nOther names of this file remain (hard links: %llu); they hold only its "
+                                          "overwritten content.\n",
+                                          result.otherNames),
+                                 static_cast<unsigned long long>(result.otherNames)));
         if (result.removalMayNotBeOnDisk)
             frame.AppendStatus(_("\nThe removal may not be on the disk yet: the folder could not be synced.\n"));
         break;

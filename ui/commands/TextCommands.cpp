@@ -49,7 +49,9 @@ wxString TextForStatus(const wxString& text)
     size_t end = kRecordedChars;
     if (text[end - 1] >= 0xD800 && text[end - 1] <= 0xDBFF)
         --end;
-    return text.Left(end) + wxString::Format(_("... (%zu characters in all)"), text.length());
+    return text.Left(end) +
+           wxString::Format(wxPLURAL("... (%zu characters in all)", "... (%zu characters in all)", text.length()),
+                            text.length());
 }
 
 } // namespace

@@ -128,7 +128,9 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
     }
     if (carried > 0)
         note += (note.empty() ? wxString() : wxString("\n")) +
-                wxString::Format(_("Continuing: %zu of %zu files done"), carried, count);
+                wxString::Format(wxPLURAL("Continuing: %zu of %zu files done", "Continuing: %zu of %zu files done",
+                                          count),
+                                 carried, count);
     if (!note.empty())
         window->ShowNote(note);
 
@@ -213,15 +215,17 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
             window->Rows().Add(name, &algorithm, RowResult::NotListed, digest);
         progress->Flush();
         const wxString counts = AuditSummaryText(*audit);
-        summary = wxString::Format(_("Stopped after %zu of %zu files"), count - stopped, count) +
+        summary = wxString::Format(wxPLURAL("Stopped after %zu of %zu files", "Stopped after %zu of %zu files", count),
+                                   count - stopped, count) +
                   (counts.empty() ? wxString() : ": " + counts);
     }
     progress.reset();
     window->AuditEnded(summary, stopped == 0);
     window->SetRunning(false);
     if (stopped > 0 && !m_frame.CloseRequested())
-        m_frame.AppendStatus(wxString::Format(_("\nStopped by the user after %zu of %zu files.\n"), count - stopped,
-                                              count));
+        m_frame.AppendStatus(wxString::Format(wxPLURAL("\nStopped by the user after %zu of %zu files.\n",
+                                                       "\nStopped by the user after %zu of %zu files.\n", count),
+                                              count - stopped, count));
     // May close the main window, and the results with it: the last step.
     m_frame.EndRun();
 }

@@ -248,7 +248,9 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     if (mode == RunMode::Shred)
     {
         const int answer = wxMessageBox(
-            wxString::Format(_("Shred all %zu files in this folder and the folders under it?\n\n"), files.size()) +
+            wxString::Format(wxPLURAL("Shred all %zu files in this folder and the folders under it?\n\n",
+                                      "Shred all %zu files in this folder and the folders under it?\n\n", files.size()),
+                             files.size()) +
                 PathText(folder) + _("\n\nThe folders themselves are kept."),
             _("Proceed?"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, &m_frame);
         if (answer != wxYES || files.empty())

@@ -12,11 +12,7 @@ namespace
 {
 
 // The engine's status words stay as they are in the command line's lines;
-// the window shows them in the user's language. Marked here for the catalogs.
-[[maybe_unused]] const char* const kAuditWordsForCatalogs[] = {
-    wxTRANSLATE("CHANGED"), wxTRANSLATE("CORRUPT"), wxTRANSLATE("MOVED"),     wxTRANSLATE("NEW"),
-    wxTRANSLATE("MISSING"), wxTRANSLATE("OK"),      wxTRANSLATE("UNREADABLE")};
-
+// the window shows them in the user's language (the engine marks them).
 wxString ShownWord(AuditStatus status)
 {
     return wxGetTranslation(AuditStatusWord(status));

@@ -177,7 +177,8 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
     ReturnFreedMemory();
     window.SetRunning(false);
     if (frame.StopRequested() && !frame.CloseRequested())
-        frame.AppendStatus(wxString::Format(_("\nStopped by the user after %zu of %zu files.\n"),
+        frame.AppendStatus(wxString::Format(wxPLURAL("\nStopped by the user after %zu of %zu files.\n",
+                                                     "\nStopped by the user after %zu of %zu files.\n", count),
                                             window.Rows().Size() - window.Rows().Count(RowResult::Stopped), count));
     // May close the main window, and this one with it: the last step.
     frame.EndRun();

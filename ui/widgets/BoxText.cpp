@@ -53,6 +53,7 @@ wxString PathListForBox(const wxArrayString& paths)
     for (size_t i = 0; i < paths.size() && i < kBoxListed; ++i)
         list += PathForBox(paths[i]) + "\n";
     if (paths.size() > kBoxListed)
-        list += wxString::Format(_("... and %zu more\n"), paths.size() - kBoxListed);
+        list += wxString::Format(wxPLURAL("... and %zu more\n", "... and %zu more\n", paths.size() - kBoxListed),
+                                 paths.size() - kBoxListed);
     return list;
 }

@@ -9,7 +9,8 @@ void WriteFileListing(wxTextCtrl* statusText, const wxArrayString& paths)
     if (paths.empty())
         return;
     wxString text = wxString(wxT('_'), 80) + "\n\n";
-    text += wxString::Format(_("%d file(s) selected...\n"), static_cast<int>(paths.size()));
+    text += wxString::Format(wxPLURAL("%d file(s) selected...\n", "%d file(s) selected...\n", paths.size()),
+                             static_cast<int>(paths.size()));
     for (const wxString& path : paths)
         text += _("File: '") + path + "'\n";
     statusText->AppendText(text);

@@ -53,6 +53,13 @@ struct CommandRow
 // In menu order, which is also the toolbar's order.
 const std::vector<CommandRow>& CommandRows();
 
+// The row's menu label in the user's language, with the shortcut the English
+// label gives it: a translation names the command its own way, but cannot
+// change its key.
+wxString MenuLabelOf(const CommandRow& row);
+// The letter of the row's Alt shortcut ('A' to 'Z'), 0 when it has none.
+int AltKeyOf(const CommandRow& row);
+
 // The row of the radio item and tool that choose the mode.
 const CommandRow& ModeRow(RunMode mode);
 // The row of a menu or tool id; null for another id.

@@ -155,6 +155,22 @@ void DigestMain::EnableRunCommands(bool enable)
     }
 }
 
+wxString MenuLabelOf(const CommandRow& row)
+{
+    const wxString english(row.menuLabel);
+    const int tab = english.Find('\t');
+    const wxString text = wxGetTranslation(english).BeforeFirst('\t');
+    return tab == wxNOT_FOUND ? text : text + english.Mid(tab);
+}
+
+int AltKeyOf(const CommandRow& row)
+{
+    const wxString shortcut = wxString(row.menuLabel).AfterFirst('\t');
+    if (shortcut.length() != 5 || !shortcut.StartsWith("Alt-") || shortcut[4] < 'A' || shortcut[4] > 'Z')
+        return 0;
+    return static_cast<int>(shortcut[4].GetValue());
+}
+
 bool DigestMain::RouteShortcut(int modifiers, int key)
 {
     // The mode, Set passes, Copy and Paste shortcuts go to their commands
@@ -174,6 +190,13 @@ bool DigestMain::RouteShortcut(int modifiers, int key)
     for (const CommandRow& row : CommandRows())
         if (row.routedKey != 0 && modifiers == row.routedModifiers && key == row.routedKey)
             item = GetMenuBar()->FindItem(row.menuId);
+    // A translated menu title may take a command's Alt letter as its mnemonic
+    // (German "&Datei" and Delete's Alt-D); the command wins there too, as with
+    // Help and Edit above.
+    if (!item && modifiers == wxMOD_ALT && m_titleMnemonics.Find(wxUniChar(key)) != wxNOT_FOUND)
+        for (const CommandRow& row : CommandRows())
+            if (AltKeyOf(row) == key)
+                item = GetMenuBar()->FindItem(row.menuId);
     if (!item)
         return false;
     if (item->IsEnabled())

@@ -223,13 +223,21 @@ void DigestMain::BuildMenuBar()
         wxMenu* menu = menuOf(row.menu);
         if (row.separatorBefore)
             menu->AppendSeparator();
-        menu->Append(row.menuId, wxGetTranslation(row.menuLabel), wxGetTranslation(row.menuHelp),
+        menu->Append(row.menuId, MenuLabelOf(row), wxGetTranslation(row.menuHelp),
                      row.mode ? wxITEM_RADIO : wxITEM_NORMAL);
     }
-    menuBar->Append(m_fileMenu, _("&File"));
-    menuBar->Append(m_editMenu, _("&Edit"));
-    menuBar->Append(m_optionsMenu, _("O&ptions"));
-    menuBar->Append(helpMenu, _("&Help"));
+    const wxString titles[] = {_("&File"), _("&Edit"), _("O&ptions"), _("&Help")};
+    menuBar->Append(m_fileMenu, titles[0]);
+    menuBar->Append(m_editMenu, titles[1]);
+    menuBar->Append(m_optionsMenu, titles[2]);
+    menuBar->Append(helpMenu, titles[3]);
+    m_titleMnemonics.clear();
+    for (const wxString& title : titles)
+    {
+        const int at = title.Find('&');
+        if (at != wxNOT_FOUND && static_cast<size_t>(at) + 1 < title.length())
+            m_titleMnemonics += wxString(title[at + 1]).Upper();
+    }
     SetMenuBar(menuBar);
     BindCommands();
 }

@@ -153,6 +153,8 @@ private:
     wxMenu* m_fileMenu;
     wxMenu* m_editMenu;
     wxMenu* m_optionsMenu;
+    // The Alt letters of the menu titles in the user's language, upper case.
+    wxString m_titleMnemonics;
     wxButton* m_processButton;
     DropFile* m_dropTarget;
     AppClipboard m_clipboard;

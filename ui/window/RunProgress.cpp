@@ -112,7 +112,7 @@ void RunProgress::Update(std::uint64_t done, std::uint64_t total)
 void RunProgress::ShowCount(std::size_t done, std::size_t files)
 {
     m_gauge->SetValue(files ? static_cast<int>(done * kGaugeRange / files) : kGaugeRange);
-    m_label->SetLabel(wxString::Format(_("%zu of %zu files"), done, files));
+    m_label->SetLabel(wxString::Format(wxPLURAL("%zu of %zu files", "%zu of %zu files", files), done, files));
 }
 
 void RunProgress::Stopping()
