@@ -20,7 +20,7 @@ catalogs="$(dirname "$cli")/locale"
 # The translated warning after one mismatch (msgid "WARNING: %llu computed
 # checksum did NOT match", with 1), as po/<lang>.po has it; empty: not known
 # here yet, then only checked to be translated. Fill in at merge.
-declare -A one_mismatch=([de]="" [fr]="Attention : 1 somme de contrôle calculée ne correspond PAS")
+declare -A one_mismatch=([de]="WARNUNG: 1 berechnete Prüfsumme passte NICHT" [fr]="Attention : 1 somme de contrôle calculée ne correspond PAS")
 declare -A locale_of=([de]=de_DE.UTF-8 [fr]=fr_FR.UTF-8)
 
 work="$(mktemp -d)"

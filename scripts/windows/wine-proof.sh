@@ -127,6 +127,24 @@ tr -d '\r' < "$work/cli-check.err"
 [ "$status" -eq 1 ] || fail "tallyhash-cli.exe -c ended with status $status, want 1 for the changed file"
 grep -q 'WARNING: 1 computed checksum did NOT match' "$work/cli-check.err" ||
   fail "tallyhash-cli.exe -c gave no summary warning"
+# In each language the package has a catalog for (and this machine a locale
+# for Wine to take): the same lines on stdout, the warning in that language.
+checked="$got"
+for po in "$root"/po/*.po; do
+  [ -e "$po" ] || continue
+  lang="$(basename "$po" .po)"
+  loc="$(locale -a 2>/dev/null | grep -i -m1 "^${lang}_.*\.utf-\?8$" || true)"
+  [ -n "$loc" ] || { echo "skipped: $lang: no locale for it on this machine"; continue; }
+  status=0
+  got="$(cd "$work/cli" && LANG="$loc" LC_ALL="$loc" wine "$cli_exe" -c ours.sums 2> "$work/cli-check-$lang.err" |
+           tr -d '\r')" || status=$?
+  [ "$got" = "$checked" ] || fail "tallyhash-cli.exe -c under $loc printed '$got', under C '$checked'"
+  [ "$status" -eq 1 ] || fail "tallyhash-cli.exe -c under $loc ended with status $status"
+  warning="$(tr -d '\r' < "$work/cli-check-$lang.err" | tail -n 1)"
+  echo "$lang: $warning"
+  [ -n "$warning" ] && ! grep -q 'WARNING: 1 computed checksum did NOT match' "$work/cli-check-$lang.err" ||
+    fail "tallyhash-cli.exe -c under $loc did not speak its language: '$warning'"
+done
 # A line with a tab between digest and name, as many Windows tools write it.
 printf '%s\tabc.txt\r\n' "$(printf 'abc' | sha256sum | cut -d' ' -f1)" > "$work/cli/tab.sums"
 got="$(cd "$work/cli" && wine "$cli_exe" -c tab.sums 2> "$work/cli-tab.err" | tr -d '\r')" ||
