@@ -24,28 +24,6 @@
 namespace
 {
 
-RowResult RowResultOf(AuditStatus status)
-{
-    switch (status)
-    {
-    case AuditStatus::Ok:
-        return RowResult::Ok;
-    case AuditStatus::Changed:
-        return RowResult::Changed;
-    case AuditStatus::Corrupt:
-        return RowResult::Corrupt;
-    case AuditStatus::Moved:
-        return RowResult::Moved;
-    case AuditStatus::New:
-        return RowResult::New;
-    case AuditStatus::Missing:
-        return RowResult::Missing;
-    case AuditStatus::Unreadable:
-        return RowResult::Unreadable;
-    }
-    return RowResult::Unreadable;
-}
-
 void AddAuditRow(ResultRows& rows, const DigestAlgorithm& algorithm, const AuditRow& row)
 {
     std::string text = row.digest;

@@ -18,26 +18,19 @@ wxString ShownWord(AuditStatus status)
     return wxGetTranslation(AuditStatusWord(status));
 }
 
+// An audit's count: MISSING and UNREADABLE are its own words, the others are
+// the list's.
 wxString AuditCountText(AuditStatus status, std::size_t count)
 {
     switch (status)
     {
-    case AuditStatus::Ok:
-        return wxString::Format(wxPLURAL("%zu OK", "%zu OK", count), count);
-    case AuditStatus::Changed:
-        return wxString::Format(wxPLURAL("%zu CHANGED", "%zu CHANGED", count), count);
-    case AuditStatus::Corrupt:
-        return wxString::Format(wxPLURAL("%zu CORRUPT", "%zu CORRUPT", count), count);
-    case AuditStatus::Moved:
-        return wxString::Format(wxPLURAL("%zu MOVED", "%zu MOVED", count), count);
-    case AuditStatus::New:
-        return wxString::Format(wxPLURAL("%zu NEW", "%zu NEW", count), count);
     case AuditStatus::Missing:
         return wxString::Format(wxPLURAL("%zu MISSING", "%zu MISSING", count), count);
     case AuditStatus::Unreadable:
         return wxString::Format(wxPLURAL("%zu UNREADABLE", "%zu UNREADABLE", count), count);
+    default:
+        return CountText(RowResultOf(status), count);
     }
-    return wxString();
 }
 
 } // namespace
@@ -287,4 +280,26 @@ wxString AuditSummaryText(const ManifestAudit& audit)
         if (audit.Count(status) || status == AuditStatus::Ok)
             summary += (summary.empty() ? "" : ", ") + AuditCountText(status, audit.Count(status));
     return summary;
+}
+
+RowResult RowResultOf(AuditStatus status)
+{
+    switch (status)
+    {
+    case AuditStatus::Ok:
+        return RowResult::Ok;
+    case AuditStatus::Changed:
+        return RowResult::Changed;
+    case AuditStatus::Corrupt:
+        return RowResult::Corrupt;
+    case AuditStatus::Moved:
+        return RowResult::Moved;
+    case AuditStatus::New:
+        return RowResult::New;
+    case AuditStatus::Missing:
+        return RowResult::Missing;
+    case AuditStatus::Unreadable:
+        return RowResult::Unreadable;
+    }
+    return RowResult::Unreadable;
 }

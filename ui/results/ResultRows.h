@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+enum class AuditStatus : std::uint8_t; // digest/Manifest.h
+
 enum class RowResult : std::uint8_t
 {
     Ok,
@@ -50,6 +52,8 @@ wxString AuditResultText(RowResult result);
 // "3 OK", "1 line not understood": a count with its result's word, in the
 // plural form the count takes.
 wxString CountText(RowResult result, std::size_t count);
+// The row an audit's status takes.
+RowResult RowResultOf(AuditStatus status);
 // The audit's summary as the command line prints it ("1 CORRUPT, 2 OK"), in
 // the user's language.
 wxString AuditSummaryText(const class ManifestAudit& audit);
