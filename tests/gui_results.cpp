@@ -23,6 +23,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -593,6 +594,37 @@ TEST_F(Results, StopMidFolderMarksTheRestStopped)
     EXPECT_EQ(window->CellText(6, ResultsWindow::kResult), "stopped");
     EXPECT_TRUE(StatusText().Contains("\nStopped by the user after ")) << StatusText();
     EXPECT_TRUE(Idle());
+}
+
+// Small files are read faster than the window's thread takes their rows:
+// rows reach the list in batches while the reading goes on (at once where a
+// core is to spare) and the last ones with the run's end. Every file shows
+// once, in listing order, and the native list is told of each.
+TEST_F(Results, AFolderOfManySmallFilesShowsEveryRowOnceInOrder)
+{
+    const fs::path root = dir / "many";
+    fs::create_directory(root);
+    constexpr int kFiles = 6000;
+    std::vector<wxString> expected;
+    for (int i = 0; i < kFiles; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%05d", i);
+        WriteAll(root / name, name);
+        expected.emplace_back(name);
+    }
+    ChooseAlgorithm("SHA-256");
+    AddFolder(root);
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(ShownNames(), expected);
+    EXPECT_EQ(Window()->Summary(), "6000 OK");
+    for (const int i : {0, kFiles / 2, kFiles - 1})
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Window()->CellText(i, ResultsWindow::kDigest).utf8_string(),
+                  SumsDigest("SHA-256", root / expected[i].utf8_string()));
+    }
 }
 
 TEST_F(Results, AFolderWalkStoppedLeavesNoResultsWindow)

@@ -173,7 +173,7 @@ void ManyFiles::AuditFolder(const std::filesystem::path& chosen)
                 AddAuditRow(window->Rows(), algorithm, *row);
             reading = FileReading();
         },
-        [&] { window->RowsAdded(); });
+        [&](bool) { window->RowsAdded(); });
     readings = std::vector<FileReading>();
 
     wxString summary;
@@ -243,7 +243,7 @@ void ManyFiles::SaveFolderManifest(ResultsWindow& window, const std::filesystem:
                 RunStopObserver observer(m_frame);
                 readings[i] = ReadFileForManifest(algorithm, path, &observer);
             },
-            [](std::size_t) {}, [] {});
+            [](std::size_t) {}, [](bool) {});
 
     // The first file that keeps the manifest from being whole says why.
     wxString failure;

@@ -11,9 +11,11 @@
 #include "ui/results/ResultsWindow.h"
 #include "worker/OffTheWindowThread.h"
 
+#include <wx/app.h>
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -23,6 +25,82 @@ namespace
 // How often finished rows are handed to the window: often enough to look
 // live, seldom enough that 100,000 small files do not flood the event queue.
 constexpr int kBatchMs = 100;
+
+// Rows read beyond those handed over that bring a hand-over at once, where
+// the window's thread has a core of its own: it tells the list of them
+// while the readers go on, not all of them after the last read.
+constexpr std::size_t kPromptRows = 1024;
+
+// Readers of small files at most, and the window's thread: with more cores
+// than these, telling the list during the run costs the readers nothing.
+// With fewer it takes their time, and the list told once at the end costs
+// less (a row appended costs it twice what a row counted anew does).
+bool PromptHandOvers()
+{
+    return FileRunCores() > kMostWorkersForSmallFiles + 1;
+}
+
+// The batches in which rows read on other threads reach the window's
+// thread: every kBatchMs, and at once when kPromptRows wait. A hand-over
+// posted from another thread may still be queued when the run has ended:
+// it looks whether its batches still live.
+class Batches
+{
+public:
+    explicit Batches(std::function<void(bool last)> handOver) : m_handOver(std::move(handOver))
+    {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { HandOver(false); });
+        m_timer.Start(kBatchMs);
+    }
+    ~Batches() { m_shared->alive = false; }
+    Batches(const Batches&) = delete;
+    Batches& operator=(const Batches&) = delete;
+
+    // Any thread: rows waiting to be handed over.
+    void Waiting(std::size_t rows)
+    {
+        if (rows < kPromptRows || !m_prompt)
+            return;
+        {
+            std::lock_guard<std::mutex> guard(m_shared->lock);
+            if (m_shared->posted)
+                return;
+            m_shared->posted = true;
+        }
+        // A hand-over soon, unless one is queued.
+        wxTheApp->CallAfter([shared = m_shared, this] {
+            if (shared->alive)
+                HandOver(false);
+        });
+    }
+    // The window's thread, once every row is read.
+    void Last()
+    {
+        m_timer.Stop();
+        HandOver(true);
+    }
+
+private:
+    void HandOver(bool last)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_shared->lock);
+            m_shared->posted = false;
+        }
+        m_handOver(last);
+    }
+
+    struct Shared
+    {
+        std::mutex lock;
+        bool posted = false; // under lock
+        bool alive = true;   // the window's thread only
+    };
+    const std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
+    const std::function<void(bool)> m_handOver;
+    const bool m_prompt = PromptHandOvers();
+    wxTimer m_timer;
+};
 
 struct Finished
 {
@@ -85,34 +163,32 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
 
 void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::filesystem::path(std::size_t)>& pathOf,
                 const std::function<void(std::size_t, const std::filesystem::path&)>& read,
-                const std::function<void(std::size_t)>& take, const std::function<void()>& taken)
+                const std::function<void(std::size_t)>& take, const std::function<void(bool)>& taken)
 {
     frame.BeginProgress(static_cast<int>(count));
     frame.ShowProgressCount(0, count);
 
     std::mutex lock;
     std::size_t delivered = 0; // under lock: read, in listing order
+    std::size_t asked = 0;     // under lock: delivered at the last hand-over
     std::size_t shown = 0;
 
     // Items are taken in listing order, as far as the runner delivered them.
-    const auto handOver = [&] {
+    Batches batches([&](bool last) {
         std::size_t upTo = 0;
         {
             std::lock_guard<std::mutex> guard(lock);
-            upTo = delivered;
+            upTo = asked = delivered;
         }
         const std::size_t before = shown;
         for (; shown < upTo; ++shown)
             take(shown);
         if (shown != before)
         {
-            taken();
+            taken(last);
             frame.ShowProgressCount(shown, count);
         }
-    };
-    wxTimer batches;
-    batches.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { handOver(); });
-    batches.Start(kBatchMs);
+    });
 
     // The engine's runner, as the command line's: one reader per core, the
     // files that may be open, one large file at a time on a disk that seeks.
@@ -137,13 +213,17 @@ void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::f
                 // does for an item it reaches after the stop.
                 if (!wasRead)
                     read(i, task.path);
-                std::lock_guard<std::mutex> guard(lock);
-                delivered = i + 1;
+                std::size_t waiting = 0;
+                {
+                    std::lock_guard<std::mutex> guard(lock);
+                    delivered = i + 1;
+                    waiting = delivered - asked;
+                }
+                batches.Waiting(waiting);
             },
             rules);
     });
-    batches.Stop();
-    handOver();
+    batches.Last();
 }
 
 void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items)
@@ -168,13 +248,18 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
             // would double the run's memory.
             items[i] = RunItem();
         },
-        [&] { window.RowsAdded(); });
+        // The last batch is told with the run's end (SetRunning), at once
+        // and in the cheaper way, not in slices meant for a running list.
+        [&](bool last) {
+            if (!last)
+                window.RowsAdded();
+        });
 
     items = std::vector<RunItem>();
     results = std::vector<std::optional<Finished>>();
     // What the list and its items took goes back to the system, not only to
-    // this process's heap.
-    ReturnFreedMemory();
+    // this process's heap: once the window has shown the rows.
+    wxTheApp->CallAfter([] { ReturnFreedMemory(); });
     window.SetRunning(false);
     if (frame.StopRequested() && !frame.CloseRequested())
         frame.AppendStatus(wxString::Format(wxPLURAL("\nStopped by the user after %zu of %zu files.\n",

@@ -34,11 +34,11 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
 // The engine's runner (RunFiles) and the batches beneath every such run, for
 // runs whose files are read another way (an audit, a manifest made):
 // pathOf(i) names item i's file for the runner's seek rule (empty: none);
-// read(i, path) runs on worker threads with that path, several at once; take(i) runs on the
-// window's thread for each item in order once it is read, a batch at a time,
-// then taken() once per batch. The main window's progress count follows; its
-// Stop is for read to heed (after it, read runs for what is left only to say
-// so).
+// read(i, path) runs on worker threads with that path, several at once;
+// take(i) runs on the window's thread for each item in order once it is
+// read, a batch at a time, then taken(last) once per batch (last: the batch
+// after the final read). The main window's progress count follows; its Stop
+// is for read to heed (after it, read runs for what is left only to say so).
 void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::filesystem::path(std::size_t)>& pathOf,
                 const std::function<void(std::size_t, const std::filesystem::path&)>& read,
-                const std::function<void(std::size_t)>& take, const std::function<void()>& taken);
+                const std::function<void(std::size_t)>& take, const std::function<void(bool)>& taken);
