@@ -627,10 +627,49 @@ TEST_F(Results, AFolderOfManySmallFilesShowsEveryRowOnceInOrder)
     }
 }
 
+// About opened in a loop of its own while the folder is still being walked
+// holds up neither the walk nor the reading: every row shows while it is
+// open, and the run ends once it is closed.
+TEST_F(Results, AboutOpenInItsOwnLoopDuringTheWalkLetsTheFolderBeHashed)
+{
+    const fs::path root = dir / "walked";
+    for (int f = 0; f < 20; ++f)
+    {
+        const fs::path folder = root / std::string("d").append(std::to_string(f));
+        fs::create_directories(folder);
+        for (int i = 0; i < 100; ++i)
+            WriteAll(folder / std::string("f").append(std::to_string(i)), std::to_string(f * 100 + i));
+    }
+    constexpr std::size_t kFiles = 2000;
+    ChooseAlgorithm("SHA-256");
+    bool openDuringRun = false, everyRowWhileOpen = false;
+    auto about = ExpectDialog(wxID_OK, [&](wxDialog* dlg) {
+        openDuringRun = Probe(frame).RunInProgress() && (!Window() || Window()->Rows().Size() < kFiles);
+        RunRealDialogLoop(
+            dlg,
+            [&] {
+                everyRowWhileOpen = Window() && Window()->Rows().Size() == kFiles;
+                return everyRowWhileOpen;
+            },
+            100, 20000);
+    });
+    // Handled by the first wait of the run, queued before the walk's end.
+    frame->CallAfter([&] { Send(ID_MENU_ABOUT); });
+    HangGuard guard(60000);
+    wxTEST_DIALOG(AddFolder(root), about);
+    ASSERT_FALSE(guard.Fired()) << "the run never ended";
+    EXPECT_TRUE(openDuringRun);
+    EXPECT_TRUE(everyRowWhileOpen) << "the rows waited for About to close";
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(ListedRows(Window()), static_cast<long>(kFiles));
+    EXPECT_EQ(Window()->Summary(), "2000 OK");
+    EXPECT_TRUE(Idle());
+}
+
 TEST_F(Results, AFolderWalkStoppedLeavesNoResultsWindow)
 {
     // The results window is made while the folder is walked: a Stop that
-    // comes during the walk takes it away again, and nothing is hashed.
+    // comes during the walk takes it away again, and no row is shown.
     const fs::path root = dir / "walked";
     fs::create_directory(root);
     for (int i = 0; i < 3; ++i)

@@ -40,6 +40,24 @@ std::string RelativeName(const std::string& listed, const std::string& folder)
     return listed == folder ? std::string(".") : listed;
 }
 
+// A folder's file as a results row's item: read with algorithm (none: not
+// read here), or a folder that could not be read, shown as such.
+RunItem ItemOfListedFile(const ListedFile& listed, const std::string& folderName, const DigestAlgorithm* algorithm)
+{
+    RunItem item;
+    item.name = RelativeName(listed.name, folderName);
+    if (!listed.problem.empty())
+    {
+        item.preset = RowResult::Unreadable;
+        item.note = _("folder could not be read: ").utf8_string() + listed.problem;
+    }
+    else if (algorithm)
+    {
+        item.rows = {algorithm};
+    }
+    return item;
+}
+
 // A name as a sums line may write it ("./sub/x", "sub//x") in one form.
 std::string SameName(const std::string& name)
 {
@@ -183,14 +201,42 @@ void ManyFiles::CheckSumsFile(const std::filesystem::path& sumsFile)
     RunResults(m_frame, *window, std::move(items));
 }
 
+void ManyFiles::HashFolderAsWalked(const std::filesystem::path& folder, const std::string& folderName)
+{
+    const DigestAlgorithm* algorithm = FindAlgorithm(m_frame.State().Algorithm());
+    // The walk and the reading in one run: the window's thread makes the
+    // results window meanwhile.
+    RunListedResults(
+        m_frame, folder,
+        [&] {
+            std::vector<RunItem> items;
+            for (const ListedFile& listed : ListFiles({folderName}, false))
+                items.push_back(ItemOfListedFile(listed, folderName, algorithm));
+            return items;
+        },
+        [&]() -> ResultsWindow& {
+            ResultsWindow* window = NewResults(_("Hash: ") + PathText(folder), folder);
+            window->OfferManifest(
+                [this, folder, algorithm](ResultsWindow& results, const std::filesystem::path& path) {
+                    SaveFolderManifest(results, folder, *algorithm, path);
+                },
+                DefaultManifestName(*algorithm));
+            return *window;
+        });
+}
+
 void ManyFiles::HashFolder(const std::filesystem::path& chosen)
 {
     const std::filesystem::path folder = std::filesystem::absolute(chosen).lexically_normal();
     const std::string folderName = ListedNameOfPath(folder);
     const RunMode mode = m_frame.CurrentMode();
     // A sums file names its own algorithms; only hashing needs the chooser's.
-    if (mode == RunMode::HashOnly && !AlgorithmChosen())
+    if (mode == RunMode::HashOnly)
+    {
+        if (AlgorithmChosen())
+            HashFolderAsWalked(folder, folderName);
         return;
+    }
 
     // Walking 100,000 files takes a while: off the window's thread, in the
     // busy state; a close asked for meanwhile ends it there.
@@ -199,30 +245,15 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     // that file only, not a link or another file put in its place later.
     std::vector<FileIdentity> identities;
     m_frame.BeginRun();
-    // To hash, the results window is made while the folder is walked: the
-    // window's thread has nothing else to do meanwhile.
-    ResultsWindow* window = nullptr;
-    RunOffTheWindowThread(
-        [&] {
-            listing = ListFiles({folderName}, false);
-            if (mode == RunMode::Shred)
-                for (const ListedFile& listed : listing)
-                    identities.push_back(listed.problem.empty() ? IdentityOfListedFile(ListedNameText(listed.name))
-                                                                : FileIdentity{});
-        },
-        [&] {
-            if (mode == RunMode::HashOnly)
-                window = NewResults(_("Hash: ") + PathText(folder), folder);
-        });
+    RunOffTheWindowThread([&] {
+        listing = ListFiles({folderName}, false);
+        if (mode == RunMode::Shred)
+            for (const ListedFile& listed : listing)
+                identities.push_back(listed.problem.empty() ? IdentityOfListedFile(ListedNameText(listed.name))
+                                                            : FileIdentity{});
+    });
     const bool stopped = m_frame.StopRequested();
-    // A walk stopped leaves no results window.
-    if (window && (stopped || m_frame.CloseRequested()))
-        window->Destroy();
-    // Hashing goes on in the busy state the walk began: the main window's
-    // controls are not enabled for a moment only to be disabled again.
-    const bool hashNext = mode == RunMode::HashOnly && !stopped && !m_frame.CloseRequested();
-    if (!hashNext)
-        m_frame.EndRun();
+    m_frame.EndRun();
     if (m_frame.CloseRequested() || stopped)
         return;
 
@@ -231,17 +262,9 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     std::vector<std::string> files; // to shred
     for (ListedFile& listed : listing)
     {
-        RunItem item;
-        item.name = RelativeName(listed.name, folderName);
-        if (!listed.problem.empty())
-        {
-            item.preset = RowResult::Unreadable;
-            item.note = _("folder could not be read: ").utf8_string() + listed.problem;
-        }
-        else if (mode == RunMode::Shred)
-        {
+        RunItem item = ItemOfListedFile(listed, folderName, nullptr);
+        if (mode == RunMode::Shred && listed.problem.empty())
             files.push_back(listed.name);
-        }
         items.push_back(std::move(item));
     }
 
@@ -269,19 +292,6 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
     }
 
     const DigestAlgorithm* algorithm = FindAlgorithm(m_frame.State().Algorithm());
-    if (mode == RunMode::HashOnly)
-    {
-        for (RunItem& item : items)
-            if (item.preset == RowResult::Ok)
-                item.rows = {algorithm};
-        window->OfferManifest(
-            [this, folder, algorithm](ResultsWindow& results, const std::filesystem::path& path) {
-                SaveFolderManifest(results, folder, *algorithm, path);
-            },
-            DefaultManifestName(*algorithm));
-        RunResults(m_frame, *window, std::move(items));
-        return;
-    }
 
     // Verify: the folder's files against a sums file; names in it are taken
     // from the folder, whatever folder the sums file lies in.
@@ -308,7 +318,7 @@ void ManyFiles::HashFolder(const std::filesystem::path& chosen)
         {
             listed.push_back(std::move(item));
         }
-    window = NewResults(_("Verify: ") + PathText(folder), folder);
+    ResultsWindow* window = NewResults(_("Verify: ") + PathText(folder), folder);
     window->SetSignature(signature);
     RunResults(m_frame, *window, std::move(listed));
 }

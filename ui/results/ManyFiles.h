@@ -56,6 +56,8 @@ private:
     std::function<std::vector<std::filesystem::path>()> m_chooseTwoFiles;
 
     ResultsWindow* NewResults(const wxString& title, const std::filesystem::path& folder);
+    // Hash mode's HashFolder: the walk and the reading in one run.
+    void HashFolderAsWalked(const std::filesystem::path& folder, const std::string& folderName);
     bool AlgorithmChosen();
     // Reads a sums file's lines as a run's items, off the window's thread;
     // says why when it cannot be read. False then, or when the window closes.

@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,15 +60,18 @@ public:
     // Any thread: rows waiting to be handed over.
     void Waiting(std::size_t rows)
     {
-        if (rows < kPromptRows || !m_prompt)
-            return;
+        if (rows >= kPromptRows && m_prompt)
+            Post();
+    }
+    // Any thread: a hand-over soon, unless one is queued.
+    void Post()
+    {
         {
             std::lock_guard<std::mutex> guard(m_shared->lock);
             if (m_shared->posted)
                 return;
             m_shared->posted = true;
         }
-        // A hand-over soon, unless one is queued.
         wxTheApp->CallAfter([shared = m_shared, this] {
             if (shared->alive)
                 HandOver(false);
@@ -159,14 +163,26 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
     return {index, result, item.rows[chosen], texts[chosen]};
 }
 
-} // namespace
-
-void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::filesystem::path(std::size_t)>& pathOf,
-                const std::function<void(std::size_t, const std::filesystem::path&)>& read,
-                const std::function<void(std::size_t)>& take, const std::function<void(bool)>& taken)
+// RunInOrder, with the list made first in the run where list is set: on the
+// reading thread, which sets count, while meanwhile runs on the window's
+// thread. Nothing is taken and no progress shows until it has ended; a stop
+// or a close before that ends the run there (false).
+bool RunListedInOrder(DigestMain& frame, std::size_t& count, const std::function<void()>& list,
+                      const std::function<void()>& meanwhile,
+                      const std::function<std::filesystem::path(std::size_t)>& pathOf,
+                      const std::function<void(std::size_t, const std::filesystem::path&)>& read,
+                      const std::function<void(std::size_t)>& take, const std::function<void(bool)>& taken)
 {
-    frame.BeginProgress(static_cast<int>(count));
-    frame.ShowProgressCount(0, count);
+    std::atomic<bool> listed = !list;
+    bool started = false; // the window's thread: the progress shows, items are taken
+    bool stoppedWhileListing = false;
+    const auto start = [&] {
+        started = true;
+        frame.BeginProgress(static_cast<int>(count));
+        frame.ShowProgressCount(0, count);
+    };
+    if (!list)
+        start();
 
     std::mutex lock;
     std::size_t delivered = 0; // under lock: read, in listing order
@@ -175,6 +191,15 @@ void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::f
 
     // Items are taken in listing order, as far as the runner delivered them.
     Batches batches([&](bool last) {
+        if (stoppedWhileListing || (!started && !listed))
+            return;
+        if (!started)
+        {
+            stoppedWhileListing = frame.StopRequested() || frame.CloseRequested();
+            if (stoppedWhileListing)
+                return;
+            start();
+        }
         std::size_t upTo = 0;
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -190,59 +215,81 @@ void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::f
         }
     });
 
-    // The engine's runner, as the command line's: one reader per core, the
-    // files that may be open, one large file at a time on a disk that seeks.
-    FileRunRules rules;
-    rules.count = count;
-    rules.stopRequested = [&frame] { return frame.StopRequested(); };
-    // The toolkit's own files (the display, the event pipes) stay open too.
-    rules.spareFiles = 16;
     std::size_t next = 0;
-    RunOffTheWindowThread([&] {
-        RunFiles(
-            [&]() -> std::unique_ptr<FileTask> {
-                if (next == count)
-                    return nullptr;
-                auto task = std::make_unique<FileTask>();
-                task->path = pathOf(next++);
-                return task;
-            },
-            [&](FileTask& task, std::size_t i, const FileTaskLook&) { read(i, task.path); },
-            [&](FileTask& task, std::size_t i, bool wasRead) {
-                // Left unread after a stop: read says so at once, as it
-                // does for an item it reaches after the stop.
-                if (!wasRead)
-                    read(i, task.path);
-                std::size_t waiting = 0;
-                {
-                    std::lock_guard<std::mutex> guard(lock);
-                    delivered = i + 1;
-                    waiting = delivered - asked;
-                }
-                batches.Waiting(waiting);
-            },
-            rules);
-    });
+    RunOffTheWindowThread(
+        [&] {
+            if (list)
+            {
+                list();
+                listed = true;
+                // The window's thread learns of it at once, not at the next batch.
+                batches.Post();
+            }
+            // The engine's runner, as the command line's: one reader per
+            // core, the files that may be open, one large file at a time on a
+            // disk that seeks.
+            FileRunRules rules;
+            rules.count = count;
+            rules.stopRequested = [&frame] { return frame.StopRequested(); };
+            // The toolkit's own files (the display, the event pipes) stay open too.
+            rules.spareFiles = 16;
+            RunFiles(
+                [&]() -> std::unique_ptr<FileTask> {
+                    if (next == count)
+                        return nullptr;
+                    auto task = std::make_unique<FileTask>();
+                    task->path = pathOf(next++);
+                    return task;
+                },
+                [&](FileTask& task, std::size_t i, const FileTaskLook&) { read(i, task.path); },
+                [&](FileTask& task, std::size_t i, bool wasRead) {
+                    // Left unread after a stop: read says so at once, as it
+                    // does for an item it reaches after the stop.
+                    if (!wasRead)
+                        read(i, task.path);
+                    std::size_t waiting = 0;
+                    {
+                        std::lock_guard<std::mutex> guard(lock);
+                        delivered = i + 1;
+                        waiting = delivered - asked;
+                    }
+                    batches.Waiting(waiting);
+                },
+                rules);
+        },
+        meanwhile);
     batches.Last();
+    return !stoppedWhileListing;
 }
 
-void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items)
+// A results run into the window meanwhile makes (or the one it was given),
+// over items or, where list is set, over those list gives in the run.
+bool RunItems(DigestMain& frame, const std::filesystem::path& folder, std::vector<RunItem>& items,
+              const std::function<std::vector<RunItem>()>& list, const std::function<ResultsWindow&()>& makeWindow)
 {
-    frame.BeginRun();
-    window.SetRunning(true, [&frame] { frame.RequestStop(); });
-    const std::size_t count = items.size();
+    ResultsWindow* window = nullptr;
+    std::size_t count = items.size();
     // Each written by one reader, read on the window's thread after the hand-over.
     std::vector<std::optional<Finished>> results(count);
-    const std::filesystem::path folder = window.Folder();
-    RunInOrder(
+    const bool whole = RunListedInOrder(
         frame, count,
+        list ? std::function<void()>([&] {
+            items = list();
+            count = items.size();
+            results.resize(count);
+        })
+             : nullptr,
+        [&] {
+            window = &makeWindow();
+            window->SetRunning(true, [&frame] { frame.RequestStop(); });
+        },
         [&](std::size_t i) {
             return items[i].rows.empty() ? std::filesystem::path() : folder / PathOfListedName(items[i].name);
         },
         [&](std::size_t i, const std::filesystem::path& path) { results[i] = Hash(items[i], i, path, frame); },
         [&](std::size_t i) {
             const Finished& done = *results[i];
-            window.Rows().Add(items[i].name, done.algorithm, done.result, done.text, items[i].rows.size() > 1);
+            window->Rows().Add(items[i].name, done.algorithm, done.result, done.text, items[i].rows.size() > 1);
             results[i].reset();
             // The row holds all of it now: a million items held to the end
             // would double the run's memory.
@@ -252,19 +299,56 @@ void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> i
         // and in the cheaper way, not in slices meant for a running list.
         [&](bool last) {
             if (!last)
-                window.RowsAdded();
+                window->RowsAdded();
         });
 
     items = std::vector<RunItem>();
     results = std::vector<std::optional<Finished>>();
+    if (!whole)
+        return false;
     // What the list and its items took goes back to the system, not only to
     // this process's heap: once the window has shown the rows.
     wxTheApp->CallAfter([] { ReturnFreedMemory(); });
-    window.SetRunning(false);
+    window->SetRunning(false);
     if (frame.StopRequested() && !frame.CloseRequested())
         frame.AppendStatus(wxString::Format(wxPLURAL("\nStopped by the user after %zu of %zu files.\n",
                                                      "\nStopped by the user after %zu of %zu files.\n", count),
-                                            window.Rows().Size() - window.Rows().Count(RowResult::Stopped), count));
+                                            window->Rows().Size() - window->Rows().Count(RowResult::Stopped), count));
+    return true;
+}
+
+} // namespace
+
+void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::filesystem::path(std::size_t)>& pathOf,
+                const std::function<void(std::size_t, const std::filesystem::path&)>& read,
+                const std::function<void(std::size_t)>& take, const std::function<void(bool)>& taken)
+{
+    RunListedInOrder(frame, count, nullptr, nullptr, pathOf, read, take, taken);
+}
+
+void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items)
+{
+    frame.BeginRun();
+    RunItems(frame, window.Folder(), items, nullptr, [&window]() -> ResultsWindow& { return window; });
     // May close the main window, and this one with it: the last step.
     frame.EndRun();
+}
+
+bool RunListedResults(DigestMain& frame, const std::filesystem::path& folder,
+                      const std::function<std::vector<RunItem>()>& list,
+                      const std::function<ResultsWindow&()>& makeWindow)
+{
+    frame.BeginRun();
+    std::vector<RunItem> items;
+    ResultsWindow* window = nullptr;
+    const bool whole = RunItems(frame, folder, items, list, [&]() -> ResultsWindow& {
+        window = &makeWindow();
+        return *window;
+    });
+    // A listing stopped leaves no results window.
+    if (!whole)
+        window->Destroy();
+    // May close the main window, and this one with it: the last step.
+    frame.EndRun();
+    return whole;
 }

@@ -31,6 +31,16 @@ struct RunItem
 // order.
 void RunResults(DigestMain& frame, ResultsWindow& window, std::vector<RunItem> items);
 
+// The same for items listed in the run, off the window's thread (a folder
+// walked): list gives them, names relative to folder, while makeWindow makes
+// the results window. Rows and progress show once the listing has ended; a
+// stop or a close before that destroys the window (false). In the busy
+// state from its beginning to its end, in one wait: a dialog open in a loop
+// of its own holds up neither the listing's end nor the reading.
+bool RunListedResults(DigestMain& frame, const std::filesystem::path& folder,
+                      const std::function<std::vector<RunItem>()>& list,
+                      const std::function<ResultsWindow&()>& makeWindow);
+
 // The engine's runner (RunFiles) and the batches beneath every such run, for
 // runs whose files are read another way (an audit, a manifest made):
 // pathOf(i) names item i's file for the runner's seek rule (empty: none);
