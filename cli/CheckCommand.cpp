@@ -51,9 +51,13 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
     std::ifstream file;
     std::istringstream signedText;
     bool distrusted = false;
+    // A regular file's next line never waits long, as a pipe's may.
+    JobList list;
     if (sumFile != "-")
     {
         const std::filesystem::path path = console::PathFromName(sumFile);
+        std::error_code error;
+        list.quick = std::filesystem::is_regular_file(path, error);
         const std::string problem = console::OpenProblem(path);
         if (!problem.empty())
         {
@@ -172,7 +176,7 @@ int CheckSumFile(const Options& options, const std::string& sumFile)
         for (const std::string& warning : before)
             Error(warning);
     };
-    HashEach(next, options.jobs, options.progress, [&](std::size_t, const HashJob& job, const JobResult& result) {
+    HashEach(next, options.jobs, options.progress, list, [&](std::size_t, const HashJob& job, const JobResult& result) {
         {
             std::unique_lock<std::mutex> lock(mutex);
             const std::vector<std::string> mine = std::move(before.front());

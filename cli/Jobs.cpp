@@ -168,12 +168,13 @@ std::unique_ptr<ProgressBoard> BoardIf(bool progress)
     return progress ? std::make_unique<ProgressBoard>(console::TerminalColumns()) : nullptr;
 }
 
-void Run(const FileTaskSource& next, unsigned workers, std::size_t count, bool progress, const Delivery& deliver)
+void Run(const FileTaskSource& next, unsigned workers, JobList list, bool progress, const Delivery& deliver)
 {
     const std::unique_ptr<ProgressBoard> board = BoardIf(progress);
     FileRunRules rules;
     rules.workers = workers;
-    rules.count = count;
+    rules.count = list.count;
+    rules.quick = list.quick;
     rules.spareFiles = kSpareFileHandles;
     RunFiles(
         next,
@@ -240,10 +241,10 @@ void HashAll(const std::vector<HashJob>& jobs, unsigned workers, bool progress, 
                 return nullptr;
             return TaskOf(HashJob{}, &jobs[taken++]);
         },
-        workers, jobs.size(), progress, deliver);
+        workers, {.count = jobs.size()}, progress, deliver);
 }
 
-void HashEach(const JobSource& next, unsigned workers, bool progress, const Delivery& deliver)
+void HashEach(const JobSource& next, unsigned workers, bool progress, JobList list, const Delivery& deliver)
 {
     Run(
         [&]() -> std::unique_ptr<FileTask> {
@@ -252,7 +253,7 @@ void HashEach(const JobSource& next, unsigned workers, bool progress, const Deli
                 return nullptr;
             return TaskOf(std::move(job), nullptr);
         },
-        workers, std::numeric_limits<std::size_t>::max(), progress, deliver);
+        workers, list, progress, deliver);
 }
 
 } // namespace cli

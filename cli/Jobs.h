@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,14 @@ using JobSource = std::function<bool(HashJob& job)>;
 // pipe still being written). next is called on a thread of its own when
 // several workers read, never again after it returned false, and never after
 // HashEach returned.
-void HashEach(const JobSource& next, unsigned workers, bool progress, const Delivery& deliver);
+// What is known of HashEach's list beforehand: its length, and whether its
+// next job never waits long (a list held or a regular file, not a pipe).
+struct JobList
+{
+    std::size_t count = std::numeric_limits<std::size_t>::max();
+    bool quick = false;
+};
+void HashEach(const JobSource& next, unsigned workers, bool progress, JobList list, const Delivery& deliver);
 
 // Whether a computed digest, in the row's peer order, is the digest expected
 // as a sums line or an argument gives it (any case).

@@ -90,7 +90,8 @@ void ReadTree(const Options& options, const Place& place, const DigestAlgorithm&
         pending.push_back(std::move(item));
         return true;
     };
-    HashEach(next, options.jobs, options.progress, [&](std::size_t, const HashJob& job, const JobResult& result) {
+    const JobList list{.count = files.size()};
+    HashEach(next, options.jobs, options.progress, list, [&](std::size_t, const HashJob& job, const JobResult& result) {
         Pending item;
         {
             std::lock_guard<std::mutex> lock(mutex);

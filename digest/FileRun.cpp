@@ -45,10 +45,11 @@ constexpr std::size_t kMostWorkers = 1024;
 // (kSmallFileBelow) or whose read was not quick. A small file costs its open
 // and close more than its hashing, and those do not go faster on more cores;
 // a larger file's hashing, or a read that waits for its device, goes faster
-// with every worker. A list read as it comes hands its tasks over one at a
-// time, and there fewer workers only wait longer for each (a sums list of
-// 100,000 small files on 15 cores: 0.96 s with four at first, 0.84 s with
-// all).
+// with every worker. A list read from a pipe as it comes hands its tasks
+// over one at a time, and there fewer workers only wait longer for each (a
+// sums list of 100,000 small files on 15 cores: 0.96 s with four at first,
+// 0.84 s with all). Read from a regular file (FileRunRules::quick) it is
+// taken as a list of known length: 0.21 to 0.40 s.
 // Files that are small and quick bring more only while the run waits for
 // its workers (up to kMostWorkersForSmallFiles): where the results are
 // awaited, as in the window, 6 to 8 read 20,000 files of 1 KiB faster than
@@ -168,7 +169,7 @@ void RunInParallel(const FileTaskSource& next, const FileTaskRead& read, const F
     };
 
     // Tasks the taker takes before it hands them over.
-    const std::size_t takenAtOnce = rules.count == std::numeric_limits<std::size_t>::max()
+    const std::size_t takenAtOnce = rules.count == std::numeric_limits<std::size_t>::max() && !rules.quick
                                         ? 1
                                         : std::min(kTakenAtOnce, window / 2);
     std::thread taker([&] {
@@ -420,7 +421,7 @@ unsigned FreeFileHandles()
 unsigned FileRunFirstWorkers(const FileRunRules& rules)
 {
     const unsigned workers = FileRunWorkers(rules);
-    const bool known = rules.count != std::numeric_limits<std::size_t>::max();
+    const bool known = rules.count != std::numeric_limits<std::size_t>::max() || rules.quick;
     return rules.workers == 0 && known ? std::min(workers, kFirstWorkers) : workers;
 }
 

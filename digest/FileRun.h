@@ -48,6 +48,9 @@ struct FileRunRules
     // The number of tasks when known beforehand. Such a list is no pipe that
     // may keep the next task waiting: it is taken several tasks at a time.
     std::size_t count = std::numeric_limits<std::size_t>::max();
+    // A list of unknown length whose next task never waits long (a file read
+    // line by line, not a pipe): taken and started as one of known length.
+    bool quick = false;
     // Open files the caller needs besides those its workers read.
     unsigned spareFiles = 4;
     // Asked before each task's read; once true, tasks not yet begun are

@@ -124,22 +124,23 @@ TEST(Jobs, AListReadAsItGoesIsDeliveredAsItComesAndHeldInABoundedWindow)
             mostAhead = std::max(mostAhead, ++taken - done);
             return true;
         };
-        cli::HashEach(next, workers, false, [&](std::size_t i, const cli::HashJob& job, const cli::JobResult& result) {
-            std::lock_guard<std::mutex> lock(mutex);
-            ASSERT_EQ(i, done);
-            if (i % 3 == 2)
-            {
-                EXPECT_EQ(job.name, missing);
-                EXPECT_EQ(result.problem, "No such file or directory");
-            }
-            else
-            {
-                ASSERT_EQ(result.digests.status, FileDigestStatus::Done);
-                EXPECT_EQ(PeerOrderDigest(*sha256, result.digests.digests.front()).ToStdString(), digest);
-            }
-            ++done;
-            delivered.notify_all();
-        });
+        cli::HashEach(next, workers, false, {},
+                      [&](std::size_t i, const cli::HashJob& job, const cli::JobResult& result) {
+                          std::lock_guard<std::mutex> lock(mutex);
+                          ASSERT_EQ(i, done);
+                          if (i % 3 == 2)
+                          {
+                              EXPECT_EQ(job.name, missing);
+                              EXPECT_EQ(result.problem, "No such file or directory");
+                          }
+                          else
+                          {
+                              ASSERT_EQ(result.digests.status, FileDigestStatus::Done);
+                              EXPECT_EQ(PeerOrderDigest(*sha256, result.digests.digests.front()).ToStdString(), digest);
+                          }
+                          ++done;
+                          delivered.notify_all();
+                      });
         EXPECT_FALSE(waitedInVain) << "the first result waited for the second line";
         EXPECT_EQ(done, kJobs);
         EXPECT_LT(mostAhead, 1000u) << "the list was read far ahead of the results";

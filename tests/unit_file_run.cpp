@@ -287,7 +287,7 @@ TEST(FileRun, SmallQuickFilesAreReadByAFewWorkersOthersByAsManyAsMayRead)
     // a few workers: small files cost their opens, which more workers do not
     // speed up, and bring at most a few more. A file that is not small, or a
     // read that waits, brings as many as may read. A count the caller gives,
-    // or a list read as it comes, starts whole.
+    // or a list read as it comes (a pipe), starts whole.
     FileRunRules byDefault;
     byDefault.count = 1000;
     const unsigned most = FileRunWorkers(byDefault), firstOnes = FileRunFirstWorkers(byDefault);
@@ -301,6 +301,11 @@ TEST(FileRun, SmallQuickFilesAreReadByAFewWorkersOthersByAsManyAsMayRead)
             rules.count = 1000;
         EXPECT_EQ(FileRunFirstWorkers(rules), FileRunWorkers(rules)) << "asked " << asked;
     }
+    // A list whose next task never waits long (a regular file read line by
+    // line) starts as one of known length, though its length is not known.
+    FileRunRules quick;
+    quick.quick = true;
+    EXPECT_EQ(FileRunFirstWorkers(quick), firstOnes);
     if (firstOnes == most)
         GTEST_SKIP() << most << " cores: no fewer workers to start with";
     const unsigned forSmall = std::min(most, kMostWorkersForSmallFiles);
