@@ -191,20 +191,24 @@ bool RunListedInOrder(DigestMain& frame, std::size_t& count, const std::function
 
     // Items are taken in listing order, as far as the runner delivered them.
     Batches batches([&](bool last) {
-        if (stoppedWhileListing || (!started && !listed))
+        if (!started && !listed)
             return;
-        if (!started)
+        if (!started && !stoppedWhileListing)
         {
             stoppedWhileListing = frame.StopRequested() || frame.CloseRequested();
-            if (stoppedWhileListing)
-                return;
-            start();
+            if (!stoppedWhileListing)
+                start();
         }
         std::size_t upTo = 0;
         {
             std::lock_guard<std::mutex> guard(lock);
             upTo = asked = delivered;
         }
+        // Stopped before the list was whole: nothing is taken. What is
+        // delivered still counts as asked for, so that the rest left unread
+        // does not post a hand-over for each.
+        if (stoppedWhileListing)
+            return;
         const std::size_t before = shown;
         for (; shown < upTo; ++shown)
             take(shown);
