@@ -105,50 +105,71 @@ public:
     void Add(ListedFile walked) { m_out.push_back(std::move(walked)); }
 
 private:
+    // A folder's entry as its listing gave it: the name shown, the name in
+    // the folder, and its type (a link's own).
+    struct Found
+    {
+        std::string name;
+        fs::path filename;
+        fs::file_type type;
+    };
+
     void Read(const fs::path& path, const std::string& shown)
     {
         std::error_code error;
         fs::directory_iterator it(path, error);
-        std::vector<std::pair<std::string, fs::directory_entry>> entries;
+        // Names and types, not the entries: an entry holds its whole path,
+        // whose copy costs more than the listing of a file.
+        std::vector<Found> entries;
         for (; !error && it != fs::directory_iterator(); it.increment(error))
-            entries.emplace_back(ListedNameOfPath(it->path().filename()), *it);
+        {
+            fs::path filename = it->path().filename();
+            std::string name = ListedNameOfPath(filename);
+            entries.push_back({std::move(name), std::move(filename), TypeListed(*it)});
+        }
         if (error)
         {
-            m_out.push_back({shown, error.message()});
+            Add({shown, error.message()});
             return;
         }
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::sort(entries.begin(), entries.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
         const std::string lead = shown.empty() || shown.back() == '/' ? shown : shown + "/";
-        for (const auto& [name, entry] : entries)
-            Entry(entry, lead + name);
+        for (const Found& found : entries)
+            Entry(path, found, lead + found.name);
     }
 
-    void Entry(const fs::directory_entry& entry, const std::string& shown)
+    // The type the folder's listing gave, where it gave one: a look at each
+    // file would cost more than the rest of a small file's reading.
+    static fs::file_type TypeListed(const fs::directory_entry& entry)
     {
-        // The type the folder's listing gave, where it gave one: a look at
-        // each file would cost more than the rest of a small file's reading.
         std::error_code error;
-        const bool linked = entry.is_symlink(error);
-        fs::file_type type = linked                         ? fs::file_type::symlink
-                             : entry.is_directory(error)    ? fs::file_type::directory
-                             : entry.is_regular_file(error) ? fs::file_type::regular
-                                                            : fs::file_type::unknown;
+        return entry.is_symlink(error)        ? fs::file_type::symlink
+               : entry.is_directory(error)    ? fs::file_type::directory
+               : entry.is_regular_file(error) ? fs::file_type::regular
+                                              : fs::file_type::unknown;
+    }
+
+    void Entry(const fs::path& folder, const Found& found, const std::string& shown)
+    {
+        fs::file_type type = found.type;
+        const bool linked = type == fs::file_type::symlink;
         if (linked)
         {
             if (!m_follow)
                 return;
-            type = entry.status(error).type();
+            std::error_code error;
+            type = fs::status(folder / found.filename, error).type();
             if (error || type == fs::file_type::not_found)
             {
                 // A link to nothing: hashing it says so.
-                m_out.push_back({shown, ""});
+                Add({shown, ""});
                 return;
             }
         }
         if (type == fs::file_type::directory)
-            Folder(entry.path(), shown, linked);
+            Folder(folder / found.filename, shown, linked);
         else if (type == fs::file_type::regular)
-            m_out.push_back({shown, ""});
+            Add({shown, ""});
     }
 
     bool m_follow;
