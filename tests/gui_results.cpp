@@ -669,7 +669,7 @@ TEST_F(Results, AboutOpenInItsOwnLoopDuringTheWalkLetsTheFolderBeHashed)
 TEST_F(Results, AFolderWalkStoppedLeavesNoResultsWindow)
 {
     // The results window is made while the folder is walked: a Stop that
-    // comes during the walk takes it away again, and no row is shown.
+    // comes during the walk takes it away again, and nothing is hashed.
     const fs::path root = dir / "walked";
     fs::create_directory(root);
     for (int i = 0; i < 3; ++i)
