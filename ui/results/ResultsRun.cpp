@@ -275,14 +275,16 @@ bool RunItems(DigestMain& frame, const std::filesystem::path& folder, std::vecto
     std::size_t count = items.size();
     // Each written by one reader, read on the window's thread after the hand-over.
     std::vector<std::optional<Finished>> results(count);
-    const bool whole = RunListedInOrder(
-        frame, count,
-        list ? std::function<void()>([&] {
+    // Where the run lists its items: each with its result's place.
+    std::function<void()> listing;
+    if (list)
+        listing = [&] {
             items = list();
             count = items.size();
             results.resize(count);
-        })
-             : nullptr,
+        };
+    const bool whole = RunListedInOrder(
+        frame, count, listing,
         [&] {
             window = &makeWindow();
             window->SetRunning(true, [&frame] { frame.RequestStop(); });
