@@ -266,8 +266,9 @@ bool RunListedInOrder(DigestMain& frame, std::size_t& count, const std::function
     return !stoppedWhileListing;
 }
 
-// A results run into the window meanwhile makes (or the one it was given),
-// over items or, where list is set, over those list gives in the run.
+// A results run into the window makeWindow makes (or the one it was given),
+// over items or, where list is set, over those list gives in the run; a
+// stop or a close before the list was whole destroys the window (false).
 bool RunItems(DigestMain& frame, const std::filesystem::path& folder, std::vector<RunItem>& items,
               const std::function<std::vector<RunItem>()>& list, const std::function<ResultsWindow&()>& makeWindow)
 {
@@ -310,8 +311,12 @@ bool RunItems(DigestMain& frame, const std::filesystem::path& folder, std::vecto
 
     items = std::vector<RunItem>();
     results = std::vector<std::optional<Finished>>();
+    // A listing stopped leaves no results window.
     if (!whole)
+    {
+        window->Destroy();
         return false;
+    }
     // What the list and its items took goes back to the system, not only to
     // this process's heap: once the window has shown the rows.
     wxTheApp->CallAfter([] { ReturnFreedMemory(); });
@@ -346,14 +351,7 @@ bool RunListedResults(DigestMain& frame, const std::filesystem::path& folder,
 {
     frame.BeginRun();
     std::vector<RunItem> items;
-    ResultsWindow* window = nullptr;
-    const bool whole = RunItems(frame, folder, items, list, [&]() -> ResultsWindow& {
-        window = &makeWindow();
-        return *window;
-    });
-    // A listing stopped leaves no results window.
-    if (!whole)
-        window->Destroy();
+    const bool whole = RunItems(frame, folder, items, list, makeWindow);
     // May close the main window, and this one with it: the last step.
     frame.EndRun();
     return whole;
