@@ -70,6 +70,16 @@ std::string Load()
     return one + " " + five + " " + fifteen;
 }
 
+// A window destroyed is deleted in the next idle time: in a round of its own
+// it would be counted in the next run. Deleted here, before any clock starts.
+void DestroyNow(wxWindow* window)
+{
+    window->Destroy();
+    wxTheApp->ProcessPendingEvents();
+    for (int i = 0; i < 10 && !wxPendingDelete.IsEmpty(); ++i)
+        wxTheApp->ProcessIdle();
+}
+
 double Quantile(std::vector<double> values, double q)
 {
     if (values.empty())
@@ -95,8 +105,7 @@ void BM_FolderWindowAgainstCli(benchmark::State& state)
     wxTheApp->SetTopWindow(frame);
     frame->State().ChooseAlgorithm("SHA-256");
     frame->Many().HashFolder(kFolder);
-    frame->Many().LatestResults()->Destroy();
-    wxTheApp->ProcessPendingEvents();
+    DestroyNow(frame->Many().LatestResults());
 
     std::vector<double> windowSeconds, cliSeconds, delaysMs;
     double bytesPerRow = 0, rows = 0;
@@ -123,8 +132,7 @@ void BM_FolderWindowAgainstCli(benchmark::State& state)
         ResultsWindow* window = frame->Many().LatestResults();
         rows = static_cast<double>(window->Rows().Size());
         bytesPerRow = static_cast<double>(window->BytesHeld()) / rows;
-        window->Destroy();
-        wxTheApp->ProcessPendingEvents();
+        DestroyNow(window);
 
         // The command line's round.
         start = Clock::now();

@@ -596,6 +596,45 @@ TEST_F(Results, StopMidFolderMarksTheRestStopped)
     EXPECT_TRUE(Idle());
 }
 
+// Where the window's thread shares the readers' cores, rows read just before
+// the run looks to end may wait for it, but not beyond a batch: here the
+// smaller files are read within the first batch, the run looks to end, and
+// a large last file keeps it going for seconds. Their rows reach the list
+// while it is read.
+TEST_F(Results, RowsReadBeforeALargeLastFileShowWhileItIsRead)
+{
+    const fs::path root = dir / "tail";
+    fs::create_directory(root);
+    constexpr long kSmall = 2000;
+    for (long i = 0; i < kSmall; ++i)
+    {
+        const fs::path file = root / std::string("a").append(std::to_string(10000 + i));
+        WriteAll(file, "");
+        fs::resize_file(file, 64 << 10);
+    }
+    WriteAll(root / "z-large", "");
+    fs::resize_file(root / "z-large", 4ull << 30);
+    ChooseAlgorithm("SHA-256");
+    bool listedWhileRunning = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (Window() && ListedRows(Window()) >= kSmall && Probe(frame).RunInProgress())
+        {
+            listedWhileRunning = true;
+            frame->RequestStop();
+        }
+    });
+    poll.Start(10);
+    HangGuard guard(120000);
+    AddFolder(root);
+    poll.Stop();
+    ASSERT_FALSE(guard.Fired());
+    EXPECT_TRUE(listedWhileRunning) << "the rows waited for the large file";
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(ListedRows(Window()), kSmall + 1);
+    EXPECT_TRUE(Idle());
+}
+
 // Small files are read faster than the window's thread takes their rows:
 // rows reach the list in batches while the reading goes on (at once where a
 // core is to spare) and the last ones with the run's end. Every file shows

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,6 +40,18 @@ constexpr std::size_t kPromptRows = 1024;
 bool PromptHandOvers()
 {
     return FileRunCores() > kMostWorkersForSmallFiles + 1;
+}
+
+// Whether a run that began at since, and has read done of count items, looks
+// to end before the next batch is due. Half a batch's time read at least:
+// the pace of the first files read says nothing.
+bool EndsWithinABatch(std::chrono::steady_clock::time_point since, std::size_t done, std::size_t count)
+{
+    const auto elapsed = std::chrono::steady_clock::now() - since;
+    if (done == 0 || elapsed < std::chrono::milliseconds(kBatchMs / 2))
+        return false;
+    return elapsed * static_cast<double>(count - done) / static_cast<double>(done) <
+           std::chrono::milliseconds(kBatchMs);
 }
 
 // The batches in which rows read on other threads reach the window's
@@ -176,8 +189,11 @@ bool RunListedInOrder(DigestMain& frame, std::size_t& count, const std::function
     std::atomic<bool> listed = !list;
     bool started = false; // the window's thread: the progress shows, items are taken
     bool stoppedWhileListing = false;
+    std::chrono::steady_clock::time_point since;
+    bool heldBack = false; // the window's thread: the last batch was taken, not told
     const auto start = [&] {
         started = true;
+        since = std::chrono::steady_clock::now();
         frame.BeginProgress(static_cast<int>(count));
         frame.ShowProgressCount(0, count);
     };
@@ -188,6 +204,7 @@ bool RunListedInOrder(DigestMain& frame, std::size_t& count, const std::function
     std::size_t delivered = 0; // under lock: read, in listing order
     std::size_t asked = 0;     // under lock: delivered at the last hand-over
     std::size_t shown = 0;
+    std::size_t told = 0; // taken and told to the window
 
     // Items are taken in listing order, as far as the runner delivered them.
     Batches batches([&](bool last) {
@@ -212,11 +229,24 @@ bool RunListedInOrder(DigestMain& frame, std::size_t& count, const std::function
         const std::size_t before = shown;
         for (; shown < upTo; ++shown)
             take(shown);
-        if (shown != before)
+        if (shown == before && !heldBack)
+            return;
+        // Where telling the list takes the readers' time, rows read just
+        // before the run looks to end are taken but not told, for one batch
+        // at most, while the list has heard of few of the rows read: it then
+        // reads its count anew at the end, which tells it of every row again,
+        // and what it was told now would have been time lost. (Where it has
+        // heard of most, the end tells it of the rest only.)
+        const bool fewTold = told * 4 < shown;
+        const bool holdBack = !last && !heldBack && fewTold && !PromptHandOvers() &&
+                              EndsWithinABatch(since, shown, count);
+        if (!holdBack)
         {
             taken(last);
-            frame.ShowProgressCount(shown, count);
+            told = shown;
         }
+        heldBack = holdBack;
+        frame.ShowProgressCount(shown, count);
     });
 
     std::size_t next = 0;
@@ -309,17 +339,27 @@ bool RunItems(DigestMain& frame, const std::filesystem::path& folder, std::vecto
                 window->RowsAdded();
         });
 
+    // The list and its results are freed once the window has shown the rows
+    // (a queued call comes after the drawing; freeing them takes the system
+    // a millisecond or more), and what they took goes back to the system,
+    // not only to this process's heap.
+    struct Leftovers
+    {
+        std::vector<RunItem> items;
+        std::vector<std::optional<Finished>> results;
+    };
+    auto leftovers = std::make_shared<Leftovers>(Leftovers{std::move(items), std::move(results)});
     items = std::vector<RunItem>();
-    results = std::vector<std::optional<Finished>>();
+    wxTheApp->CallAfter([leftovers]() mutable {
+        leftovers.reset();
+        ReturnFreedMemory();
+    });
     // A listing stopped leaves no results window.
     if (!whole)
     {
         window->Destroy();
         return false;
     }
-    // What the list and its items took goes back to the system, not only to
-    // this process's heap: once the window has shown the rows.
-    wxTheApp->CallAfter([] { ReturnFreedMemory(); });
     window->SetRunning(false);
     if (frame.StopRequested() && !frame.CloseRequested())
         frame.AppendStatus(wxString::Format(wxPLURAL("\nStopped by the user after %zu of %zu files.\n",

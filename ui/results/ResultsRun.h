@@ -46,8 +46,9 @@ bool RunListedResults(DigestMain& frame, const std::filesystem::path& folder,
 // pathOf(i) names item i's file for the runner's seek rule (empty: none);
 // read(i, path) runs on worker threads with that path, several at once;
 // take(i) runs on the window's thread for each item in order once it is
-// read, a batch at a time, then taken(last) once per batch (last: the batch
-// after the final read). The main window's progress count follows; its Stop
+// read, a batch at a time, then taken(last) when the window is to hear of
+// the items taken so far: after most batches, always after the final read
+// (last). The main window's progress count follows; its Stop
 // is for read to heed (after it, read runs for what is left only to say so).
 void RunInOrder(DigestMain& frame, std::size_t count, const std::function<std::filesystem::path(std::size_t)>& pathOf,
                 const std::function<void(std::size_t, const std::filesystem::path&)>& read,

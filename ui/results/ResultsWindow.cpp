@@ -287,10 +287,12 @@ void ResultsWindow::TellListOfNewRows()
     // The list is told of each row appended, which keeps its selection,
     // but costs it a few times what reading the whole count anew does: a
     // batch large beside what is shown is handed over whole, where no
-    // selection is lost by it. During a run only for the first batch, and
-    // while that takes no longer than a slice: appends can wait, a new count
-    // cannot be cut, and each count anew tells the rows told before again.
-    if ((shown - told) * 4 > shown && (!m_running || (told == 0 && shown <= kCountAnewWhileRunning)) &&
+    // selection is lost by it. During a run only while the rows told before
+    // are few beside the new ones (each count anew tells them again), and
+    // while it takes no longer than a slice: appends can wait, a new count
+    // cannot be cut.
+    const bool fewTold = told * 4 < shown - told;
+    if ((shown - told) * 4 > shown && (!m_running || (fewTold && shown <= kCountAnewWhileRunning)) &&
         m_list->GetSelectedItemsCount() == 0)
     {
         ShowCountAnew();
