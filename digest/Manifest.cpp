@@ -460,28 +460,30 @@ FileReading FinishFileReading(const DigestAlgorithm& algorithm, const fs::path& 
     case FileDigestStatus::Stopped:
         reading.stopped = true;
         return reading;
+    // In English, as the audit's lines print them; the front ends show them
+    // through the catalog.
     case FileDigestStatus::OpenFailed:
         switch (ProblemOfRead(path, read.status).kind)
         {
         case FileProblem::Missing:
-            reading.problem = "vanished while the folder was read";
+            reading.problem = wxTRANSLATE("vanished while the folder was read");
             break;
         case FileProblem::Folder:
-            reading.problem = "a folder";
+            reading.problem = wxTRANSLATE("a folder");
             break;
         case FileProblem::NotRegular:
-            reading.problem = "not a regular file";
+            reading.problem = wxTRANSLATE("not a regular file");
             break;
         default:
-            reading.problem = "could not be opened";
+            reading.problem = wxTRANSLATE("could not be opened");
             break;
         }
         return reading;
     case FileDigestStatus::ReadFailed:
-        reading.problem = "read error";
+        reading.problem = wxTRANSLATE("read error");
         return reading;
     case FileDigestStatus::Changed:
-        reading.problem = "changed while it was read";
+        reading.problem = wxTRANSLATE("changed while it was read");
         return reading;
     }
     reading.digest = Lower(PeerOrderDigest(algorithm, read.digests.front()).ToStdString());

@@ -3,7 +3,10 @@
 // program once per language: gui_language, gui_language_fr, gui_language_en),
 // with the build folder's catalogs, read as the user sees them. Shortcuts stay
 // the English ones in every language.
+#include "digest/Algorithms.h"
 #include "digest/Language.h"
+#include "digest/Manifest.h"
+#include "support/CatalogueRows.h"
 #include "support/GuiTest.h"
 #include "ui/window/CommandRow.h"
 #include "ui/window/Ids.h"
@@ -11,11 +14,15 @@
 #include <wx/statbox.h>
 #include <wx/uiaction.h>
 
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -29,7 +36,7 @@ namespace fs = std::filesystem;
 // after it is always the English one.
 // msgids used: "&File" "&Edit" "O&ptions" "&Help" "&Open File\tAlt-O"
 // "&Quit\tAlt-F4" "&Delete\tAlt-D" "File Status Information" "Process file..."
-// "%zu of %zu files" (plural) "&View" "&Save Digests...".
+// "%zu of %zu files" (plural) "&View" "&Save Digests..." "changed while it was read".
 struct LanguageTexts
 {
     const char* language;
@@ -43,6 +50,7 @@ struct LanguageTexts
     const char* oneOfTwoFiles; // with 1 and 2
     const char* resultsMenuTitles[3];
     const char* saveDigests;
+    const char* changedWhileRead; // an audit row's reason: the engine's words
 };
 
 const LanguageTexts kEnglish = {
@@ -57,6 +65,7 @@ const LanguageTexts kEnglish = {
     .oneOfTwoFiles = "1 of 2 files",
     .resultsMenuTitles = {"&File", "&Edit", "&View"},
     .saveDigests = "&Save Digests...",
+    .changedWhileRead = "changed while it was read",
 };
 
 const LanguageTexts kLanguages[] = {
@@ -73,6 +82,7 @@ const LanguageTexts kLanguages[] = {
         .oneOfTwoFiles = "1 von 2 Dateien",
         .resultsMenuTitles = {"&Datei", "&Bearbeiten", "&Ansicht"},
         .saveDigests = "Hash&werte speichern...",
+        .changedWhileRead = "hat sich beim Lesen geändert",
     },
     {
         .language = "fr",
@@ -86,6 +96,7 @@ const LanguageTexts kLanguages[] = {
         .oneOfTwoFiles = "1 sur 2 fichiers",
         .resultsMenuTitles = {"&Fichier", "&Édition", "&Affichage"},
         .saveDigests = "&Exporter les empreintes...",
+        .changedWhileRead = "modifié pendant la lecture",
     },
 };
 
@@ -274,3 +285,64 @@ TEST_F(Language, ResultsWindowMenus)
     window->Close();
     PumpEvents(50);
 }
+
+namespace
+{
+
+// The engine keeps its words for a file it could not read in English (the
+// command line's audit lines print them so); the window shows them in the
+// user's language, and reports keep them in English. Here a large file
+// grows while the audit reads it.
+TEST_F(Language, AnAuditSaysWhyAFileWasNotReadInTheWindowsLanguage)
+{
+    TempDir dir;
+    dir.Write("a.txt", "a");
+    const fs::path growing = dir.Path() / "growing.bin";
+    WriteAll(growing, "");
+    fs::resize_file(growing, 1ull << 30);
+    const DigestAlgorithm& sha256 = RowNamed("SHA-256");
+    const FileReading reading = ReadFileForManifest(sha256, dir.Path() / "a.txt");
+    ASSERT_TRUE(reading.problem.empty()) << reading.problem;
+    const fs::path manifest = dir.Path() / "MANIFEST.sha256";
+    WriteAll(manifest, ManifestText(sha256, {{"a.txt", reading.digest, reading.facts, 0}}));
+    std::atomic<bool> auditing{true};
+    std::thread writer([&] {
+        std::ofstream out(growing, std::ios::binary | std::ios::app);
+        while (auditing)
+        {
+            out << 'x' << std::flush;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    Probe(frame).SetChooseManifest([manifest] { return manifest; });
+    Send(ID_MENU_AUDIT_FOLDER);
+    auditing = false;
+    writer.join();
+    ResultsWindow* window = Probe(frame).Many().LatestResults();
+    ASSERT_NE(window, nullptr);
+    long row = -1;
+    std::string rows;
+    for (long i = 0; i < ListedRows(window); ++i)
+    {
+        if (window->CellText(i, ResultsWindow::kName) == "growing.bin")
+            row = i;
+        rows += window->CellText(i, ResultsWindow::kName).utf8_string() + " | " +
+                window->CellText(i, ResultsWindow::kDigest).utf8_string() + "\n";
+    }
+    ASSERT_GE(row, 0) << rows;
+    ExpectShown(window->CellText(row, ResultsWindow::kDigest), texts->changedWhileRead, kEnglish.changedWhileRead,
+                "an audit row's reason");
+    // Kept in English, as a saved report writes it.
+    const ResultRows& kept = window->Rows();
+    for (std::size_t i = 0; i < kept.Size(); ++i)
+    {
+        if (kept.Name(i) == "growing.bin")
+        {
+            EXPECT_EQ(kept.Text(i), kEnglish.changedWhileRead);
+        }
+    }
+    window->Close();
+    PumpEvents(50);
+}
+
+} // namespace

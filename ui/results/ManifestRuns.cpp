@@ -8,6 +8,7 @@
 #include "digest/SafeSave.h"
 #include "ui/window/DigestMain.h"
 #include "ui/results/ManyFiles.h"
+#include "ui/results/ProblemWords.h"
 #include "ui/results/ResultsRun.h"
 #include "ui/results/ResultsWindow.h"
 #include "ui/results/RunStopObserver.h"
@@ -258,7 +259,7 @@ void ManyFiles::SaveFolderManifest(ResultsWindow& window, const std::filesystem:
         if (readings[i].stopped)
             failure = _("stopped by the user");
         else if (!why.empty())
-            failure = wxString::FromUTF8(files[i].name + ": " + why);
+            failure = wxString::FromUTF8(files[i].name + ": " + ProblemWords(why));
         else
             entries.push_back({files[i].name, std::move(readings[i].digest), readings[i].facts, 0});
     }

@@ -4,6 +4,7 @@
 #include "digest/PathText.h"
 #include "digest/SignedList.h"
 #include "ui/window/DigestMain.h"
+#include "ui/results/ProblemWords.h"
 #include "ui/results/ResultsRun.h"
 #include "ui/results/ResultsWindow.h"
 #include "ui/results/SumsFileCheck.h"
@@ -49,7 +50,7 @@ RunItem ItemOfListedFile(const ListedFile& listed, const std::string& folderName
     if (!listed.problem.empty())
     {
         item.preset = RowResult::Unreadable;
-        item.note = _("folder could not be read: ").utf8_string() + listed.problem;
+        item.note = _("folder could not be read: ").utf8_string() + ProblemWords(listed.problem);
     }
     else if (algorithm)
     {

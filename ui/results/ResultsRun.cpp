@@ -142,22 +142,24 @@ Finished Hash(const RunItem& item, std::size_t index, const std::filesystem::pat
         break;
     case FileDigestStatus::Stopped:
         return {index, RowResult::Stopped, item.rows.front(), ""};
+    // Why a file was not read, in English: the window shows it in the
+    // user's language, reports keep it so.
     case FileDigestStatus::OpenFailed:
         switch (ProblemOfRead(path, digests.status).kind)
         {
         case FileProblem::Missing:
             return {index, RowResult::Missing, item.rows.front(), ""};
         case FileProblem::Folder:
-            return {index, RowResult::Unreadable, item.rows.front(), _("a folder").utf8_string()};
+            return {index, RowResult::Unreadable, item.rows.front(), wxTRANSLATE("a folder")};
         case FileProblem::NotRegular:
-            return {index, RowResult::Unreadable, item.rows.front(), _("not a regular file").utf8_string()};
+            return {index, RowResult::Unreadable, item.rows.front(), wxTRANSLATE("not a regular file")};
         default:
-            return {index, RowResult::Unreadable, item.rows.front(), _("could not be opened").utf8_string()};
+            return {index, RowResult::Unreadable, item.rows.front(), wxTRANSLATE("could not be opened")};
         }
     case FileDigestStatus::ReadFailed:
-        return {index, RowResult::Unreadable, item.rows.front(), _("read error").utf8_string()};
+        return {index, RowResult::Unreadable, item.rows.front(), wxTRANSLATE("read error")};
     case FileDigestStatus::Changed:
-        return {index, RowResult::Unreadable, item.rows.front(), _("changed while it was read").utf8_string()};
+        return {index, RowResult::Unreadable, item.rows.front(), wxTRANSLATE("changed while it was read")};
     }
     // Of several algorithms the digest's length allows, the one it matches;
     // the likeliest when none does.

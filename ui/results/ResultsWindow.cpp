@@ -627,10 +627,15 @@ wxString ResultsWindow::CellText(long place, long column) const
 
 wxString ResultsWindow::DigestColumnText(const ResultRows& rows, std::size_t row)
 {
+    const RowResult result = rows.Result(row);
     // A MOVED row keeps the name it came from; the list says where from.
-    const std::string text = rows.Result(row) == RowResult::Moved ? _("from ").utf8_string() + rows.Text(row)
-                                                                  : rows.Text(row);
-    return wxString::FromUTF8(text.data(), text.size());
+    const std::string text = result == RowResult::Moved ? _("from ").utf8_string() + rows.Text(row) : rows.Text(row);
+    const wxString shown = wxString::FromUTF8(text.data(), text.size());
+    // Why a file was not read: the engine's words are kept in English, as
+    // reports write them, and shown in the user's language.
+    if (result == RowResult::Unreadable || result == RowResult::Malformed)
+        return wxGetTranslation(shown);
+    return shown;
 }
 
 wxString ResultsWindow::RowLine(const ResultRows& rows, std::size_t row, bool auditWords)
